@@ -213,7 +213,7 @@ std::string property(const WXNSmrPtr<IWexaObject>& object, const char* propertyN
 
 std::string text(const api::Instance& instance, const char* propertyName)
 {
-    const api::Property* p = instance.findProperty(propertyName);
+    const api::FoundProperty p = instance.findProperty(propertyName);
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 
@@ -1154,7 +1154,7 @@ public:
     using api::ind::IndicationReceiver::receive;
     void receive(const api::ConstInstanceRef& indication, const api::InstanceRef&) override
     {
-        const api::Property* source = indication->findProperty("SourceInstance");
+        const api::FoundProperty source = indication->findProperty("SourceInstance");
         std::lock_guard<std::mutex> guard(lock);
         const bool modification = indication->getClass().findProperty("ChangedPropertyNames", false) != nullptr;
         seen.push_back(indication->getClass().getName() + " " +

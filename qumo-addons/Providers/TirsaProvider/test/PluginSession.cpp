@@ -51,7 +51,7 @@ public:
     std::string getNamespace() const override { return type.getNamespace(); }
     api::SessionRef getSession() const override { return api::SessionRef(session); }
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool) const override { return props.getAll(); }
-    const api::Property* findProperty(const std::string& name) const override { return props.find(name); }
+    api::FoundProperty findProperty(const std::string& name) const override { return props.find(name); }
     void setProperty(const std::string& name, const Value& value) override
     {
         props.insert(type.getProperty(name)) = value;

@@ -90,7 +90,7 @@ std::string path(const api::InstanceRef& instance)
     std::string cls = instance->getClass().getName();
     for (char& c : cls)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const api::Property* id = instance->findProperty("InstanceID");
+    const api::FoundProperty id = instance->findProperty("InstanceID");
     const std::string key = id != nullptr ? "InstanceID=\"" + id->getValue().getString() + "\""
                                           : "Id=\"" + instance->getProperty("Id").getValue().getString() + "\"";
     return std::string("//advertised.host/") + NS + ":" + cls + "." + key;

@@ -372,7 +372,7 @@ CI_AutoPtr_U<api::ConstPropertyIterator> Instance::getProperties(bool) const
     return props.getAll();
 }
 
-const api::Property* Instance::findProperty(const std::string& name) const
+api::FoundProperty Instance::findProperty(const std::string& name) const
 {
     return props.find(name);
 }

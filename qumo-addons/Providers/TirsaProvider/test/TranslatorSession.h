@@ -123,7 +123,7 @@ public:
     std::string getNamespace() const override;
     api::SessionRef getSession() const override { return api::SessionRef(session); }
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool) const override;
-    const api::Property* findProperty(const std::string& name) const override;
+    api::FoundProperty findProperty(const std::string& name) const override;
     void setProperty(const std::string& name, const api::Value& value) override;
     void removeProperty(const std::string& name) override;
     std::string instanceName() const override;

@@ -1484,11 +1484,13 @@ class ClassWriter:
              % (c.name, p.name, self.track("has%s()" % p.name), name)]
         read = "getProperty(%s).getValue()" % name
         if p.type.array:
+            # The array lives in the property as found: held while read.
             get_body = ("    result.clear();\n"
-                        "    const Value::ValueArray& a = %s.getArray();\n"
+                        "    const FoundProperty found = getProperty(%s);\n"
+                        "    const Value::ValueArray& a = found.getValue().getArray();\n"
                         "    result.reserve(a.size());\n"
                         "    for (const Value& e : a)\n"
-                        "        result.push_back(e.%s());\n" % (read, base.getter))
+                        "        result.push_back(e.%s());\n" % (name, base.getter))
         else:
             get_body = "    result = %s.%s();\n" % (read, base.getter)
         o.append("\nvoid %s::get%s(%s& result) const\n{\n%s%s}\n"
@@ -1511,11 +1513,12 @@ class ClassWriter:
                  % (c.name, p.name, t, self.track("set%s()" % p.name), set_body))
         if p.type.array:
             ret_body = ("    %s result;\n"
-                        "    const Value::ValueArray& a = %s.getArray();\n"
+                        "    const FoundProperty found = getProperty(%s);\n"
+                        "    const Value::ValueArray& a = found.getValue().getArray();\n"
                         "    result.reserve(a.size());\n"
                         "    for (const Value& e : a)\n"
                         "        result.push_back(e.%s());\n    return result;\n"
-                        % (t, read, base.getter))
+                        % (t, name, base.getter))
         else:
             ret_body = "    return %s.%s();\n" % (read, base.getter)
         rt = (vector(full_type(base.cpp)) if p.type.array else full_type(base.cpp))

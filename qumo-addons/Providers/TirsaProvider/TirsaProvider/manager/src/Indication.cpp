@@ -456,7 +456,7 @@ void completeModelPath(const api::Instance& indication, const api::SessionRef& s
             target->setValue(C::Value::f2n(path, api::Type::TYPE_UNKNOWN));
     };
     if (alert != nullptr && cls.isA(*alert)) {
-        const api::Property* format = indication.findProperty("AlertingElementFormat");
+        const api::FoundProperty format = indication.findProperty("AlertingElementFormat");
         if (format != nullptr && format->getValue().isAssigned() && format->getValue().getUint16() == 2 &&
             indication.findProperty("AlertingManagedElement") != nullptr)
             qualify("AlertingManagedElement");
@@ -468,7 +468,7 @@ void completeModelPath(const api::Instance& indication, const api::SessionRef& s
         qualify("SourceInstanceModelPath");
         return;
     }
-    const api::Property* source = indication.findProperty("SourceInstance");
+    const api::FoundProperty source = indication.findProperty("SourceInstance");
     if (source == nullptr || !source->getValue().isAssigned())
         return;
     const WXNSmrPtr<IWexaValue> embedded = C::Value::f2n(source->getValue().getReference());

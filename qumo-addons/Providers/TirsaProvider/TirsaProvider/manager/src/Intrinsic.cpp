@@ -468,7 +468,7 @@ void Intrinsic::ModifyInstance(const WXNSmrPtr<IWexaObject>& instance,
             if (property.IsNull())
                 continue;
             const api::Property converted = C::Property::n2f(property, cls, session);
-            const api::Property* current = target->findProperty(converted.getName());
+            const api::FoundProperty current = target->findProperty(converted.getName());
             if (current == nullptr || current->getValue() != converted.getValue())
                 changes.add(converted);
         }

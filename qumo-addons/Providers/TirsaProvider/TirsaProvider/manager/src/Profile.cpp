@@ -72,7 +72,7 @@ WXNSmrPtr<IWexaInstanceName> serverName(const api::Instance& instance, const api
 // The server registers its own "Server" profile.
 bool isServerProfile(const api::Instance& instance)
 {
-    const api::Property* name = instance.findProperty("RegisteredName");
+    const api::FoundProperty name = instance.findProperty("RegisteredName");
     return name != nullptr && name->getValue().isAssigned() &&
            com::vantor::pelk::bexl::type::StringOps::compareIgnoreCase(name->getValue().getString(), "Server") == 0;
 }
@@ -119,7 +119,7 @@ void Profile::getPluginVersion()
     if (!it->hasNext())
         return;
     const api::InstanceRef first = it->next();
-    const api::Property* version = first->findProperty("VersionString");
+    const api::FoundProperty version = first->findProperty("VersionString");
     if (version != nullptr && version->getValue().isAssigned())
         n_pluginVersion = C::String::f2n(version->getValue().getString());
 }
@@ -127,9 +127,9 @@ void Profile::getPluginVersion()
 WXNSmrPtr<IWexaValue> Profile::getValue(const api::InstanceRef& instance, const char* property,
                                         const char* defaultText)
 {
-    const api::Property* found = nullptr;
+    api::FoundProperty found;
     try {
-        found = &instance->getProperty(property);
+        found = instance->getProperty(property);
     } catch (...) {
         log(std::string("Could not find defined property: ") + property, WexaTraceLog::WEXA_INFORMATION);
     }

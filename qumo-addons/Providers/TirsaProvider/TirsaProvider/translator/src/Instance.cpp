@@ -143,7 +143,7 @@ NObject direct(const FInstance& instance, bool keep)
         return NObject();
     while (keys->hasNext()) {
         const api::PropertyDef& def = keys->next();
-        const api::Property* key = held.definedBy(def);
+        api::FoundProperty key = held.definedBy(def);
         if (key == nullptr)
             key = instance->findProperty(def.getName());
         if (key == nullptr || &key->getDefinition() != &def || !key->getValue().isAssigned() ||

@@ -24,7 +24,7 @@ public:
     std::string getNamespace() const override { return "root/bench"; }
     api::SessionRef getSession() const override { return api::SessionRef(); }
     std::string instanceName() const override { return CLASS_NAME; }
-    const api::Property* findProperty(const std::string& name) const override
+    api::FoundProperty findProperty(const std::string& name) const override
     {
         auto it = props.find(name);
         return it == props.end() ? nullptr : &it->second;

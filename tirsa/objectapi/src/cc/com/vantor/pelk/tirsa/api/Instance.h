@@ -13,6 +13,7 @@
 
 #include "CI_AutoPtr_U.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
+#include "com/vantor/pelk/tirsa/api/FoundProperty.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 
@@ -20,7 +21,6 @@ namespace com::vantor::pelk::tirsa::api {
 
 class ClassDef;
 class ParameterSet;
-class Property;
 class PropertySet;
 class SessionRef;
 class Value;
@@ -63,8 +63,10 @@ public:
     // The properties held now; the base has none.
     virtual CI_AutoPtr_U<ConstPropertyIterator> getProperties(bool assure_populated) const;
     virtual bool hasProperty(const std::string& name) const;
-    virtual const Property& getProperty(const std::string& name) const;
-    virtual const Property* findProperty(const std::string& name) const;
+    // The property as found, held by what is returned (FoundProperty.h):
+    // never empty from getProperty, empty from findProperty for none.
+    virtual FoundProperty getProperty(const std::string& name) const;
+    virtual FoundProperty findProperty(const std::string& name) const;
     virtual void removeProperty(const std::string& name);
     virtual void setProperty(const std::string& name, const Value& value);
     virtual void setProperties(const PropertySet& properties);

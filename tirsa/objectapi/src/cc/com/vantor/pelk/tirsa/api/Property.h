@@ -6,6 +6,7 @@
 #ifndef COM_VANTOR_PELK_TIRSA_API_PROPERTY_H
 #define COM_VANTOR_PELK_TIRSA_API_PROPERTY_H
 
+#include "com/vantor/pelk/tirsa/api/LifetimeBound.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::api {
@@ -27,8 +28,8 @@ public:
 
     const PropertyDef& getDefinition() const;
     const Type::String& getName() const;
-    const Value& getValue() const { return val; }
-    Value& getValue() { return val; }
+    const Value& getValue() const TIRSA_LIFETIMEBOUND { return val; }
+    Value& getValue() TIRSA_LIFETIMEBOUND { return val; }
     bool isKey() const;
     // name, the value's type and the value's text, joined by single blanks.
     Type::String toString() const;

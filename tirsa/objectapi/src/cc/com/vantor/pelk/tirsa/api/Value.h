@@ -15,6 +15,7 @@
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/LifetimeBound.h"
 #include "com/vantor/pelk/tirsa/api/Type.h"
 
 namespace com::vantor::pelk::tirsa::api {
@@ -130,15 +131,15 @@ public:
     real32 getReal32() const;
     real64 getReal64() const;
     char16 getChar16() const;
-    const String& getString() const;
-    const DateTime& getDateTime() const;
+    const String& getString() const TIRSA_LIFETIMEBOUND;
+    const DateTime& getDateTime() const TIRSA_LIFETIMEBOUND;
     InstanceRef getReference() const;
 
     // The stored array; a null array value reads as an empty array and
     // stays null.
-    const ValueArray& getArray() const;
+    const ValueArray& getArray() const TIRSA_LIFETIMEBOUND;
     // The stored array; a null array value is first made an empty one.
-    ValueArray& getArray();
+    ValueArray& getArray() TIRSA_LIFETIMEBOUND;
 
     // Each element (a scalar: the value itself) read by the scalar getter.
     BoolVector getBooleanArray() const;

@@ -30,8 +30,8 @@ public:
     bool equals(const api::Instance& target, CompareDepth depth) const override;
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool populate) const override;
     bool hasProperty(const std::string& name) const override;
-    const api::Property& getProperty(const std::string& name) const override;
-    const api::Property* findProperty(const std::string& name) const override;
+    api::FoundProperty getProperty(const std::string& name) const override;
+    api::FoundProperty findProperty(const std::string& name) const override;
     void removeProperty(const std::string& name) override;
     void setProperty(const std::string& name, const api::Value& value) override;
     void setProperties(const api::PropertySet& properties) override;

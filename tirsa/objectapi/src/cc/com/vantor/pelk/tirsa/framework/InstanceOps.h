@@ -31,7 +31,7 @@ public:
     void assurePopulated() override;
     bool invalidate() override;
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool populate) const override;
-    const api::Property* findProperty(const std::string& name) const override;
+    api::FoundProperty findProperty(const std::string& name) const override;
     void removeProperty(const std::string& name) override;
     void setProperty(const std::string& name, const api::Value& value) override;
     void setProperties(const api::PropertySet& properties) override;

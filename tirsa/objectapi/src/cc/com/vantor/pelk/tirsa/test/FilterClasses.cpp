@@ -116,9 +116,9 @@ public:
             privilegedSetProperty(name, v);
     }
     const api::ClassDef& getClass() const override { return type; }
-    const api::Property* findProperty(const std::string& name) const override
+    api::FoundProperty findProperty(const std::string& name) const override
     {
-        const api::Property* held = InstanceOps::findProperty(name);
+        const api::FoundProperty held = InstanceOps::findProperty(name);
         return held != nullptr ? held : nulls.find(name);
     }
 

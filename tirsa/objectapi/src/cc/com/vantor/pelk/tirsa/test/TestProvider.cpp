@@ -391,7 +391,7 @@ protected:
     {
         if (!instance || !instance->getClass().isA(linkClass()))
             return;
-        const api::Property* target = instance->findProperty("Disk");
+        const api::FoundProperty target = instance->findProperty("Disk");
         if (target != nullptr)
             out.add(target->getValue().getReference());
     }

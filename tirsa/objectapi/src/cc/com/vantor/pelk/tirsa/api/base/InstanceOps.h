@@ -12,20 +12,16 @@
 // kept for a version and the filling of a sparse instance on a read are
 // serialised.
 //
-// The values are copied on write: once a thread other than the one that
-// made them has read them they never change, and a change makes new ones
-// that take their place in one step. A walk of the properties holds the
-// values it began with, so that it sees the instance whole, as one state,
-// for as long as the iterator lives. A property found (findProperty,
-// getProperty, hasProperty) and what its value gives by reference stay as
-// found until the same thread's next call on this instance, whatever other
-// threads change meanwhile: each thread holds the values it last found a
-// property in, and lets them go when it next finds a newer state or ends.
-// So an instance keeps, beside its values, at most one older state per
-// thread that found a property in it before it changed; those of threads
-// that ended go at its next change. While a thread has ValueDrafts open,
-// its changes of values others may read go to drafts that it alone reads,
-// published together.
+// The values are copied on write: values a reader was handed never change,
+// and a change makes new ones that take their place in one step. A walk of
+// the properties holds the values it began with, so that it sees the
+// instance whole, as one state, for as long as the iterator lives; a
+// property found (findProperty, getProperty) holds the values it was found
+// in for as long as the FoundProperty lives, whatever other finds or
+// changes come meanwhile. Values no reader holds are changed in place.
+// While a thread has ValueDrafts open, its changes of values readers may
+// know (handed to one, written outside a change, or published by one) go
+// to drafts that it alone reads, published together.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
@@ -36,7 +32,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
@@ -63,10 +58,6 @@ typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> 
 struct InstanceValues {
     PropertyMap properties;
     bool sparse = true;
-    // The thread that made them; until another reads them (seen, set under
-    // the instance's values lock) it may change them in place.
-    std::thread::id maker = std::this_thread::get_id();
-    std::atomic<bool> seen{false};
 };
 
 // Walks an instance's properties in name order, as they were when it was
@@ -94,7 +85,11 @@ private:
 // another thread may read go to drafts that it alone reads, so that no
 // reader meets an instance half changed; publish makes each draft its
 // instance's values in one step, and the drafts of one ended without
-// publish are dropped. Not shared between threads.
+// publish are dropped. An inner one is a part of the outermost's: while it
+// is open every change of values is drafted, and each draft keeps what it
+// was when the part first touched it (copy on write keeps that whole), so
+// that its drop puts back what the part changed and nothing else. Not
+// shared between threads.
 class ValueDrafts {
 public:
     ValueDrafts();
@@ -106,13 +101,18 @@ public:
     // one: nothing, the outermost does it.
     void publish();
     // The outermost: every draft is dropped; the instances keep the values
-    // they had.
+    // they had. An inner one: every instance the part changed is back as
+    // it was when the part began.
     void drop();
 
 private:
     void end(bool publish);
 
     bool outermost;
+    // An inner one's: where its part of the drafts' log begins; whether it
+    // ended.
+    std::size_t mark = 0;
+    bool ended = false;
 };
 
 class InstanceOps : public virtual api::Instance {
@@ -128,9 +128,9 @@ public:
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool populate) const override;
     using api::Instance::hasProperty;
     using api::Instance::getProperty;
-    // Null for a property without a value; populates a sparse instance on a
-    // miss of a non-key property.
-    const api::Property* findProperty(const std::string& name) const override;
+    // Empty for a property without a value; populates a sparse instance on
+    // a miss of a non-key property.
+    api::FoundProperty findProperty(const std::string& name) const override;
     void removeProperty(const std::string& name) override;
     void setProperty(const std::string& name, const api::Value& value) override;
     // All checks before any change; a null value on a sparse instance
@@ -180,9 +180,6 @@ protected:
     // Writes the class's keys from the set: value checks, no write checks;
     // the instance stays sparse.
     void setKeyProperties(const api::PropertySet& keys);
-    // Whether a change of the values made now goes to a draft of this
-    // thread's (ValueDrafts), where no other thread sees it.
-    bool draftsWrites() const;
 
 private:
     friend class serial::Element;
@@ -198,10 +195,9 @@ private:
     std::string calculateInstanceName() const;
     std::string keptName() const;  // the name made so far, empty if none
     void setSparse(bool sparse);
-    // The values as this thread sees them: its draft, else those published.
+    // The values as this thread sees them: its draft, else those published
+    // (handed out: changed in place no more).
     std::shared_ptr<const InstanceValues> visible() const;
-    // The same, held for this thread until it next finds a newer state.
-    const InstanceValues& heldValues() const;
     // Whether the values this thread sees are sparse, holding nothing.
     bool sparseNow() const;
     // Whether this thread holds a draft of the values.
@@ -212,35 +208,22 @@ private:
     // After every change of the map: what was kept for it no longer serves.
     void changed();
 
-    // One thread's hold of the values it last found a property in.
-    struct Reader;
-    // This thread's, or null (reads no lock).
-    Reader* readerHere() const;
-    // This thread's, made or taken over from an ended thread (under
-    // values_lock); what an ended one held goes to dropped.
-    Reader& claimReader(std::shared_ptr<const InstanceValues>& dropped) const;
-    // Whether the values are this thread's alone to change in place: made
-    // here, read by no other, held by nothing but itself and this thread's
-    // reader (under values_lock).
-    bool ownedHere() const;
-    // next becomes the values in one step; the readers of ended threads let
-    // theirs go into dropped (under values_lock).
-    void replaceValues(std::shared_ptr<InstanceValues> next,
-                       std::vector<std::shared_ptr<const InstanceValues>>& dropped);
+    // Whether the values are held by nothing but this instance, to be
+    // changed in place (under values_lock).
+    bool unheld() const;
+    // next becomes the values in one step; the values before are returned,
+    // to be let go of once the lock is released (under values_lock).
+    std::shared_ptr<const InstanceValues> replaceValues(std::shared_ptr<InstanceValues> next);
 
     api::SessionRef session;
     mutable std::string inst_name;
     mutable std::mutex values_lock;
     std::shared_ptr<InstanceValues> values;
-    // values.get() and values->sparse, for reads that take no lock.
-    std::atomic<InstanceValues*> current{nullptr};
+    // values->sparse, for reads that take no lock.
     std::atomic<bool> sparse_now{true};
-    // The readers' holds, newest first; a thread's stays with the instance
-    // and serves the next thread once it ended. Listed under values_lock.
-    mutable std::atomic<Reader*> readers{nullptr};
-    // Whether a thread other than the one that made its values has read
-    // them (under values_lock).
-    mutable std::atomic<bool> read_elsewhere{false};
+    // Whether readers may know the values: handed to one, written outside
+    // a change, or published by one.
+    mutable std::atomic<bool> known{false};
     // Recursive: a provider's fill may read the instance it fills.
     mutable std::recursive_mutex populate_lock;
     mutable std::atomic<bool> populating{false};  // under populate_lock

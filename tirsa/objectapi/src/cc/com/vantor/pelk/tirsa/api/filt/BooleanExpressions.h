@@ -76,18 +76,19 @@ private:
     friend class EveryExpression;
     bool convertAndCompare(const Value& l, const Value& r) const;
     bool compareValues(const Value& l, const Value& r) const;
-    // Both operands' values, read in place where they live, else built
-    // into lv and rv. The left one is copied before the right one is read
-    // when both come from the instance: a property found by name stays as
-    // found only until the next call on its instance.
-    void operands(const ConstInstanceRef& instance, Value& lv, Value& rv, const Value*& l,
-                  const Value*& r) const;
+    // Both operands' values, read in place where they live (a property as
+    // found, held beside), else built into lv and rv.
+    struct Operands {
+        Value lv, rv;
+        FoundProperty lfound, rfound;
+        const Value* l = nullptr;
+        const Value* r = nullptr;
+    };
+    void operands(const ConstInstanceRef& instance, Operands& out) const;
 
     const ConstValueExpressionRef lhs;
     const ConstValueExpressionRef rhs;
     const CompareFunction compare;
-    // Either side a constant, which reads nothing of the instance.
-    const bool constantSide;
 };
 typedef bexl::mem::ConstRcoRef<CompareExpression> ConstCompareExpressionRef;
 

@@ -11,6 +11,7 @@
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
+#include "com/vantor/pelk/tirsa/api/FoundProperty.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -43,10 +44,9 @@ public:
     ValueExpression& operator=(const ValueExpression&) = delete;
     virtual Value evaluate(const ConstInstanceRef& instance) const = 0;
     // The value evaluate would give, read in place where it already lives
-    // (a constant, an instance's property), or null when it must be built.
-    // Valid while the tree is; an instance's property until the next call
-    // on that instance.
-    virtual const Value* peek(const ConstInstanceRef& instance) const;
+    // (a constant, an instance's property as found, which found keeps), or
+    // null when it must be built. Valid while the tree and found are.
+    virtual const Value* peek(const ConstInstanceRef& instance, FoundProperty& found) const;
 
 protected:
     ValueExpression() = default;

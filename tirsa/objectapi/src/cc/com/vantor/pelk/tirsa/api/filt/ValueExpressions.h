@@ -13,7 +13,7 @@ public:
     static const char* const CLASS_NAME;
     explicit SimpleProperty(const String& propName);
     Value evaluate(const ConstInstanceRef& instance) const override;
-    const Value* peek(const ConstInstanceRef& instance) const override;
+    const Value* peek(const ConstInstanceRef& instance, FoundProperty& found) const override;
     const String& getPropertyName() const { return propName; }
 
 protected:
@@ -58,7 +58,7 @@ public:
     static const char* const CLASS_NAME;
     EmbeddedProperty(const String& propName, const ConstPropertyValueRef& embeddedProperty);
     Value evaluate(const ConstInstanceRef& instance) const override;
-    const Value* peek(const ConstInstanceRef&) const override { return nullptr; }
+    const Value* peek(const ConstInstanceRef&, FoundProperty&) const override { return nullptr; }
     const ConstPropertyValueRef& getEmbeddedProperty() const { return embeddedProperty; }
 
 protected:
@@ -108,7 +108,7 @@ class ConstantValue : public ValueExpression {
 public:
     explicit ConstantValue(const Value& constant);
     Value evaluate(const ConstInstanceRef& instance) const override;
-    const Value* peek(const ConstInstanceRef&) const override { return &constant; }
+    const Value* peek(const ConstInstanceRef&, FoundProperty&) const override { return &constant; }
     const Value& getValue() const { return constant; }
 
 protected:

@@ -50,11 +50,10 @@ const DepthAttrs COMPARE_DEPTH_ATTRS[] = {
 }
 
 // The properties one side compares, and what keeps them as they were
-// found: the walk that gave them, or copies of the keys, for a property
-// found by name stays only until the next call on its instance.
+// found: the walk that gave them, or the keys as found.
 struct Side {
     CI_AutoPtr_U<ConstPropertyIterator> walk;
-    std::vector<Property> keys;
+    std::vector<FoundProperty> keys;
     std::vector<const Property*> list;
 };
 
@@ -69,8 +68,8 @@ void collect(const Instance& side, bool current, Side& out)
     CI_AutoPtr_U<ConstPropertyDefIterator> keys = side.getClass().getKeyProperties();
     while (keys->hasNext())
         out.keys.push_back(side.getProperty(keys->next().getName()));
-    for (const Property& key : out.keys)
-        out.list.push_back(&key);
+    for (const FoundProperty& key : out.keys)
+        out.list.push_back(key.get());
 }
 
 bool sameValue(const Value& a, const Value& b, Instance::CompareDepth referenced)
@@ -221,18 +220,18 @@ bool Instance::hasProperty(const std::string& name) const
     return findProperty(name) != nullptr;
 }
 
-const Property& Instance::getProperty(const std::string& name) const
+FoundProperty Instance::getProperty(const std::string& name) const
 {
     StackTrack mark("getProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const Property* found = findProperty(name);
+    FoundProperty found = findProperty(name);
     if (found == nullptr)
         throwNoSuchProperty(name);
-    return *found;
+    return found;
 }
 
-const Property* Instance::findProperty(const std::string&) const
+FoundProperty Instance::findProperty(const std::string&) const
 {
-    return nullptr;
+    return FoundProperty();
 }
 
 void Instance::removeProperty(const std::string& name)

@@ -211,18 +211,21 @@ uint32_t scanKeys(const std::string& text, std::size_t pos, OnName&& on_name,
 }
 
 // One key of a name being written: the definition's spelling of the name
-// and the unescaped text. A string value's text is copied: what a property
-// found by name holds stays only until the next key is read.
+// and the unescaped text, its own or a string value's, borrowed from the
+// property as found, which holds it.
 struct KeyText {
     const std::string* name;
     std::string owned;
+    const std::string* borrowed;
+    FoundProperty holder;
 
-    const std::string& text() const { return owned; }
+    const std::string& text() const { return borrowed != nullptr ? *borrowed : owned; }
 };
 
 // Few keys: keep them sorted ignoring case by insertion; a name equal
 // ignoring case replaces the earlier text.
-void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& owned)
+void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&& owned,
+              const std::string* borrowed = nullptr, FoundProperty holder = FoundProperty())
 {
     auto at = std::lower_bound(keys.begin(), keys.end(), name,
                                [](const KeyText& k, const std::string& n) {
@@ -231,9 +234,11 @@ void placeKey(std::vector<KeyText>& keys, const std::string& name, std::string&&
     if (at != keys.end() && StringOps::compareIgnoreCase(*at->name, name) == 0) {
         at->name = &name;
         at->owned = std::move(owned);
+        at->borrowed = borrowed;
+        at->holder = std::move(holder);
         return;
     }
-    keys.insert(at, KeyText{&name, std::move(owned)});
+    keys.insert(at, KeyText{&name, std::move(owned), borrowed, std::move(holder)});
 }
 
 // The text form of an integer, written without a stream or a second copy.
@@ -245,12 +250,13 @@ std::string decimal(T v)
     return std::string(buf, end);
 }
 
-// A value's text form; a string value is its own text.
-void placeValue(std::vector<KeyText>& keys, const std::string& name, const Value& value)
+// A key's text form; a string value is its own text, borrowed.
+void placeValue(std::vector<KeyText>& keys, const std::string& name, const FoundProperty& found)
 {
+    const Value& value = found.getValue();
     switch (value.getType().getType()) {
     case Type::TYPE_STRING:
-        placeKey(keys, name, std::string(value.getString()));
+        placeKey(keys, name, std::string(), &value.getString(), found);
         return;
     case Type::TYPE_UINT8:
         placeKey(keys, name, decimal(unsigned(value.getUint8())));
@@ -304,7 +310,7 @@ std::string encodeKeys(const Instance& instance, ConstPropertyDefIterator& defs)
     std::vector<KeyText> keys;
     keys.reserve(4);
     while (defs.hasNext()) {
-        const Property& prop = instance.getProperty(defs.next().getName());
+        const FoundProperty prop = instance.getProperty(defs.next().getName());
         const PropertyDef& def = prop.getDefinition();
         const std::string& name = def.getName();
         const Value& value = prop.getValue();
@@ -319,7 +325,7 @@ std::string encodeKeys(const Instance& instance, ConstPropertyDefIterator& defs)
             CI_AutoPtr_U<ConstPropertyDefIterator> inner = target->getClass().getKeyProperties();
             placeKey(keys, name, encodeKeys(*target, *inner));
         } else {
-            placeValue(keys, name, value);
+            placeValue(keys, name, prop);
         }
     }
     return writeName(instance.getClass().getFqName(), keys);

@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/api/Property.h"
 
 #include "com/vantor/pelk/bexl/mem/MemErrors.h"
+#include "com/vantor/pelk/tirsa/api/FoundProperty.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
@@ -27,6 +28,13 @@ const Def& boundDefinition(const Def* def)
 }
 
 }  // namespace
+
+const Property& FoundProperty::bound() const
+{
+    if (property == nullptr)
+        bexl::mem::throwNullDerefException();
+    return *property;
+}
 
 const PropertyDef& Property::getDefinition() const
 {

@@ -407,9 +407,11 @@ TEST_F(ElementRoundTripTest, FullInstanceComesBackWhole)
     EXPECT_EQ(values[14].second.getDateTime().getTime(),
               back->getProperty("DateTime").getValue().getDateTime().getTime());
     // The null elements stay where they were.
-    const Value& strings = back->getProperty("StringArray").getValue();
+    const api::FoundProperty stringsFound = back->getProperty("StringArray");
+    const Value& strings = stringsFound.getValue();
     EXPECT_TRUE(strings.getArray()[1].isNull());
-    const Value& refs = back->getProperty("ReferenceArray").getValue();
+    const api::FoundProperty refsFound = back->getProperty("ReferenceArray");
+    const Value& refs = refsFound.getValue();
     ASSERT_EQ(3u, refs.getArray().size());
     EXPECT_TRUE(refs.getArray()[1].isNull());
     // Nested references: the link's key refers to a disk with both keys.

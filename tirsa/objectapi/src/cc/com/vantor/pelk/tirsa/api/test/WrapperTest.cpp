@@ -117,8 +117,8 @@ TEST_F(WrapperTest, InstancesHandedOutAreWrappedAndForwardEverything)
     EXPECT_EQ(name, found->instanceName());
     EXPECT_EQ(&classes::disk(), &found->getClass());
     EXPECT_EQ(disk->getNamespace(), found->getNamespace());
-    EXPECT_EQ(&disk->getProperty("Label"), &found->getProperty("Label"));
-    EXPECT_EQ(disk->findProperty("Label"), found->findProperty("Label"));
+    EXPECT_EQ(disk->getProperty("Label").get(), found->getProperty("Label").get());
+    EXPECT_EQ(disk->findProperty("Label").get(), found->findProperty("Label").get());
     EXPECT_TRUE(found->hasProperty("label"));
     EXPECT_EQ(disk->marshal(true), found->marshal(true));
     EXPECT_TRUE(found->equals(*disk, api::Instance::COMPARE_KEYS));

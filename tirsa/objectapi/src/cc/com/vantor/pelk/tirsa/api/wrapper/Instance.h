@@ -31,8 +31,8 @@ public:
     bool equals(const api::Instance& target, CompareDepth depth) const override;
     CI_AutoPtr_U<ConstPropertyIterator> getProperties(bool assurePopulated) const override;
     bool hasProperty(const std::string& propName) const override;
-    const Property& getProperty(const std::string& propName) const override;
-    const Property* findProperty(const std::string& propName) const override;
+    FoundProperty getProperty(const std::string& propName) const override;
+    FoundProperty findProperty(const std::string& propName) const override;
     void removeProperty(const std::string& propName) override;
     void setProperty(const std::string& propName, const Value& propVal) override;
     void setProperties(const PropertySet& props) override;

@@ -196,7 +196,7 @@ void CachedAssociationSet::relatedInsts(const api::SessionRef& providerSession,
                 if (remoteRole.empty()) {
                     FW_ERROR("Didn't find the remote role for " << reference.second);
                 } else {
-                    const api::Property* remote = assoc->findProperty(remoteRole);
+                    const api::FoundProperty remote = assoc->findProperty(remoteRole);
                     InstanceRef remoteInstance;
                     if (remote != nullptr && remote->getValue().getType().getType() ==
                                                  Type::TYPE_REFERENCE)

@@ -68,13 +68,13 @@ bool ExternalInstance::hasProperty(const std::string& name) const
     return getActualInstanceRef()->hasProperty(name);
 }
 
-const api::Property& ExternalInstance::getProperty(const std::string& name) const
+api::FoundProperty ExternalInstance::getProperty(const std::string& name) const
 {
     FW_ASSERT(isResolved());
     return getActualInstanceRef()->getProperty(name);
 }
 
-const api::Property* ExternalInstance::findProperty(const std::string& name) const
+api::FoundProperty ExternalInstance::findProperty(const std::string& name) const
 {
     FW_ASSERT(isResolved());
     return getActualInstanceRef()->findProperty(name);

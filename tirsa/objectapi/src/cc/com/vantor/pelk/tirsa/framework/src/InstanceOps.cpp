@@ -163,7 +163,7 @@ CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populat
     return Base::getProperties(populate);
 }
 
-const api::Property* InstanceOps::findProperty(const std::string& name) const
+api::FoundProperty InstanceOps::findProperty(const std::string& name) const
 {
     const bool required = isLockRequired();
     const api::PropertyDef& definition = getClass().getProperty(name, false);

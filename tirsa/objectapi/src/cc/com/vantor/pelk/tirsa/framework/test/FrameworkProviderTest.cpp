@@ -239,7 +239,7 @@ std::string subscriptionPart(const api::InstanceRef& subscription, const char* e
 
 uint16_t state(const api::InstanceRef& subscription)
 {
-    const api::Property* p = subscription->findProperty("SubscriptionState");
+    const api::FoundProperty p = subscription->findProperty("SubscriptionState");
     return p == nullptr || p->getValue().isNull() ? 0 : p->getValue().getUint16();
 }
 

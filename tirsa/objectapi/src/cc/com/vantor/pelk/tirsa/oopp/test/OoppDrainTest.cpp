@@ -120,7 +120,7 @@ uint32_t refs(const api::InstanceRef& inst)
 
 std::string text(const api::Instance& inst, const char* name)
 {
-    const api::Property* p = inst.findProperty(name);
+    const api::FoundProperty p = inst.findProperty(name);
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 
@@ -319,7 +319,7 @@ public:
     }
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t refs) override
     {
-        if (const api::Property* filter = instance->findProperty("Filter")) {
+        if (const api::FoundProperty filter = instance->findProperty("Filter")) {
             api::InstanceRef f = filter->getValue().getReference();
             const std::string query = text(*f, "Query");
             if (std::find(refused.begin(), refused.end(), query) != refused.end())

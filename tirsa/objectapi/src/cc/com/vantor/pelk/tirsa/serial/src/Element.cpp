@@ -326,11 +326,11 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
     }
     for (const auto& entry : pending) {
         if (entry.second) {
-            storeProperty(instance.getProperty(entry.first));
+            storeProperty(*instance.getProperty(entry.first));
         } else if (full) {
             // One look-up: another thread may take the property away
             // between a first and a second.
-            if (const api::Property* found = instance.findProperty(entry.first))
+            if (const api::FoundProperty found = instance.findProperty(entry.first))
                 storeProperty(*found);
         }
     }

@@ -150,7 +150,7 @@ protected:
         if (fillDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(fillDelayMs));
         if (!readDuringFill.empty()) {
-            const api::Property* p = findProperty(readDuringFill);
+            const api::FoundProperty p = findProperty(readDuringFill);
             readInFill = p == nullptr ? "<none>" : p->getValue().toString();
         }
         if (type.hasProperty("Size"))
@@ -217,7 +217,7 @@ Failure software(api::ErrorFamily family, const std::string& detail, bool logic 
 
 std::string valueOf(const api::Instance& inst, const std::string& name)
 {
-    const api::Property* p = inst.findProperty(name);
+    const api::FoundProperty p = inst.findProperty(name);
     return p == nullptr ? "<none>" : p->getValue().toString();
 }
 
@@ -624,7 +624,7 @@ TEST_F(InstanceOpsTest, ANewVersionComesWithItsContent)
         uint64_t seen = before;
         while (seen == before)
             seen = item->contentVersion();
-        const api::Property* read = item->findProperty("Label");
+        const api::FoundProperty read = item->findProperty("Label");
         const std::string text = read == nullptr ? "<none>" : read->getValue().getString();
         item->keepDerived(seen, &kind, std::make_shared<const std::string>(text));
         writer.join();
@@ -683,12 +683,57 @@ TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhi
     }
 }
 
-// A property found stays as found, with the instance a reference value
-// names, while other threads change the instance again and again, whether
-// the reader made the values or only read them; once the reader finds a
-// newer state, or has ended and the instance changes, what it held goes,
-// so old states do not pile up.
-TEST_F(InstanceOpsTest, AFoundPropertyStaysAsFoundWhileOtherThreadsChangeTheInstance)
+// A part of a change (inner drafts) that fails puts back what it changed
+// and nothing else: a value the change set before it, on the same
+// instance, stays, and so does an instance it made and changed in place
+// before the part; a part that ends well stays the change's, published
+// with it.
+TEST_F(InstanceOpsTest, AFailedPartOfTheDraftsPutsBackItsOwnChangesAlone)
+{
+    item->assurePopulated();
+    const auto both = [](const api::Instance& i) { return valueOf(i, "Label") + " " + valueOf(i, "Size"); };
+    const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
+    const auto set = [&](Item& on, const char* label, uint64_t size) {
+        on.privileged("Label", Value(label, Type::TYPE_STRING));
+        on.privileged("Size", Value(Value::uint64(size), Type::TYPE_UINT64));
+    };
+    onOtherThread([&] { EXPECT_EQ("populated 7", both(*item)); });
+    std::string seen;
+    {
+        base::ValueDrafts change;
+        set(*item, "before", 1);
+        com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
+        made->keys(5, "made");
+        set(*made, "made", 5);
+        {
+            base::ValueDrafts part;
+            set(*item, "part", 2);
+            set(*made, "part", 6);
+            item->privileged("Owner", Value("part", Type::TYPE_STRING));
+            part.drop();
+        }
+        EXPECT_EQ("before 1 <none>", both(*item) + " " + valueOf(*item, "Owner"));
+        EXPECT_EQ("made 5", both(*made));
+        {
+            base::ValueDrafts part;
+            set(*item, "kept", 3);
+        }
+        EXPECT_EQ("kept 3", both(*item));
+        onOtherThread([&] { seen = both(*item); });
+        change.publish();
+    }
+    EXPECT_EQ("populated 7", seen) << "nothing of the change before it is published";
+    onOtherThread([&] { seen = both(*item); });
+    EXPECT_EQ("kept 3", seen);
+}
+
+// A property found holds the state it was found in, with the instance a
+// reference value names, for as long as it lives: another find on the
+// same instance, on the same thread or any other, and changes by other
+// threads let go of nothing it holds. Once the found properties go, so do
+// the states they held, at once: an instance keeps nothing of the threads
+// that read it.
+TEST_F(InstanceOpsTest, AFoundPropertyHoldsItsStateForItsLifeAndNoLonger)
 {
     const auto itemAt = [&](uint32_t id) {
         com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
@@ -698,49 +743,47 @@ TEST_F(InstanceOpsTest, AFoundPropertyStaysAsFoundWhileOtherThreadsChangeTheInst
     const auto first = itemAt(10), second = itemAt(11), third = itemAt(12);
     const uint32_t unheld = first->refCount(true);
     const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
-    for (const bool readerMadeThem : {true, false}) {
-        SCOPED_TRACE(readerMadeThem ? "the reader made the values" : "another thread made them");
-        const auto watched = itemAt(1);
-        const auto point = [&](const Item& to, const char* label) {
-            watched->privileged("Ref", Value(api::InstanceRef(const_cast<Item*>(&to)), Type::TYPE_REFERENCE));
-            watched->privileged("Label", Value(label, Type::TYPE_STRING));
-        };
-        watched->assurePopulated();
-        point(*first, "first");
-        const auto reader = [&] {
-            const api::Property* ref = watched->findProperty("Ref");
-            ASSERT_NE(nullptr, ref);
-            const Value& value = ref->getValue();
-            const api::Property& label = watched->getProperty("Label");
-            // Changes by three threads, each alive while the next runs, so
-            // that none writes in place what another made.
-            onOtherThread([&] {
-                point(*second, "second");
-                onOtherThread([&] {
-                    point(*third, "third");
-                    onOtherThread([&] {
-                        for (int round = 0; round < 20; ++round)
-                            point(round % 2 == 0 ? *second : *third, "again");
-                    });
-                });
-            });
-            EXPECT_EQ("Ref", ref->getName());
-            EXPECT_EQ(first.get(), value.getReference().get());
-            EXPECT_EQ("first", label.getValue().getString());
-            EXPECT_EQ(unheld + 1, first->refCount(true)) << "the state found holds the first";
-            EXPECT_TRUE(watched->hasProperty("Ref"));
-            EXPECT_EQ(third.get(), watched->getProperty("Ref").getValue().getReference().get());
-            EXPECT_EQ(unheld, first->refCount(true)) << "a newer state found lets the old one go";
-            EXPECT_EQ(unheld, second->refCount(true)) << "no state nobody holds is kept";
-        };
-        if (readerMadeThem) {
-            reader();
-            continue;
-        }
-        onOtherThread(reader);
-        onOtherThread([&] { point(*second, "after"); });
-        EXPECT_EQ(unheld, third->refCount(true)) << "what an ended reader held goes at the next change";
+    const auto watched = itemAt(1);
+    const auto point = [&](const Item& to, const char* label) {
+        watched->privileged("Ref", Value(api::InstanceRef(const_cast<Item*>(&to)), Type::TYPE_REFERENCE));
+        watched->privileged("Label", Value(label, Type::TYPE_STRING));
+    };
+    watched->assurePopulated();
+    point(*first, "first");
+    {
+        api::FoundProperty ref = watched->findProperty("Ref");
+        ASSERT_NE(nullptr, ref);
+        const Value& value = ref->getValue();
+        const api::FoundProperty label = watched->getProperty("Label");
+        onOtherThread([&] {
+            point(*second, "second");
+            for (int round = 0; round < 20; ++round)
+                point(round % 2 == 0 ? *second : *third, "again");
+        });
+        // A later find on this thread, of a newer state.
+        const api::FoundProperty now = watched->findProperty("Ref");
+        EXPECT_EQ(third.get(), now->getValue().getReference().get());
+        EXPECT_TRUE(watched->hasProperty("Ref"));
+        EXPECT_EQ("Ref", ref->getName());
+        EXPECT_EQ(first.get(), value.getReference().get()) << "the first find holds what it found";
+        EXPECT_EQ("first", label.getValue().getString());
+        EXPECT_EQ(unheld + 1, first->refCount(true)) << "the state found holds the first";
+        EXPECT_EQ(unheld, second->refCount(true)) << "no state nobody holds is kept";
+        const api::FoundProperty copy = ref;
+        ref = api::FoundProperty();
+        EXPECT_EQ(first.get(), copy->getValue().getReference().get()) << "a copy holds it too";
     }
+    EXPECT_EQ(unheld, first->refCount(true)) << "what the found properties held goes with them";
+    // Readers on threads of their own, each ended before the next change.
+    for (int reader = 0; reader < 8; ++reader)
+        onOtherThread([&] {
+            const api::FoundProperty ref = watched->findProperty("Ref");
+            EXPECT_EQ(third.get(), ref->getValue().getReference().get());
+        });
+    point(*second, "after");
+    EXPECT_EQ(unheld, third->refCount(true)) << "nothing is kept of readers that ended";
+    point(*first, "last");
+    EXPECT_EQ(unheld, second->refCount(true));
 }
 
 TEST_F(InstanceOpsTest, AssociationsAndIndicationsShareOneInstance)

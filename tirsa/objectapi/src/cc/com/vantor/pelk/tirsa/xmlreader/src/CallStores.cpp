@@ -5,6 +5,7 @@
 
 #include "Kept.h"
 #include "Session.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationBase.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 
@@ -55,7 +56,10 @@ CallStores::CallStores(Session& session)
     } else {
         undoMark = outermost->undos.size();
         announcementMark = outermost->announcements.size();
+        afterMark = outermost->after.size();
         outermost->partMarks.push_back(undoMark);
+        // Its part of the drafts, which keep what they were as it began.
+        drafts.reset(new api::base::ValueDrafts);
     }
     openCall = this;
 }
@@ -67,9 +71,9 @@ CallStores::~CallStores()
         // A part its code left half made is not kept, whatever the rest of
         // the change does.
         if (thrown && !outermost->done) {
+            drafts->drop();
             outermost->takeBack(undoMark);
-            if (outermost->announcements.size() > announcementMark)
-                outermost->announcements.resize(announcementMark);
+            outermost->forgetAnnounced(announcementMark, afterMark);
         }
         if (!outermost->partMarks.empty())
             outermost->partMarks.pop_back();
@@ -112,9 +116,22 @@ void CallStores::deferList(const std::string& key)
         lists.push_back(key);
 }
 
-void CallStores::deferAnnouncement(std::function<void()> announce)
+void CallStores::announce(Indication indication)
 {
-    announcements.push_back(std::move(announce));
+    announcements.push_back(std::move(indication));
+}
+
+void CallStores::afterwards(std::function<void()> then)
+{
+    after.push_back(std::move(then));
+}
+
+void CallStores::forgetAnnounced(std::size_t announced, std::size_t then)
+{
+    if (announcements.size() > announced)
+        announcements.resize(announced);
+    if (after.size() > then)
+        after.resize(then);
 }
 
 bool CallStores::noted(const void* container, const std::string& entry)
@@ -142,12 +159,6 @@ bool noting(const Session& owner)
     return call != nullptr && !call->takingBack();
 }
 
-bool noted(const Session& owner, const void* container, const std::string& entry)
-{
-    CallStores* call = CallStores::openFor(owner);
-    return call == nullptr || call->noted(container, entry);
-}
-
 }  // namespace kept
 
 void CallStores::commit()
@@ -159,9 +170,9 @@ void CallStores::abandon()
 {
     if (outermost != nullptr) {
         if (!outermost->done) {
+            drafts->drop();
             outermost->takeBack(undoMark);
-            if (outermost->announcements.size() > announcementMark)
-                outermost->announcements.resize(announcementMark);
+            outermost->forgetAnnounced(announcementMark, afterMark);
         }
         return;
     }
@@ -170,7 +181,7 @@ void CallStores::abandon()
     drafts->drop();
     takeBack(0);
     done = true;
-    announcements.clear();
+    forgetAnnounced(0, 0);
     change.reset();
 }
 
@@ -194,7 +205,7 @@ void CallStores::end()
         drafts->drop();
         takeBack(0);
         done = true;
-        announcements.clear();
+        forgetAnnounced(0, 0);
         change.reset();
         throw api::Exception(*failure);
     }
@@ -204,10 +215,14 @@ void CallStores::end()
     done = true;
     undos.clear();
     change.reset();
-    std::vector<std::function<void()>> announce;
-    announce.swap(announcements);
-    for (const std::function<void()>& a : announce)
-        a();
+    // Handed on once, the lock free, then what waited for them.
+    std::vector<Indication> announced;
+    announced.swap(announcements);
+    std::vector<std::function<void()>> then;
+    then.swap(after);
+    session.announce(std::move(announced));
+    for (const std::function<void()>& step : then)
+        step();
 }
 
 void CallStores::takeBack(std::size_t mark)

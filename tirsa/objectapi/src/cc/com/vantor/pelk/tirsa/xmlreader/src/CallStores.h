@@ -2,26 +2,26 @@
 // ModifyInstance, a method) or one job's completion changes in a session,
 // stored whole or not at all. The session takes one change at a time, as
 // a storage array's configuration lock does: the outermost change open on
-// a thread holds the session's change lock from its opening to its end,
-// so that nothing waiting to be written belongs to two changes; reads go
-// on alongside. While one is open on a thread, the session's writes of
+// a thread alone holds the session's change lock from its opening to its
+// end, so that nothing waiting to be written belongs to two changes; reads
+// go on alongside. While one is open on a thread, the session's writes of
 // the instance cache and of the lists' mirrors wait for its end, where
 // the lists are mirrored once and the cache written once, as one journal
 // record; the indications of the changes wait too and go out only once
-// that write is done. What the change writes into instances that other
-// threads read goes to drafts of their values (ValueDrafts) that readers
-// never see until the write is done, when each instance takes its new
-// values in one step; a failed change drops them. Each of the session's own changes in memory (its
-// maps and lists, a pool's charges, a record taken out, a record of the
-// instance cache) notes what takes it back here as it is made, as does a
-// simulated instance before its values first change, so that no site
-// lists them by hand: when the write fails, or the change's code leaves
-// it by an exception, everything noted is taken back, the latest first,
-// and the failure is raised, so that the call answers no success; a call
-// that tells its caller it failed abandons its change the same way. One
-// opened inside another of the same session ends with the outermost; left
-// by an exception it takes back its own part at once. Not shared between
-// threads.
+// that write is done and the lock is free. What the change writes into
+// instances that readers may know goes to drafts of their values
+// (ValueDrafts) that readers never see until the write is done, when each
+// instance takes its new values in one step; a failed change drops them,
+// so that each instance keeps the values it started with. Each of the
+// session's own changes in memory (its maps and lists, a pool's charges, a
+// record taken out, a record of the instance cache) notes what takes it
+// back here as it is made, so that no site lists them by hand: when the
+// write fails, or the change's code leaves it by an exception, everything
+// noted is taken back, the latest first, and the failure is raised, so
+// that the call answers no success; a call that tells its caller it failed
+// abandons its change the same way. One opened inside another of the same
+// session ends with the outermost; left by an exception it takes back its
+// own part at once, its drafts' part too. Not shared between threads.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 
@@ -34,8 +34,13 @@
 #include <utility>
 #include <vector>
 
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
+namespace com::vantor::pelk::tirsa::api::ind {
+class IndicationBase;
+}
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -91,14 +96,18 @@ public:
     static void onFailure(const Session& session, std::function<void()> undo);
     // Whether what was noted is being taken back now.
     bool takingBack() const { return undoing; }
-    // Whether an inner change of the session is open on the thread.
-    bool inInnerPart() const { return !partMarks.empty(); }
 
-    // Held back until the end: the cache's write, a list's mirror, an
-    // announcement.
+    // What the change announces: the indications it raised, as made, kept
+    // with it and handed on together (Session::announce) once it is kept
+    // and its lock is free; none when it fails, its part's none when a
+    // part fails.
+    typedef bexl::mem::RcoRef<api::ind::IndicationBase> Indication;
+    void announce(Indication indication);
+    // Held back until the end: the cache's write, a list's mirror; and
+    // what runs after the announcements, the lock free (a job set running).
     void deferFlush() { flush = true; }
     void deferList(const std::string& key);
-    void deferAnnouncement(std::function<void()> announce);
+    void afterwards(std::function<void()> then);
     // Whether what was before the change of the entry named (of a list,
     // of the cache, an instance's values) is noted already in the part of
     // the change open now: its first change there notes it, later ones of
@@ -109,6 +118,8 @@ public:
 
 private:
     void end();
+    // Forgets what was to be announced and run from the marks on.
+    void forgetAnnounced(std::size_t announced, std::size_t then);
     // Takes back what was noted from the mark on, the latest first.
     void takeBack(std::size_t mark);
 
@@ -125,6 +136,7 @@ private:
     // An inner one: where its part of the outermost's notes begins.
     std::size_t undoMark = 0;
     std::size_t announcementMark = 0;
+    std::size_t afterMark = 0;
     std::vector<std::function<void()>> undos;
     // The outermost's: where the part of each inner change open begins,
     // the innermost last.
@@ -132,7 +144,8 @@ private:
     std::vector<std::string> lists;
     // What was noted, with the length of the notes before it.
     std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
-    std::vector<std::function<void()>> announcements;
+    std::vector<Indication> announcements;
+    std::vector<std::function<void()>> after;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

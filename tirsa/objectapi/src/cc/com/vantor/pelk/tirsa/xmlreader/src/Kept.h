@@ -4,10 +4,14 @@
 // that no change can go unnoted: while a change of the owning session is
 // open on the thread (CallStores), each change of an entry first notes in
 // it what takes the entry back, and the indexes follow the change and its
-// take-back in the same hold of the container's lock. Reads hold the lock
-// around the access alone. What is read back from the store (a mirror, an
-// earlier run's records) comes in by load, which is no change and is kept
-// whatever becomes of the change open.
+// take-back in the same hold of the container's lock. A note costs what
+// its change did: an entry replaced or taken out is noted by the value it
+// had, moved into the note, never copied; a list changed in place (edit)
+// is noted by the steps that take its own steps back (an entry added, one
+// taken out), whatever the list holds besides. Reads hold the lock around
+// the access alone. What is read back from the store (a mirror, an earlier
+// run's records) comes in by load, which is no change and is kept whatever
+// becomes of the change open.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H
 
@@ -37,9 +41,6 @@ void note(const Session& owner, std::function<void()> undo);
 // Whether a change of the session is open on the thread and not being
 // taken back: only then is anything noted.
 bool noting(const Session& owner);
-// Whether the entry named was noted already in the part of the change open
-// now (an inner change's part is its own); noted so from now on.
-bool noted(const Session& owner, const void* container, const std::string& entry);
 
 // A foundation mutex as a standard lockable.
 class SysLock {
@@ -76,35 +77,49 @@ private:
     std::atomic<uint64_t>* changes;
 };
 
-// The text an entry is known by when it is noted once per change: a text
-// key, a number, or an address.
-template <class Key>
-std::string entryText(const Key& key)
-{
-    if constexpr (std::is_integral_v<Key>)
-        return std::to_string(key);
-    else if constexpr (std::is_convertible_v<const Key&, std::string>)
-        return std::string(key);
-    else
-        return std::to_string(reinterpret_cast<std::uintptr_t>(key));
-}
+// The steps that take back what one edit of a value did, gathered as the
+// edit makes them and run the latest first: each the inverse of one step
+// (the entry it added goes, the entry it took out comes back), so that
+// what they hold is what the edit changed.
+template <class Value>
+class Undo {
+public:
+    explicit Undo(bool noting) : noting(noting) {}
+    // What takes back the step just made; nothing outside a change.
+    void operator()(std::function<void(Value&)> step)
+    {
+        if (noting)
+            steps.push_back(std::move(step));
+    }
+    bool empty() const { return steps.empty(); }
+    // Run on the value, the latest first.
+    void apply(Value& value) const
+    {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            (*it)(value);
+    }
+
+private:
+    bool noting;
+    std::vector<std::function<void(Value&)>> steps;
+};
 
 }  // namespace kept
 
 // A map. The index is told of every entry that goes (drop, with the value
 // it had) and of every entry that comes or changes (put, with the value it
-// has now), always under the lock. With once, an entry's first change in
-// a change's part notes the entry as it was, later ones of that part none
-// (for entries costly to copy whole: a list, a record group); else every
-// change notes its own take-back.
+// has now), always under the lock. Every change notes its own take-back:
+// set and erase the value the entry had, moved into the note; modify a
+// copy of it (for small values); edit the steps that take its own back
+// (for entries costly to copy whole: a list, a record group).
 template <class Key, class Value, class Lockable, class Index = kept::NoIndex<Key, Value>,
           class Compare = std::less<Key>>
 class KeptMap : private kept::Counted {
 public:
     typedef std::map<Key, Value, Compare> Map;
 
-    KeptMap(const Session& owner, Lockable& lock, std::atomic<uint64_t>* changes = nullptr, bool once = false)
-        : Counted(changes), owner(owner), lock(lock), once(once)
+    KeptMap(const Session& owner, Lockable& lock, std::atomic<uint64_t>* changes = nullptr)
+        : Counted(changes), owner(owner), lock(lock)
     {
     }
     KeptMap(const KeptMap&) = delete;
@@ -130,13 +145,14 @@ public:
         // The entry under key holds value from now on.
         void set(const Key& key, Value value)
         {
-            before(key);
             auto at = self().entries.find(key);
             if (at != self().entries.end()) {
                 self().index.drop(key, at->second);
-                at->second = std::move(value);
+                std::swap(at->second, value);
+                self().noteWas(key, true, std::move(value));
             } else {
                 at = self().entries.emplace(key, std::move(value)).first;
+                self().noteWas(key, false, Value());
             }
             self().index.put(key, at->second);
             self().changed();
@@ -152,26 +168,64 @@ public:
         }
         typename Map::const_iterator erase(typename Map::const_iterator at)
         {
-            before(at->first);
             self().index.drop(at->first, at->second);
-            const auto next = self().entries.erase(at);
+            auto node = self().entries.extract(at++);
+            self().noteWas(node.key(), true, std::move(node.mapped()));
             self().changed();
-            return next;
+            return at;
         }
         // The entry under key, made from a default value when there is
-        // none, as change leaves it (change takes a Value&).
+        // none, as change leaves it (change takes a Value&); noted by a
+        // copy of what it was.
         template <class Change>
         void modify(const Key& key, Change&& change)
         {
-            before(key);
             auto at = self().entries.find(key);
-            if (at != self().entries.end())
+            const bool had = at != self().entries.end();
+            if (had) {
+                self().noteWas(key, true, Value(at->second));
                 self().index.drop(key, at->second);
-            else
+            } else {
+                self().noteWas(key, false, Value());
                 at = self().entries.emplace(key, Value()).first;
+            }
             change(at->second);
             self().index.put(key, at->second);
             self().changed();
+        }
+        // The same, change taking (Value&, kept::Undo<Value>&) and telling
+        // the undo what takes back each step it makes, so that the note
+        // holds what changed and not the whole value; what it answers is
+        // answered.
+        template <class Change>
+        auto edit(const Key& key, Change&& change)
+        {
+            KeptMap& kept = self();
+            auto at = kept.entries.find(key);
+            const bool had = at != kept.entries.end();
+            if (had) {
+                kept.index.drop(key, at->second);
+            } else {
+                kept.noteWas(key, false, Value());
+                at = kept.entries.emplace(key, Value()).first;
+            }
+            auto undo = std::make_shared<kept::Undo<Value>>(had && kept::noting(kept.owner));
+            // However the edit ends, the index follows it and its steps so
+            // far are noted.
+            struct After {
+                KeptMap& kept;
+                const Key& key;
+                Value& value;
+                std::shared_ptr<kept::Undo<Value>>& undo;
+                ~After()
+                {
+                    kept.index.put(key, value);
+                    kept.changed();
+                    if (!undo->empty())
+                        kept::note(kept.owner, [k = &kept, key = key, steps = std::move(undo)] { k->undoSteps(key, *steps); });
+                }
+            } after{kept, key, at->second, undo};
+            return change(at->second, *undo);
         }
         // What the store held already: no change, never taken back. An
         // entry that is there stays; false then.
@@ -189,7 +243,6 @@ public:
         friend class KeptMap;
         explicit Writer(KeptMap& kept) : Reader(kept) {}
         KeptMap& self() const { return const_cast<KeptMap&>(this->kept); }
-        void before(const Key& key) { self().noteEntry(key); }
     };
 
     template <class Read>
@@ -256,22 +309,15 @@ public:
     }
 
 private:
-    // Under the lock, before the change of the entry under key.
-    void noteEntry(const Key& key)
+    // Under the lock, as the entry under key changes: what takes it back to
+    // was (had) or to none, was moved in.
+    void noteWas(const Key& key, bool had, Value was)
     {
         if (!kept::noting(owner))
             return;
-        if constexpr (std::is_integral_v<Key> || std::is_pointer_v<Key> ||
-                      std::is_convertible_v<const Key&, std::string>) {
-            if (once && kept::noted(owner, this, kept::entryText(key)))
-                return;
-        }
-        const auto at = entries.find(key);
-        const bool had = at != entries.end();
-        Value was = had ? at->second : Value();
-        kept::note(owner, [this, key, had, was] { restore(key, had, was); });
+        kept::note(owner, [this, key, had, was = std::move(was)]() mutable { restore(key, had, std::move(was)); });
     }
-    void restore(const Key& key, bool had, const Value& was)
+    void restore(const Key& key, bool had, Value was)
     {
         {
             const std::lock_guard<Lockable> hold(lock);
@@ -279,14 +325,30 @@ private:
             if (at != entries.end()) {
                 index.drop(key, at->second);
                 if (had)
-                    at->second = was;
+                    at->second = std::move(was);
                 else
                     entries.erase(at);
             } else if (had) {
-                at = entries.emplace(key, was).first;
+                at = entries.emplace(key, std::move(was)).first;
             }
             if (had)
-                index.put(key, entries.find(key)->second);
+                index.put(key, at->second);
+            changed();
+        }
+        if (takenBack)
+            takenBack(key);
+    }
+    // The steps of an edit taken back, the latest first.
+    void undoSteps(const Key& key, const kept::Undo<Value>& steps)
+    {
+        {
+            const std::lock_guard<Lockable> hold(lock);
+            const auto at = entries.find(key);
+            if (at != entries.end()) {
+                index.drop(key, at->second);
+                steps.apply(at->second);
+                index.put(key, at->second);
+            }
             changed();
         }
         if (takenBack)
@@ -295,7 +357,6 @@ private:
 
     const Session& owner;
     Lockable& lock;
-    const bool once;
     Map entries;
     Index index;
     std::function<void(const Key&)> takenBack;
@@ -325,21 +386,25 @@ public:
         const std::lock_guard<Lockable> hold(lock);
         return value;
     }
-    // The value as change (taking a Value&) leaves it; for a value of no
-    // session's own, noted in the change of in.
+    // The value as change (taking Value& and kept::Undo<Value>&, told what
+    // takes back each step it makes) leaves it; what it answers is
+    // answered.
     template <class Change>
-    auto modify(Change&& change)
-    {
-        return modifyIn(*owner, std::forward<Change>(change));
-    }
-    template <class Change>
-    auto modifyIn(const Session& in, Change&& change)
+    auto edit(Change&& change)
     {
         const std::lock_guard<Lockable> hold(lock);
-        if (kept::noting(in) && !kept::noted(in, this, std::string()))
-            kept::note(in, [this, was = value] { restore(was); });
-        const Counting counting{*this};
-        return change(value);
+        auto undo = std::make_shared<kept::Undo<Value>>(kept::noting(*owner));
+        struct After {
+            const KeptValue& kept;
+            std::shared_ptr<kept::Undo<Value>>& undo;
+            ~After()
+            {
+                kept.changed();
+                if (!undo->empty())
+                    kept::note(*kept.owner, [k = &kept, steps = std::move(undo)] { k->undoSteps(*steps); });
+            }
+        } after{*this, undo};
+        return change(value, *undo);
     }
     // What the store held: no change.
     template <class Change>
@@ -366,10 +431,10 @@ private:
         const KeptValue& kept;
         ~Counting() { kept.changed(); }
     };
-    void restore(const Value& was)
+    void undoSteps(const kept::Undo<Value>& steps) const
     {
         const std::lock_guard<Lockable> hold(lock);
-        value = was;
+        steps.apply(const_cast<Value&>(value));
         changed();
     }
 
@@ -378,8 +443,8 @@ private:
     Value value;
 };
 
-// A list of groups (the instance data's class records): a group's first
-// change in a change's part notes the group as it was.
+// A list of groups (the instance data's class records): a group's change
+// notes the steps that take its own back.
 template <class Group, class Lockable>
 class KeptGroups : private kept::Counted {
 public:
@@ -396,14 +461,24 @@ public:
     class Writer {
     public:
         const Groups& groups() const { return kept.groups; }
-        // The group at as change (taking a Group&) leaves it.
+        // The group at as change (taking Group& and kept::Undo<Group>&,
+        // told what takes back each step it makes) leaves it.
         template <class Change>
-        void modify(std::size_t at, Change&& change)
+        void edit(std::size_t at, Change&& change)
         {
-            if (kept::noting(kept.owner) && !kept::noted(kept.owner, &kept, kept::entryText(at)))
-                kept::note(kept.owner, [k = &kept, at, was = kept.groups[at]] { k->restore(at, was); });
-            change(kept.groups[at]);
-            kept.changed();
+            auto undo = std::make_shared<kept::Undo<Group>>(kept::noting(kept.owner));
+            struct After {
+                KeptGroups& kept;
+                std::size_t at;
+                std::shared_ptr<kept::Undo<Group>>& undo;
+                ~After()
+                {
+                    kept.changed();
+                    if (!undo->empty())
+                        kept::note(kept.owner, [k = &kept, at = at, steps = std::move(undo)] { k->undoSteps(at, *steps); });
+                }
+            } after{kept, at, undo};
+            change(kept.groups[at], *undo);
         }
         // A group after the others.
         void append(Group group)
@@ -448,11 +523,11 @@ public:
     }
 
 private:
-    void restore(std::size_t at, const Group& was)
+    void undoSteps(std::size_t at, const kept::Undo<Group>& steps)
     {
         const std::lock_guard<Lockable> hold(lock);
         if (at < groups.size())
-            groups[at] = was;
+            steps.apply(groups[at]);
         changed();
     }
     void truncate(std::size_t size)

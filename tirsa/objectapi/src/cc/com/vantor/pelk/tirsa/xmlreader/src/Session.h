@@ -51,6 +51,9 @@ class PropertySet;
 namespace meta {
 class ClassRegistrar;
 }
+namespace ind {
+class IndicationBase;
+}
 }  // namespace com::vantor::pelk::tirsa::api
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -485,8 +488,6 @@ public:
     // The job ends failed for the reason, stored: false when the store
     // refused it (then nothing of it is kept).
     bool endJobFailed(const api::InstanceRef& job, const std::string& reason);
-    // A read's copy of a job, taken while no end or step changes it.
-    api::InstanceRef jobAnswer(const api::InstanceRef& job) const;
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
@@ -600,6 +601,9 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
+    // What a change raised, handed on together once it is kept and its
+    // lock is free (CallStores).
+    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications);
     // Made for the session and sent in the calling thread (at the end of
     // the thread's CallStores of that session, if one is open); previous
     // only for a modification, and only when not null.
@@ -754,9 +758,6 @@ private:
     std::mutex poolLock;
     mutable std::mutex poolBaseLock;
     mutable std::mutex poolHolderLock;
-    // Held by a job's end and steps across their change, and by a read's
-    // copy of a job, so that a read answers a job wholly before or after.
-    mutable std::recursive_mutex jobLock;
     mutable std::mutex synchronizationLock;
     mutable kept::SysLock idLock{mutex2};
     mutable kept::SysLock jobEntryLock{mutex3};
@@ -814,11 +815,11 @@ private:
         void drop(const api::Instance* instance, const std::vector<AssociationList>& lists);
         void put(const api::Instance* instance, const std::vector<AssociationList>& lists);
     };
-    // An entry is noted once per change, as it was: a pool's and the
-    // system's lists hold a record of every volume, and a creation of many
-    // volumes adds to them once per volume.
+    // An entry is edited, noted by the records it gained: a pool's and the
+    // system's lists hold a record of every volume, and a creation adds to
+    // them once per volume.
     KeptMap<const api::Instance*, std::vector<AssociationList>, std::recursive_mutex, AssociationEnds>
-        associationMap{*this, classLock, &relationChangeCount, true};
+        associationMap{*this, classLock, &relationChangeCount};
     // Node-based: a record keeps its address while others are added. Only
     // ever added to: a record a take-back left unlisted stays unread.
     std::list<XMLInstance> associationRecords;
@@ -930,7 +931,13 @@ private:
         std::unordered_set<std::string> names;
         ListChange mirrorChange;
     };
-    KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount, true};
+    KeptMap<std::string, RelatedList, kept::SysLock> strVecRefMap{*this, listLock, &relationChangeCount};
+    // After a list's change is taken back its mirror is written whole.
+    static void mirrorWholeNext(RelatedList& list);
+    // A list's members and names, moved out (it is left with none), and
+    // what puts them back in a take-back of the change that replaced them.
+    static RelatedList takeMembers(RelatedList& list);
+    static std::function<void(RelatedList&)> putBack(RelatedList was);
     // A list's mirror as this run wrote it (under listMirrorLock): the
     // names of its first part, in the list's order, and the number of full
     // parts after it, so that a member put first rewrites the first part
@@ -971,18 +978,6 @@ private:
     // jobClockLock.
     std::shared_ptr<JobClock> jobClock;
     std::mutex jobClockLock;
-    // While a job's end or step changes it (under jobLock), the copy a
-    // read answers meanwhile, as the job was before, under answersLock.
-    std::map<const api::Instance*, api::InstanceRef> answersMeanwhile;
-    mutable std::mutex answersLock;
-    struct AnswerMeanwhile {
-        Session& session;
-        const api::Instance* job;
-        AnswerMeanwhile(Session& session, const api::InstanceRef& job);
-        AnswerMeanwhile(const AnswerMeanwhile&) = delete;
-        AnswerMeanwhile& operator=(const AnswerMeanwhile&) = delete;
-        ~AnswerMeanwhile();
-    };
     std::shared_ptr<JobClock> clockOfJobs();
     // Steps on the clock: the job's next progress, its removal once its
     // TimeBeforeRemoval has passed, a failed end stored again later.

@@ -501,11 +501,14 @@ void Session::pushStored(const api::Instance* instance, const XMLInstance& recor
                     into = at;
             }
         }
-        associations.modify(instance, [&](std::vector<AssociationList>& lists) {
-            if (into != SIZE_MAX)
+        associations.edit(instance, [&](std::vector<AssociationList>& lists, kept::Undo<std::vector<AssociationList>>& undo) {
+            if (into != SIZE_MAX) {
                 lists[into].push_back(place());
-            else
+                undo([into](std::vector<AssociationList>& back) { back[into].pop_back(); });
+            } else {
                 lists.push_back(AssociationList(1, place()));
+                undo([](std::vector<AssociationList>& back) { back.pop_back(); });
+            }
         });
     });
 }

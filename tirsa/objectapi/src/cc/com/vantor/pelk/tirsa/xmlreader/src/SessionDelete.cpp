@@ -68,22 +68,14 @@ XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
 {
     XMLInstance taken;
     xmlClassVector.write([&](RecordGroups::Writer& groups) {
-        groups.modify(group, [&](XMLClass& records) {
+        groups.edit(group, [&](XMLClass& records, kept::Undo<XMLClass>& undo) {
             taken = records.GetXMLInstanceVector()[at];
             if (debugging())
                 debug(__LINE__, "delete instance = " + taken.GetInstanceName());
-            if (taken.IsValid()) {
-                records.RemoveInstance(at);
-                return;
-            }
-            // The record list keeps invalid records against RemoveInstance.
-            XMLClass rebuilt;
-            rebuilt.SetClassName(records.GetClassName());
-            const std::vector<XMLInstance>& all = records.GetXMLInstanceVector();
-            for (std::size_t i = 0; i < all.size(); ++i)
-                if (i != at)
-                    rebuilt.AddInstance(all[i]);
-            records = rebuilt;
+            // Out whether valid or not (RemoveInstance keeps an invalid
+            // record), back where it was if the change fails.
+            records.DropInstance(at);
+            undo([at, taken](XMLClass& back) { back.InsertInstance(at, taken); });
         });
     });
     return taken;
@@ -108,7 +100,10 @@ void Session::restoreRecord(const std::string& className, const XMLInstance& rec
     xmlClassVector.write([&](RecordGroups::Writer& groups) {
         for (std::size_t at = 0; at < groups.groups().size(); ++at)
             if (groups.groups()[at].GetClassName() == className) {
-                groups.modify(at, [&record](XMLClass& records) { records.AddInstance(record); });
+                groups.edit(at, [&record](XMLClass& records, kept::Undo<XMLClass>& undo) {
+                    records.AddInstance(record);
+                    undo([last = records.GetXMLInstanceVector().size() - 1](XMLClass& back) { back.DropInstance(last); });
+                });
                 return;
             }
     });
@@ -225,7 +220,10 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
             for (std::size_t at = 0; at < groups.groups().size(); ++at) {
                 const api::ClassDef* cd = findClass(groups.groups()[at].GetClassName(), true);
                 if (cd != nullptr && type.isA(*cd)) {
-                    groups.modify(at, [&record](XMLClass& records) { records.AddInstance(record); });
+                    groups.edit(at, [&record](XMLClass& records, kept::Undo<XMLClass>& undo) {
+                        records.AddInstance(record);
+                        undo([last = records.GetXMLInstanceVector().size() - 1](XMLClass& back) { back.DropInstance(last); });
+                    });
                     break;
                 }
             }

@@ -91,12 +91,12 @@ void Session::restoreJobVolRefMap() const
             InstanceIteratorRef cached = getCachedInstances(*locationClass, api::PropertySet::EMPTY);
             while (cached->hasNext()) {
                 const api::InstanceRef location = cached->next();
-                const api::Property* position = location ? location->findProperty("PhysicalPosition") : nullptr;
+                const api::FoundProperty position = location ? location->findProperty("PhysicalPosition") : nullptr;
                 if (position == nullptr || !position->getValue())
                     continue;
                 // Read before the next look-up, which may let go of its state.
                 const std::string key = position->getValue().toString();
-                const api::Property* name = location->findProperty("Name");
+                const api::FoundProperty name = location->findProperty("Name");
                 if (name == nullptr || !name->getValue())
                     continue;
                 if (key.compare(0, lead.size(), lead) != 0)

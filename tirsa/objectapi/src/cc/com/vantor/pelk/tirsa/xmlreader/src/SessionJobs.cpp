@@ -67,7 +67,7 @@ api::Value uint16List(const std::vector<uint16_t>& values)
 
 std::string textOf(const api::InstanceRef& instance, const char* property)
 {
-    const api::Property* found = instance->findProperty(property);
+    const api::FoundProperty found = instance->findProperty(property);
     if (found == nullptr || !found->getValue())
         return std::string();
     return found->getValue().toString();
@@ -137,12 +137,12 @@ void stampChange(const api::InstanceRef& job, const api::DateTime& when)
         job->setProperty(LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
 }
 
-// The change open on the thread runs what follows once it is kept; with
-// none open, it runs now.
+// The change open on the thread runs what follows once it is kept and
+// has announced what it did; with none open, it runs now.
 void onceKept(const Session& session, std::function<void()> then)
 {
     if (CallStores* open = CallStores::openFor(session)) {
-        open->deferAnnouncement(std::move(then));
+        open->afterwards(std::move(then));
         return;
     }
     then();
@@ -154,10 +154,10 @@ std::atomic<int64_t> Session::jobTimeBeforeRemoval(300);
 
 void Session::settleJobState(const api::InstanceRef& job)
 {
-    const api::Property* percent = job->findProperty("PercentComplete");
+    const api::FoundProperty percent = job->findProperty("PercentComplete");
     const bool over = percent != nullptr && !!percent->getValue() &&
                       percent->getValue().getUint16() == 100;
-    const api::Property* statusText = job->findProperty("Status");
+    const api::FoundProperty statusText = job->findProperty("Status");
     const std::string status =
         statusText != nullptr && !!statusText->getValue() ? statusText->getValue().toString() : "";
     const bool failed = over && (status == "Error" || status == "failOnDemand");
@@ -183,7 +183,7 @@ void Session::settleJobState(const api::InstanceRef& job)
 
 bool Session::jobEnded(const api::InstanceRef& job)
 {
-    const api::Property* percent = job->findProperty("PercentComplete");
+    const api::FoundProperty percent = job->findProperty("PercentComplete");
     return percent != nullptr && !!percent->getValue() && percent->getValue().getUint16() == 100;
 }
 
@@ -236,7 +236,7 @@ void Session::resumeUniqueID()
             InstanceIteratorRef cached = getCachedInstances(*volumeClass, api::PropertySet::EMPTY);
             while (cached->hasNext()) {
                 const api::InstanceRef volume = cached->next();
-                const api::Property* wwn = volume ? volume->findProperty("VantorWWN") : nullptr;
+                const api::FoundProperty wwn = volume ? volume->findProperty("VantorWWN") : nullptr;
                 if (wwn == nullptr || !wwn->getValue())
                     continue;
                 const std::string value = wwn->getValue().toString();
@@ -312,37 +312,6 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
     return placeholderJob(self, *jobClass, *key, name, "ARRAY+11111111", "NA");
 }
 
-api::InstanceRef Session::jobAnswer(const api::InstanceRef& job) const
-{
-    std::unique_lock<std::recursive_mutex> reading(jobLock, std::try_to_lock);
-    if (!reading.owns_lock()) {
-        // An end may take long (thousands of volumes): a read answers the
-        // job as it was before it, at once.
-        {
-            std::lock_guard<std::mutex> hold(answersLock);
-            const auto meanwhile = answersMeanwhile.find(job.get());
-            if (meanwhile != answersMeanwhile.end())
-                return meanwhile->second;
-        }
-        reading.lock();
-    }
-    return snapshotOf(job);
-}
-
-Session::AnswerMeanwhile::AnswerMeanwhile(Session& session, const api::InstanceRef& job)
-    : session(session), job(job.get())
-{
-    const api::InstanceRef before = snapshotOf(job);
-    std::lock_guard<std::mutex> hold(session.answersLock);
-    session.answersMeanwhile[this->job] = before;
-}
-
-Session::AnswerMeanwhile::~AnswerMeanwhile()
-{
-    std::lock_guard<std::mutex> hold(session.answersLock);
-    session.answersMeanwhile.erase(job);
-}
-
 // ---- the end of a job
 
 void Session::markFailed(const api::InstanceRef& job, const std::string& description)
@@ -358,8 +327,10 @@ void Session::markFailed(const api::InstanceRef& job, const std::string& descrip
 bool Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
 {
     try {
-        // Names in it as a client names them.
         CallStores end(*this);
+        if (jobEnded(job))
+            return true;
+        // Names in it as a client names them.
         markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
         persistJob(job);
         end.commit();
@@ -404,18 +375,16 @@ void Session::completeJob(api::InstanceRef& job)
 bool Session::endJob(const api::InstanceRef& job)
 {
     StackTrack track("endJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    // The change lock first, as every change takes it: a method's change
-    // may read a job.
-    const ChangeLock change(*this);
-    std::lock_guard<std::recursive_mutex> ending(jobLock);
-    if (jobEnded(job))
-        return true;
-    const AnswerMeanwhile meanwhile(*this, job);
     api::InstanceRef ended = job;
     std::string reason;
     bool made = false;
     try {
+        // The change alone holds the session's change lock, and lets it
+        // go before its end is announced; readers see the job as it was
+        // until then.
         CallStores end(*this);
+        if (jobEnded(job))
+            return true;
         completeJob(ended);
         end.commit();
         made = true;
@@ -547,8 +516,6 @@ void Session::jobStep(const JobClock::Job& step)
         progressJob(step);
         return;
     }
-    const ChangeLock change(*this);
-    std::lock_guard<std::recursive_mutex> ending(jobLock);
     if (jobEnded(job))
         return;
     if (endJobFailed(job, step.reason)) {
@@ -566,15 +533,13 @@ void Session::progressJob(const JobClock::Job& step)
     if (!job)
         return;
     {
-        const ChangeLock change(*this);
-        std::lock_guard<std::recursive_mutex> moving(jobLock);
-        if (jobEnded(job))
-            return;
         const auto ran = JobClock::Clock::now() - step.started;
         const int64_t percent = std::min<int64_t>(99, ran * 100 / step.runs);
         try {
             // Memory alone: a restart ends a running job whatever it showed.
             CallStores progress(*this);
+            if (jobEnded(job))
+                return;
             job->setProperty("PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
             job->assurePopulated();
             progress.commit();
@@ -598,8 +563,6 @@ void Session::removeJob(const JobClock::Job& step)
     if (!job)
         return;
     try {
-        const ChangeLock change(*this);
-        std::lock_guard<std::recursive_mutex> removing(jobLock);
         CallStores gone(*this);
         RemoveInstanceRefToInstIDMap(step.name);
         // Its entries would bring a placeholder back.
@@ -645,7 +608,7 @@ void Session::endUnfinishedJobs()
             // told nothing of it.
             CallStores ending(*this);
             for (const api::InstanceRef& job : unfinished) {
-                const api::Property* percent = job->findProperty("PercentComplete");
+                const api::FoundProperty percent = job->findProperty("PercentComplete");
                 if (!!percent->getValue() && percent->getValue().getUint16() == COUNTED_DOWN) {
                     // Kept so by an earlier release: its volumes are made.
                     job->setProperty("PercentComplete", uint16Value(100));
@@ -671,7 +634,7 @@ void Session::endUnfinishedJobs()
     for (const api::InstanceRef& job : stored) {
         if (!jobEnded(job))
             continue;
-        const api::Property* last = job->findProperty(LAST_CHANGE);
+        const api::FoundProperty last = job->findProperty(LAST_CHANGE);
         const int64_t endedAt = last != nullptr && !!last->getValue() ? last->getValue().getDateTime().getTime() : now;
         const int64_t left = std::max<int64_t>(endedAt + kept - now, 0);
         removeLater(job, JobClock::Clock::now() + std::chrono::microseconds(std::min<int64_t>(left, kept)));

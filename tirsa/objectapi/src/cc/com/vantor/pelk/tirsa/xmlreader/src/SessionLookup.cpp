@@ -214,6 +214,10 @@ api::InstanceRef Session::findAssociation(const std::string& name, const api::Cl
 
 api::InstanceRef Session::snapshotOf(const api::InstanceRef& instance)
 {
+    // A simulated instance's copy shares the values as they are, which
+    // never change.
+    if (const auto* simulated = dynamic_cast<const Instance*>(instance.get()))
+        return api::InstanceRef(new Instance(*simulated));
     api::PropertySet keys;
     std::vector<std::pair<std::string, api::Value>> others;
     CI_AutoPtr_U<api::ConstPropertyIterator> properties = instance->getProperties(false);
@@ -306,10 +310,11 @@ api::InstanceRef Session::findInstance(const std::string& requested,
     switch (step) {
     case Test::Job:
         try {
+            // Its end and steps change it in changes of their own, which
+            // readers see once each is stored: the answer holds the job as
+            // it is now, whatever comes later.
             ref = self.getJob(name, constraints);
-            // Its end and steps change it meanwhile: the answer is a copy
-            // taken between them.
-            return ref ? jobAnswer(ref) : ref;
+            return ref ? snapshotOf(ref) : ref;
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance job : ", e);
             throw;

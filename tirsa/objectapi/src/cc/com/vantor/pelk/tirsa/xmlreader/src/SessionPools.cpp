@@ -49,7 +49,7 @@ uint64_t figure(const api::InstanceRef& pool, const char* property)
 {
     if (!defines(pool, property))
         return 0;
-    const api::Property* found = pool->findProperty(property);
+    const api::FoundProperty found = pool->findProperty(property);
     return found != nullptr && !!found->getValue() ? found->getValue().getUint64() : 0;
 }
 

@@ -62,7 +62,7 @@ uint16_t syncTypeOf(const std::string& requested)
 // A volume's size figure, or the fallback where it has none (or 0).
 uint64_t numberOf(const api::InstanceRef& volume, const char* property, uint64_t fallback)
 {
-    const api::Property* found = volume->findProperty(property);
+    const api::FoundProperty found = volume->findProperty(property);
     if (found == nullptr || !found->getValue())
         return fallback;
     const uint64_t value = found->getValue().getUint64();

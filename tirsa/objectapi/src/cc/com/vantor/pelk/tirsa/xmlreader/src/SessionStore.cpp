@@ -608,7 +608,7 @@ void Session::registerPersistedPools()
                 entry.second.find("_VolumeView%") == std::string::npos)
                 continue;
             const api::InstanceRef volume = knownVolume(entry.first);
-            const api::Property* caption = volume ? volume->findProperty("Caption") : nullptr;
+            const api::FoundProperty caption = volume ? volume->findProperty("Caption") : nullptr;
             if (caption != nullptr && !!caption->getValue())
                 pools.insert(caption->getValue().toString());
         }
@@ -835,11 +835,12 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         strVecRefMap.write([&](auto& lists) {
-            lists.modify(key, [&](RelatedList& now) {
+            lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                RelatedList was = takeMembers(now);
                 now.members.assign(list.begin(), list.end());
                 now.named = false;
-                now.names.clear();
                 noteListChange(now, key, nullptr, nullptr);
+                undo(putBack(std::move(was)));
             });
         });
         persistStrVecList(key);
@@ -847,6 +848,33 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
         logException("save vector to cache : ", e);
         raiseInAChange();
     }
+}
+
+void Session::mirrorWholeNext(RelatedList& list)
+{
+    list.mirrorChange.whole = true;
+    list.mirrorChange.first.clear();
+}
+
+Session::RelatedList Session::takeMembers(RelatedList& list)
+{
+    RelatedList was;
+    was.members.swap(list.members);
+    was.names.swap(list.names);
+    was.named = list.named;
+    return was;
+}
+
+std::function<void(Session::RelatedList&)> Session::putBack(RelatedList was)
+{
+    // Shared: a step is copied with the notes that hold it.
+    const auto held = std::make_shared<RelatedList>(std::move(was));
+    return [held](RelatedList& back) {
+        back.members.swap(held->members);
+        back.names.swap(held->names);
+        back.named = held->named;
+        mirrorWholeNext(back);
+    };
 }
 
 void Session::persistStrVecList(const std::string& key)
@@ -909,7 +937,10 @@ void Session::mirrorStrVecList(const std::string& key)
             const bool changed =
                 it != lists.map().end() && (it->second.mirrorChange.whole || !it->second.mirrorChange.first.empty());
             if (changed)
-                lists.modify(key, [&](RelatedList& now) { std::swap(change, now.mirrorChange); });
+                lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                    std::swap(change, now.mirrorChange);
+                    undo(mirrorWholeNext);
+                });
             else if (known != listMirrors.end())
                 return false;
             // A mirror this run has not written yet is written whole.
@@ -1017,10 +1048,15 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 absent = list == lists.map().end();
                 if (absent || !list->second.named || list->second.names.count(name) != 0)
                     return false;
-                lists.modify(key, [&](RelatedList& now) {
+                lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
                     now.names.insert(name);
                     now.members.push_front(instance);
                     noteListChange(now, key, &name, &instance);
+                    undo([name](RelatedList& back) {
+                        back.members.pop_front();
+                        back.names.erase(name);
+                        mirrorWholeNext(back);
+                    });
                 });
                 return true;
             });
@@ -1056,7 +1092,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                 // Past the limit the unread members stay as they are.
                 if (!unread.empty() && attempt < MOST_LIST_ATTEMPTS)
                     return false;
-                lists.modify(key, [&](RelatedList& current) {
+                lists.edit(key, [&](RelatedList& current, kept::Undo<RelatedList>& undo) {
                     std::deque<api::InstanceRef> next{instance};
                     std::unordered_set<std::string> names{name};
                     for (const api::InstanceRef& member : current.members) {
@@ -1070,12 +1106,13 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                             next.push_back(member);
                         }
                     }
+                    RelatedList was = takeMembers(current);
                     current.members.swap(next);
                     current.named = unread.empty();
-                    current.names.clear();
                     if (current.named)
                         current.names.swap(names);
                     noteListChange(current, key, nullptr, nullptr);
+                    undo(putBack(std::move(was)));
                 });
                 return true;
             });
@@ -1101,7 +1138,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     for (const api::InstanceRef& member : current) {
         // A member without the property, or without a value, differs.
         try {
-            const api::Property* property = member ? member->findProperty(propertyName) : nullptr;
+            const api::FoundProperty property = member ? member->findProperty(propertyName) : nullptr;
             if (property != nullptr && !!property->getValue() &&
                 property->getValue().toString() == value)
                 dropped.insert(member.get());
@@ -1114,16 +1151,17 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
         const bool held = strVecRefMap.write([&](auto& lists) {
             if (lists.map().find(key) == lists.map().end())
                 return false;
-            lists.modify(key, [&](RelatedList& now) {
-                std::deque<api::InstanceRef> kept;
+            lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                std::deque<api::InstanceRef> left;
                 for (const api::InstanceRef& member : now.members) {
                     if (dropped.count(member.get()) == 0)
-                        kept.push_back(member);
+                        left.push_back(member);
                 }
-                now.members.swap(kept);
+                RelatedList was = takeMembers(now);
+                now.members.swap(left);
                 now.named = false;
-                now.names.clear();
                 noteListChange(now, key, nullptr, nullptr);
+                undo(putBack(std::move(was)));
             });
             return true;
         });

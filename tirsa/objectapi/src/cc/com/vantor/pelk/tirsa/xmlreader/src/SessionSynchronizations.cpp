@@ -35,7 +35,7 @@ void note(blog::Severity severity, unsigned int line, const std::string& text)
 
 api::InstanceRef referenceIn(const api::InstanceRef& record, const char* property)
 {
-    const api::Property* p = record->findProperty(property);
+    const api::FoundProperty p = record->findProperty(property);
     if (p == nullptr || !p->getValue().isAssigned() ||
         p->getValue().getType().getType() != api::Type::TYPE_REFERENCE)
         return api::InstanceRef();
@@ -51,7 +51,7 @@ const char* const SYNCHRONIZATION_CLASSES[] = {"CIM_Synchronized", "CIM_StorageS
 
 std::string keyText(const api::InstanceRef& element, const char* property)
 {
-    const api::Property* p = element ? element->findProperty(property) : nullptr;
+    const api::FoundProperty p = element ? element->findProperty(property) : nullptr;
     if (p == nullptr || !p->getValue().isAssigned())
         return "";
     return p->getValue().toString();
@@ -64,7 +64,10 @@ void Session::appendSynchronization(const api::InstanceRef& record)
     StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return;
-    synchronizations.modify([&record](InstanceVector& list) { list.push_back(record); });
+    synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+        list.push_back(record);
+        undo([](InstanceVector& back) { back.pop_back(); });
+    });
     if (!getPersistOperation())
         return;
     cacheOwnEnds(record);
@@ -77,10 +80,11 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
     StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
-    const bool added = synchronizations.modify([&record](InstanceVector& list) {
+    const bool added = synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
+        undo([](InstanceVector& back) { back.pop_back(); });
         return true;
     });
     if (!added)
@@ -102,11 +106,15 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
         return false;
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
-    synchronizations.modify([&](InstanceVector& list) {
+    synchronizations.edit([&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         const auto at = std::find(list.begin(), list.end(), record);
         if (at == list.end())
             return;
+        const std::size_t position = static_cast<std::size_t>(at - list.begin());
         list.erase(at);
+        undo([position, record](InstanceVector& back) {
+            back.insert(back.begin() + static_cast<std::ptrdiff_t>(std::min(position, back.size())), record);
+        });
         for (const api::InstanceRef& other : list)
             if (other->instanceName() == name) {
                 namesake = other;

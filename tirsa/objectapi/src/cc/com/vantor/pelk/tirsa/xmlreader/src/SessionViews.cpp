@@ -110,6 +110,12 @@ XMLInstance associationRecord(int64_t classId, const char* leafClass, const std:
 
 }  // namespace
 
+void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications)
+{
+    for (const auto& indication : indications)
+        indication->send();
+}
+
 const char* Session::viewPoolAssociation(bool farlight)
 {
     return (farlight ? FARLIGHT : CORVANTA).poolAssociation;
@@ -125,9 +131,9 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const auto* owner = dynamic_cast<const Session*>(session.get());
-    const auto announce = [owner](auto indication) {
+    const auto announce = [owner](const CallStores::Indication& indication) {
         if (CallStores* call = owner != nullptr ? CallStores::openFor(*owner) : nullptr)
-            call->deferAnnouncement([indication] { indication->send(); });
+            call->announce(indication);
         else
             indication->send();
     };
@@ -175,9 +181,9 @@ uint64_t Session::volumeBytes(const api::InstanceRef& volume)
 {
     // Each value is read before the next look-up, which may let go of the
     // state the first was found in.
-    const api::Property* blocks = volume->findProperty("ConsumableBlocks");
+    const api::FoundProperty blocks = volume->findProperty("ConsumableBlocks");
     const uint64_t count = blocks != nullptr && !!blocks->getValue() ? blocks->getValue().getUint64() : 0;
-    const api::Property* blockSize = volume->findProperty("BlockSize");
+    const api::FoundProperty blockSize = volume->findProperty("BlockSize");
     const uint64_t each =
         blockSize != nullptr && !!blockSize->getValue() ? blockSize->getValue().getUint64() : 512;
     return each != 0 && count > UINT64_MAX / each ? UINT64_MAX : count * each;
@@ -190,7 +196,7 @@ uint64_t Session::blocksFor(uint64_t bytes)
 
 api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
 {
-    const api::Property* caption = volume->findProperty("Caption");
+    const api::FoundProperty caption = volume->findProperty("Caption");
     if (caption == nullptr || !caption->getValue())
         return api::InstanceRef();
     const std::string name = caption->getValue().toString();
@@ -222,7 +228,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         }
         // A volume of no size has no view; anything else that stops the
         // view once begun fails the change that makes it.
-        const api::Property* consumable = volume->findProperty("ConsumableBlocks");
+        const api::FoundProperty consumable = volume->findProperty("ConsumableBlocks");
         if (consumable == nullptr) {
             note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
             return view;

@@ -61,7 +61,7 @@ int countOf(const std::string& text)
 // A property the job may not carry: its text, or empty.
 std::string optionalText(const api::InstanceRef& job, const char* name)
 {
-    const api::Property* property = job->findProperty(name);
+    const api::FoundProperty property = job->findProperty(name);
     if (property == nullptr || !property->getValue())
         return std::string();
     return property->getValue().getString();
@@ -166,7 +166,7 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         Hold hold(mutex5->acquire());
 
         std::string elementName = firstName;
-        const api::Property* names = job->findProperty("ElementNames");
+        const api::FoundProperty names = job->findProperty("ElementNames");
         if (names != nullptr && !!names->getValue()) {
             const api::Value::StringVector list = names->getValue().getStringArray();
             if (static_cast<std::size_t>(i) <= list.size())

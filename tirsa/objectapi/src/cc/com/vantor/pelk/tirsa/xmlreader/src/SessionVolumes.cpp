@@ -109,7 +109,7 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
 
-    const api::Property* named = job->findProperty("Name");
+    const api::FoundProperty named = job->findProperty("Name");
     if (named == nullptr || !named->getValue()) {
         note(blog::Severity_DEBUG, __LINE__, "job missing jobName ");
         job->setProperty("Name", text("pool"));

@@ -117,6 +117,18 @@ void XMLClass::RemoveInstance(std::size_t position)
     instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
+void XMLClass::InsertInstance(std::size_t position, XMLInstance instance)
+{
+    position = std::min(position, instances.size());
+    instances.insert(instances.begin() + static_cast<std::ptrdiff_t>(position), std::move(instance));
+}
+
+void XMLClass::DropInstance(std::size_t position)
+{
+    if (position < instances.size())
+        instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
 void XMLClass::Print() const
 {
     logInfo("");

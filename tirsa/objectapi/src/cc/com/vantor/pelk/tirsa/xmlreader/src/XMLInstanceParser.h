@@ -79,7 +79,9 @@ class XMLClass {
 public:
     XMLClass();
     XMLClass(const XMLClass& other) = default;
+    XMLClass(XMLClass&& other) = default;
     XMLClass& operator=(const XMLClass& other) = default;
+    XMLClass& operator=(XMLClass&& other) = default;
 
     void SetClassName(std::string name) { className = std::move(name); }
     const std::string& GetClassName() const { return className; }
@@ -87,6 +89,10 @@ public:
     // Removes a valid instance; an invalid one stays, with a log line. A
     // position past the end changes nothing.
     void RemoveInstance(std::size_t position);
+    // Takes back an insertion or a removal, valid or not: the record at the
+    // position (none past the end) goes, or comes in there.
+    void InsertInstance(std::size_t position, XMLInstance instance);
+    void DropInstance(std::size_t position);
     const std::vector<XMLInstance>& GetXMLInstanceVector() const { return instances; }
     void Print() const;
     void Clear();

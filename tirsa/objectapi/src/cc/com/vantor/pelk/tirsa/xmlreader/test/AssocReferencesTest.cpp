@@ -59,7 +59,7 @@ std::string text(const tapi::Instance& inst, const std::string& name)
 {
     if (inst.getClass().findProperty(name, false) == nullptr)
         return "-";
-    const tapi::Property* p = inst.findProperty(name);
+    const tapi::FoundProperty p = inst.findProperty(name);
     if (p == nullptr || !p->getValue())
         return "-";
     const tapi::Value& v = p->getValue();

@@ -112,7 +112,7 @@ std::string show(const tapi::InstanceRef& x, const Strings& props)
         return "null";
     std::string out = x->getClass().getName();
     for (const std::string& p : props) {
-        const tapi::Property* found = x->findProperty(p);
+        const tapi::FoundProperty found = x->findProperty(p);
         out += " " + p + "=" + (found ? text(found->getValue()) : "absent");
     }
     return out;
@@ -1156,7 +1156,7 @@ void RandomizeWithoutSwitches::collectionsTakeTheSampleTime()
         session().setPdcLastSampledTime(old);
         EXPECT_EQ(XMLDataApi::randomizeProperties(collection, sessionRef).get(), collection.get());
         EXPECT_EQ(session().getPdcLastSampledTime().getTime(), c.expected) << n;
-        const tapi::Property* sampled = collection->findProperty("TimeLastSampled");
+        const tapi::FoundProperty sampled = collection->findProperty("TimeLastSampled");
         if (c.expected == old.getTime()) {
             EXPECT_EQ(sampled, nullptr) << n;
         } else {

@@ -27,7 +27,7 @@ Names jobTexts(const Array& t, const tapi::InstanceRef& job)
 {
     Names out;
     for (const char* p : {"Notify", "ErrorDescription", "ElementName", "Name"}) {
-        const tapi::Property* found = job->findProperty(p);
+        const tapi::FoundProperty found = job->findProperty(p);
         std::string value =
             found == nullptr || found->getValue().isNull() ? "<unset>" : found->getValue().toString();
         if (value.size() >= 9 &&

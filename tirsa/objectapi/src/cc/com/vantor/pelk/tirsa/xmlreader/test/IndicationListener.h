@@ -32,7 +32,7 @@ public:
                  const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
         const api::Instance& delivered = *indication;
-        const api::Property* source = delivered.findProperty("SourceInstance");
+        const api::FoundProperty source = delivered.findProperty("SourceInstance");
         api::InstanceRef instance;
         if (source != nullptr && !!source->getValue())
             instance = source->getValue().getReference();

@@ -36,7 +36,7 @@ inline bool ends(const xr::Session& session, const std::string& name,
     return within(bound, [&] {
         // Read as a client reads it: wholly before its end or after it.
         const auto job = session.GetInstanceRefFromInstIDMap(name);
-        return !job || xr::Session::jobEnded(session.jobAnswer(job));
+        return !job || xr::Session::jobEnded(job);
     });
 }
 

@@ -67,7 +67,7 @@ inline std::string show(const api::Value& value)
 
 inline std::string show(const api::InstanceRef& instance, const std::string& property)
 {
-    const api::Property* found = instance->findProperty(property);
+    const api::FoundProperty found = instance->findProperty(property);
     return found == nullptr ? "(unset)" : show(found->getValue());
 }
 

@@ -37,7 +37,7 @@ Names jobTexts(const Array& t, const tapi::InstanceRef& job)
 {
     Names out;
     for (const char* p : {"Notify", "ErrorDescription", "ElementName", "Name"}) {
-        const tapi::Property* found = job->findProperty(p);
+        const tapi::FoundProperty found = job->findProperty(p);
         out.push_back(found == nullptr || found->getValue().isNull()
                           ? "<unset>"
                           : t.shorten(found->getValue().toString()));

@@ -153,7 +153,7 @@ struct Array {
     }
     std::string shown(const tapi::InstanceRef& instance, const std::string& name)
     {
-        const tapi::Property* p = instance->findProperty(name);
+        const tapi::FoundProperty p = instance->findProperty(name);
         if (p == nullptr || p->getValue().isNull())
             return "<unset>";
         return shorten(p->getValue().toString());

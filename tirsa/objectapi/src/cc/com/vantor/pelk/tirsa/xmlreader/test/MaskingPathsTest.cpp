@@ -43,7 +43,7 @@ const char* const TAIL = "430ecfb0d106e411982eb1c3dea5ea5f";
 
 std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {
-    const tapi::Property* p = instance->findProperty(name);
+    const tapi::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return "<unset>";
     return p->getValue().toString();
@@ -58,7 +58,7 @@ std::string idOf(const tapi::InstanceRef& member)
     for (const char* key : {"InstanceID", "DeviceID", "Name"}) {
         if (member->getClass().findProperty(key, false) == nullptr)
             continue;
-        const tapi::Property* p = member->findProperty(key);
+        const tapi::FoundProperty p = member->findProperty(key);
         if (p != nullptr && !p->getValue().isNull())
             return p->getValue().toString();
     }

@@ -27,7 +27,7 @@ const Texts VOLUME_KEYS = {{"SystemCreationClassName", "Corv_StorageSystem"},
 
 std::string prop(const tapi::InstanceRef& inst, const char* name)
 {
-    const tapi::Property* p = inst->findProperty(name);
+    const tapi::FoundProperty p = inst->findProperty(name);
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 

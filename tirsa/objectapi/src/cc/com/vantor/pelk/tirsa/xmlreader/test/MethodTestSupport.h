@@ -165,18 +165,18 @@ public:
         const tapi::Instance& inst = *indication;
         Delivered d;
         d.cls = inst.getClass().getName();
-        if (const tapi::Property* p = inst.findProperty("SourceInstance")) {
+        if (const tapi::FoundProperty p = inst.findProperty("SourceInstance")) {
             d.sourceInstance = p->getValue().getReference();
             d.source = d.sourceInstance ? d.sourceInstance->instanceName() : "<null>";
         }
-        const tapi::Property* before = inst.getClass().findProperty("PreviousInstance", false)
+        const tapi::FoundProperty before = inst.getClass().findProperty("PreviousInstance", false)
                                            ? inst.findProperty("PreviousInstance")
                                            : nullptr;
-        if (const tapi::Property* p = before) {
+        if (const tapi::FoundProperty& p = before) {
             d.previousInstance = p->getValue().getReference();
             d.previous = d.previousInstance ? d.previousInstance->instanceName() : "<null>";
         }
-        if (const tapi::Property* p = inst.findProperty("PerceivedSeverity"))
+        if (const tapi::FoundProperty p = inst.findProperty("PerceivedSeverity"))
             d.severity = p->getValue().toString();
         std::lock_guard<std::mutex> hold(lock);
         got.push_back(d);

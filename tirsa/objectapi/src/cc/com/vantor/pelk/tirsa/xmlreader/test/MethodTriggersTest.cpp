@@ -23,7 +23,7 @@ std::string prop(const tapi::ConstInstanceRef& inst, const char* name)
 {
     if (!inst)
         return "<no instance>";
-    const tapi::Property* p = inst->findProperty(name);
+    const tapi::FoundProperty p = inst->findProperty(name);
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 

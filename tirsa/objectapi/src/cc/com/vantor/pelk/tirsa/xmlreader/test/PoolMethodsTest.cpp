@@ -104,7 +104,7 @@ Names outRefs(const tapi::ParameterSet& set, const std::string& name)
 
 std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {
-    const tapi::Property* p = instance->findProperty(name);
+    const tapi::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return "<unset>";
     return p->getValue().toString();

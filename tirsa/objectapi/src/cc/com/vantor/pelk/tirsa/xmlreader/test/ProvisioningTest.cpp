@@ -48,7 +48,7 @@ tapi::Value numbers(const std::vector<N>& ns, T::TypeE type)
 // value, else its text, arrays as {a,b}.
 std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {
-    const tapi::Property* p = instance->findProperty(name);
+    const tapi::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return "<unset>";
     const tapi::Value& v = p->getValue();

@@ -40,7 +40,7 @@ std::string pairValues(const tapi::InstanceRef& record)
     std::string out;
     for (const char* name : {"ReplicaType", "SyncState", "CopyType", "PercentSynced", "CopyState",
                              "VantorCopyState", "SyncType", "VantorCopyStateDesc"}) {
-        const tapi::Property* p = record->findProperty(name);
+        const tapi::FoundProperty p = record->findProperty(name);
         out += std::string(out.empty() ? "" : " ") + name + "=" +
                (p == nullptr || p->getValue().isNull()
                     ? std::string("<unset>")

@@ -156,7 +156,7 @@ public:
     }
     std::string shown(const tapi::InstanceRef& instance, const std::string& name) const
     {
-        const tapi::Property* p = instance->findProperty(name);
+        const tapi::FoundProperty p = instance->findProperty(name);
         if (p == nullptr || p->getValue().isNull())
             return "<unset>";
         if (p->getValue().getType().getType() == T::TYPE_REFERENCE) {

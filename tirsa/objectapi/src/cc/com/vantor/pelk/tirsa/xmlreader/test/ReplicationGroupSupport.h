@@ -215,7 +215,7 @@ public:
     }
     std::string shown(const tapi::InstanceRef& instance, const std::string& property)
     {
-        const tapi::Property* p = instance->findProperty(property);
+        const tapi::FoundProperty p = instance->findProperty(property);
         if (p == nullptr || p->getValue().isNull())
             return "<unset>";
         return shorten(p->getValue().toString());

@@ -76,7 +76,7 @@ std::string nameOf(const tapi::InstanceRef& instance)
 
 std::string copyState(const tapi::InstanceRef& record)
 {
-    const tapi::Property* p = record ? record->findProperty("CopyState") : nullptr;
+    const tapi::FoundProperty p = record ? record->findProperty("CopyState") : nullptr;
     return p != nullptr && p->getValue().isAssigned() ? p->getValue().toString() : "<unset>";
 }
 

@@ -38,7 +38,7 @@ Texts volumeKeys(const std::string& system, const std::string& device)
 // "<text>:<type>" of the property, "<unset>" when the record lacks it.
 std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {
-    const tapi::Property* p = instance->findProperty(name);
+    const tapi::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || !p->getValue().isAssigned())
         return "<unset>";
     return p->getValue().toString() + ":" + T(p->getValue().getType().getType()).toString();

@@ -95,7 +95,7 @@ inline std::string nameOf(const tapi::InstanceRef& instance)
 // The property's text, "<unset>" when the instance has no value.
 inline std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 {
-    const tapi::Property* p = instance->findProperty(name);
+    const tapi::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || !p->getValue().isAssigned())
         return "<unset>";
     return p->getValue().toString();

@@ -196,7 +196,8 @@ public:
 
 std::string text(const api::InstanceRef& instance, const std::string& property)
 {
-    const api::Value& v = instance->getProperty(property).getValue();
+    const api::FoundProperty found = instance->getProperty(property);
+    const api::Value& v = found.getValue();
     if (v.isArray()) {
         std::string out = "[";
         for (const api::Value& e : v.getArray())

@@ -197,7 +197,7 @@ void expectZero(const Value& answer, const std::string& what)
 
 std::string text(const api::InstanceRef& instance, const std::string& name)
 {
-    const api::Property* p = instance->findProperty(name);
+    const api::FoundProperty p = instance->findProperty(name);
     if (p == nullptr)
         return "<absent>";
     const Value& v = p->getValue();

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CallStores.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
 #include "SessionMirror.h"
@@ -923,6 +924,42 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
     EXPECT_EQ(cachedBefore, readFile(cacheFile));
 }
 
+// A change notes what it did to a list, not the list: while it is open no
+// copy of a long list holds its members (each member's count shows it),
+// whichever way it changes the list, and taking it back gives the list back
+// as it was, in order.
+TEST_F(StoreTest, AChangeOfAListNotesWhatItDidNotTheList)
+{
+    std::vector<api::InstanceRef> members;
+    for (int n = 0; n < 200; ++n) {
+        members.push_back(named("root/vantor:L%Id=" + std::to_string(n)));
+        session->InsertTostrVecRefMap("long", members.back());
+    }
+    const std::vector<std::string> before = names(session->getStrVecRefMap("long"));
+    const api::InstanceRef& oldest = members.front();
+    const uint32_t held = oldest->refCount(true);
+    const api::InstanceRef added = named("root/vantor:L%Id=new");
+    {
+        xr::CallStores change(*session);
+        session->InsertTostrVecRefMap("long", added);
+        EXPECT_EQ(held, oldest->refCount(true)) << "a member put first copied the list";
+        session->InsertTostrVecRefMap("long", named("root/vantor:L%Id=another"));
+        EXPECT_EQ(held, oldest->refCount(true)) << "a second one in the same change copied it";
+        change.abandon();
+    }
+    EXPECT_EQ(before, names(session->getStrVecRefMap("long")));
+    EXPECT_EQ(held, oldest->refCount(true));
+    {
+        xr::CallStores change(*session);
+        session->InsertTostrVecRefMap("long", added);
+        session->AddTostrVecRefMap("long", {added});
+        EXPECT_EQ(held, oldest->refCount(true)) << "the list replaced is held by its note alone, in its place";
+        change.abandon();
+    }
+    EXPECT_EQ(before, names(session->getStrVecRefMap("long")));
+    session->RemovestrVecRefMap("long");
+}
+
 // Real instances of the test classes, made by the class's factory.
 api::InstanceRef item(xr::Session& session, const std::string& id, const char* label = nullptr)
 {
@@ -994,8 +1031,8 @@ std::string locationText(xr::Session& session, const std::string& key, const cha
         session.searchCache("root/vantor:VANTOR_Location%PhysicalPosition=" + key, nullptr);
     if (!location)
         return "<none>";
-    const api::Value& value = location->getProperty(property).getValue();
-    return !value ? "<null>" : value.toString();
+    const api::FoundProperty found = location->getProperty(property);
+    return !found.getValue() ? "<null>" : found.getValue().toString();
 }
 
 // The Names of a list's whole mirror in the list's order: its first part,

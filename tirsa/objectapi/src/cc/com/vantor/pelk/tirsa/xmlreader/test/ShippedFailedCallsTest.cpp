@@ -206,7 +206,7 @@ TEST(FailedCalls, AHandlerThatCatchesAFailurePartWayKeepsNothingOfItsWork)
 
 std::string shown(const tapi::InstanceRef& x, const std::string& name)
 {
-    const tapi::Property* p = x ? x->findProperty(name) : nullptr;
+    const tapi::FoundProperty p = x ? x->findProperty(name) : nullptr;
     return p == nullptr || !p->getValue().isAssigned() ? "<none>" : p->getValue().toString();
 }
 

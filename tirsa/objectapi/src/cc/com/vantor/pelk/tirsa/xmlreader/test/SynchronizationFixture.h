@@ -228,7 +228,7 @@ public:
     {
         if (instance->getClass().findProperty(name, false) == nullptr)
             return "-";
-        const tapi::Property* p = instance->findProperty(name);
+        const tapi::FoundProperty p = instance->findProperty(name);
         if (p == nullptr || p->getValue().isNull())
             return "-";
         return p->getValue().toString();
@@ -256,7 +256,7 @@ public:
     {
         if (record->getClass().findProperty(property, false) == nullptr)
             return tapi::InstanceRef();
-        const tapi::Property* p = record->findProperty(property);
+        const tapi::FoundProperty p = record->findProperty(property);
         return p == nullptr || p->getValue().isNull() ? tapi::InstanceRef()
                                                       : p->getValue().getReference();
     }

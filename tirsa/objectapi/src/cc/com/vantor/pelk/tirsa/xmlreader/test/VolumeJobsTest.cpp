@@ -4,7 +4,9 @@
 // whose writes the store refuses.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -54,6 +56,7 @@ TEST(VolumeJobTest, ACreationMakesItsVolumeAtItsEndAndOnlyThen)
         const api::InstanceRef read = array.read(job);
         ASSERT_EQ(job.get(), read.get());
         EXPECT_EQ("100 [17,2] 7", progress(read));
+        ASSERT_TRUE(array.announced(3));
         const api::InstanceRef volume =
             array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
         ASSERT_TRUE(volume);
@@ -302,9 +305,56 @@ TEST(VolumeJobTest, ReadsOfAJobWhileItEndsAnswerItWhollyBeforeOrAfter)
     EXPECT_EQ(std::vector<Strings>(4), broken);
     EXPECT_EQ(std::vector<int>(4, 1), ended);
     EXPECT_EQ(before + 6, xr::Session::uniqueID.load());
+    // Announced once the end is stored, with no reader held back meanwhile.
+    EXPECT_TRUE(array.announced(18));
     EXPECT_EQ(18u, array.listener->all().size());
     EXPECT_EQ(6u, array->getStrVecRefMap(CORV_SYSTEM).size());
     EXPECT_EQ("100 [17,2] 7", progress(job));
+}
+
+// A job's end lets go of the session's locks before it announces what it
+// made: while a large end is being announced, to a listener that holds its
+// first announcement, another client's creation of one volume and a read
+// of another job, ended before, go at once. Each runs on a thread of its
+// own, bounded, so that one held back fails the test instead of hanging it.
+TEST(VolumeJobTest, NothingWaitsForAnEndsAnnouncements)
+{
+    Array array;
+    const api::InstanceRef ended = array.job("Corv", "CreateVolume",
+                                             {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "before"}});
+    ASSERT_EQ("100 [17,2] 7", progress(array.read(ended)));
+    std::atomic<bool> armed{false};
+    std::promise<void> announcing;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    array.listener->onReceive = [&](const api::InstanceRef&) {
+        if (!armed.exchange(false))
+            return;
+        announcing.set_value();
+        released.wait();
+    };
+    armed = true;
+    std::thread large([&] {
+        array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "40"}});
+    });
+    announcing.get_future().wait();
+    std::future<std::string> other = std::async(std::launch::async, [&] {
+        const api::InstanceRef one = array.job("Corv", "CreateVolume",
+                                               {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "meanwhile"}});
+        return progress(one) + " " + text(array.at(array->GetInstanceRefFromJobVolRefMap(one->instanceName() + "dev=1")), "ElementName");
+    });
+    std::future<std::string> read = std::async(std::launch::async, [&] {
+        return progress(array->getInstance(ended->instanceName(), api::PropertySet::EMPTY));
+    });
+    const bool created = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    large.join();
+    EXPECT_TRUE(created) << "another client's creation waited for the end's announcements";
+    EXPECT_TRUE(answered) << "a read of an ended job waited for them";
+    EXPECT_EQ("100 [17,2] 7 meanwhile", other.get());
+    EXPECT_EQ("100 [17,2] 7", read.get());
+    array.listener->onReceive = nullptr;
 }
 
 // With persistence on, what a job made before a restart is found after it:

@@ -41,6 +41,7 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     EXPECT_NE(job.get(), array->getInstance(jobName, api::PropertySet::EMPTY).get());
     ASSERT_TRUE(jobends::ends(*array.session, jobName));
     EXPECT_EQ("100 [17,2] 7", progressOf(array->getInstance(jobName, api::PropertySet::EMPTY)));
+    ASSERT_TRUE(array.announced(3));
 
     const std::string volumeId = array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1");
     const api::InstanceRef volume = array.at(volumeId);

@@ -70,7 +70,7 @@ inline std::string volumeName(const std::string& family, const std::string& devi
 // property without value and "<absent>" for none.
 inline std::string text(const api::InstanceRef& instance, const std::string& property)
 {
-    const api::Property* p = instance->findProperty(property);
+    const api::FoundProperty p = instance->findProperty(property);
     if (p == nullptr)
         return "<absent>";
     const Value& v = p->getValue();
@@ -216,6 +216,13 @@ public:
     {
         EXPECT_TRUE(jobends::ends(*session, job->instanceName())) << job->instanceName() << " did not end";
         return session->getJob(job->instanceName(), api::PropertySet::EMPTY);
+    }
+    // Whether the listener has heard that many indications within half a
+    // minute: a job's end is read as ended once it is stored, and announced
+    // after, on the thread that ended it.
+    bool announced(std::size_t count)
+    {
+        return jobends::within(std::chrono::seconds(30), [&] { return listener->all().size() >= count; });
     }
     // What of the session a change may touch, a line each: its maps, its
     // lists (an empty one reads as none) and the instance cache's records.

@@ -64,54 +64,77 @@ struct Draft {
     bool sparseTouched = false;
 };
 
-// The drafts of the thread's open ValueDrafts, by instance; null when none
-// is open.
+// What a draft was when a part first touched it: none (the instance had
+// no draft), or its values then, which copy on write keeps as they were.
+struct Touch {
+    const InstanceOps* instance;
+    bool hadDraft;
+    std::shared_ptr<InstanceValues> work;
+    std::set<Type::String, bexl::type::StringLessIgnoreCase> touched;
+    bool sparseTouched;
+    // The instance's touch before this one in the log.
+    std::size_t previous;
+};
+
+const std::size_t NO_TOUCH = SIZE_MAX;
+
+// The drafts of the thread's open ValueDrafts, by instance, and the
+// instances no reader knew yet that it changed in place; null when none is
+// open. With parts open, the log of what each touched first, and where
+// each open part's begins, the innermost last.
 struct DraftSet {
     std::unordered_map<const InstanceOps*, Draft> drafts;
+    std::unordered_map<const InstanceOps*, api::InstanceRef> inPlace;
+    std::vector<Touch> log;
+    std::unordered_map<const InstanceOps*, std::size_t> lastTouch;
+    std::vector<std::size_t> parts;
+
+    // Before a change of the instance in a part: its draft as it is, once
+    // per part.
+    void touch(const InstanceOps* instance, const Draft* draft)
+    {
+        if (parts.empty())
+            return;
+        const auto last = lastTouch.find(instance);
+        const std::size_t previous = last == lastTouch.end() ? NO_TOUCH : last->second;
+        if (previous != NO_TOUCH && previous >= parts.back())
+            return;
+        Touch made{instance, draft != nullptr, nullptr, {}, false, previous};
+        if (draft != nullptr) {
+            made.work = draft->work;
+            made.touched = draft->touched;
+            made.sparseTouched = draft->sparseTouched;
+        }
+        lastTouch[instance] = log.size();
+        log.push_back(std::move(made));
+    }
+    // Every draft back as it was at the mark, the latest touch first.
+    void takeBack(std::size_t mark)
+    {
+        while (log.size() > mark) {
+            Touch& was = log.back();
+            if (!was.hadDraft) {
+                drafts.erase(was.instance);
+            } else {
+                Draft& draft = drafts[was.instance];
+                draft.work = std::move(was.work);
+                draft.touched = std::move(was.touched);
+                draft.sparseTouched = was.sparseTouched;
+            }
+            if (was.previous == NO_TOUCH)
+                lastTouch.erase(was.instance);
+            else
+                lastTouch[was.instance] = was.previous;
+            log.pop_back();
+        }
+    }
 };
 
-// A thread that finds properties: the readers it holds values with are
-// known by it, and serve other threads once it ended. Counted by the
-// thread and by each reader it owns.
-struct ReaderMark {
-    std::atomic<bool> live{true};
-    std::atomic<unsigned> counts{1};
-};
-
-void releaseMark(ReaderMark* mark)
-{
-    if (mark != nullptr && mark->counts.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete mark;
-}
-
-// What the instances keep of this thread, in one place for one look-up.
+// What the instances keep of this thread: its open drafts.
 struct ThreadState {
     DraftSet* openDrafts = nullptr;
-    ReaderMark* mark = nullptr;
 };
 thread_local ThreadState here;
-
-struct MarkEnd {
-    ~MarkEnd()
-    {
-        ReaderMark* mark = here.mark;
-        here.mark = nullptr;
-        if (mark != nullptr)
-            mark->live.store(false, std::memory_order_release);
-        releaseMark(mark);
-    }
-};
-
-ReaderMark* markOfThread()
-{
-    if (here.mark == nullptr) {
-        // Ends with the thread; made on its first find.
-        static thread_local MarkEnd end;
-        (void)end;
-        here.mark = new ReaderMark;
-    }
-    return here.mark;
-}
 
 Draft* draftOf(const InstanceOps* instance)
 {
@@ -132,36 +155,36 @@ std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
 
 }  // namespace
 
-struct InstanceOps::Reader {
-    // Set before the reader is listed; never changed.
-    Reader* next = nullptr;
-    // Its thread; null when free. Changed under values_lock.
-    std::atomic<ReaderMark*> owner{nullptr};
-    // Read and written by its thread; by others under values_lock once the
-    // thread ended.
-    std::shared_ptr<const InstanceValues> held;
-};
-
 // One change of an instance's values: on this thread's draft of them, in
-// place on values only this thread knows (under the values lock), or on a
-// copy that takes their place when it ends.
+// place on values no reader holds (under the values lock), or on a copy
+// that takes their place when it ends.
 class InstanceOps::Writing {
 public:
     explicit Writing(const InstanceOps& owner) : owner(owner)
     {
         if ((draft = draftOf(&owner)) != nullptr) {
+            here.openDrafts->touch(&owner, draft);
+            // What this thread found in its draft, and what a part keeps
+            // of it, stays as it was.
+            if (draft->work.use_count() > 1)
+                draft->work = copyOf(*draft->work);
             target = draft->work.get();
             return;
         }
         hold = std::unique_lock<std::mutex>(owner.values_lock);
-        // Once another thread has read the instance, a change open on this
-        // one drafts it, even where nobody read its latest values yet.
-        const bool shared = owner.read_elsewhere.load(std::memory_order_relaxed);
-        if (owner.ownedHere() && (here.openDrafts == nullptr || !shared)) {
+        // Values readers may know of (handed to one, or published) are
+        // drafted by a change open on this thread, even where nobody holds
+        // them now; an instance the change is still making is not.
+        const bool known = owner.known.load(std::memory_order_relaxed);
+        const bool inPart = here.openDrafts != nullptr && !here.openDrafts->parts.empty();
+        if (owner.unheld() && (here.openDrafts == nullptr || (!known && !inPart))) {
             target = owner.values.get();
+            if (here.openDrafts != nullptr)
+                here.openDrafts->inPlace.emplace(&owner, api::InstanceRef(const_cast<InstanceOps*>(&owner)));
             return;
         }
         if (here.openDrafts != nullptr) {
+            here.openDrafts->touch(&owner, nullptr);
             Draft& made = here.openDrafts->drafts[&owner];
             made.keep = api::InstanceRef(const_cast<InstanceOps*>(&owner));
             made.base = owner.values;
@@ -183,11 +206,13 @@ public:
             return;
         InstanceOps& changing = const_cast<InstanceOps&>(owner);
         // Let go of once the lock is released.
-        std::vector<std::shared_ptr<const InstanceValues>> dropped;
+        std::shared_ptr<const InstanceValues> dropped;
         if (fresh)
-            changing.replaceValues(std::move(fresh), dropped);
+            dropped = changing.replaceValues(std::move(fresh));
         else
             changing.sparse_now.store(target->sparse, std::memory_order_release);
+        if (here.openDrafts == nullptr)
+            changing.known.store(true, std::memory_order_relaxed);
         hold.unlock();
         changing.changed();
     }
@@ -232,14 +257,23 @@ private:
 
 ValueDrafts::ValueDrafts() : outermost(here.openDrafts == nullptr)
 {
-    if (outermost)
+    if (outermost) {
         here.openDrafts = new DraftSet;
+        return;
+    }
+    mark = here.openDrafts->log.size();
+    here.openDrafts->parts.push_back(mark);
 }
 
 ValueDrafts::~ValueDrafts()
 {
-    if (outermost)
+    if (outermost) {
         drop();
+        return;
+    }
+    // Its part stays the outermost's.
+    if (!ended && here.openDrafts != nullptr && !here.openDrafts->parts.empty())
+        here.openDrafts->parts.pop_back();
 }
 
 void ValueDrafts::publish()
@@ -254,20 +288,28 @@ void ValueDrafts::drop()
 
 void ValueDrafts::end(bool publish)
 {
-    if (!outermost || here.openDrafts == nullptr)
+    if (here.openDrafts == nullptr)
         return;
+    if (!outermost) {
+        if (publish || ended)
+            return;
+        here.openDrafts->takeBack(mark);
+        if (!here.openDrafts->parts.empty())
+            here.openDrafts->parts.pop_back();
+        ended = true;
+        return;
+    }
     std::unique_ptr<DraftSet> drafts(here.openDrafts);
     here.openDrafts = nullptr;
+    // What it made in place is there for readers from now on.
+    for (const auto& made : drafts->inPlace)
+        made.first->known.store(true, std::memory_order_relaxed);
     for (auto& entry : drafts->drafts) {
         InstanceOps& owner = const_cast<InstanceOps&>(*entry.first);
         Draft& draft = entry.second;
-        std::vector<std::shared_ptr<const InstanceValues>> dropped(2);
+        std::shared_ptr<const InstanceValues> dropped;
         {
             const std::lock_guard<std::mutex> hold(owner.values_lock);
-            // What the thread found in its draft stays until it next finds
-            // a newer state, as what it finds in published values does.
-            InstanceOps::Reader& reader = owner.claimReader(dropped[0]);
-            dropped[1] = std::exchange(reader.held, draft.work);
             if (!publish)
                 continue;
             std::shared_ptr<InstanceValues> next = draft.work;
@@ -285,7 +327,8 @@ void ValueDrafts::end(bool publish)
                 if (draft.sparseTouched)
                     next->sparse = draft.work->sparse;
             }
-            owner.replaceValues(std::move(next), dropped);
+            dropped = owner.replaceValues(std::move(next));
+            owner.known.store(true, std::memory_order_relaxed);
         }
         if (publish)
             owner.changed();
@@ -322,73 +365,22 @@ const api::Property& ConstPropertyMapIterator::next() const
 // ---- InstanceOps
 
 InstanceOps::InstanceOps(api::SessionRef ses)
-    : session(ses), values(std::make_shared<InstanceValues>()), current(values.get()),
-      content_version(nextContentVersion())
+    : session(ses), values(std::make_shared<InstanceValues>()), content_version(nextContentVersion())
 {
     if (!session)
         throwNullSessionRefException();
 }
 
-void InstanceOps::replaceValues(std::shared_ptr<InstanceValues> next,
-                                std::vector<std::shared_ptr<const InstanceValues>>& dropped)
+std::shared_ptr<const InstanceValues> InstanceOps::replaceValues(std::shared_ptr<InstanceValues> next)
 {
-    dropped.push_back(std::exchange(values, std::move(next)));
-    current.store(values.get(), std::memory_order_release);
+    std::shared_ptr<const InstanceValues> was = std::exchange(values, std::move(next));
     sparse_now.store(values->sparse, std::memory_order_release);
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
-         reader = reader->next) {
-        ReaderMark* mark = reader->owner.load(std::memory_order_relaxed);
-        if (mark == nullptr || mark->live.load(std::memory_order_acquire))
-            continue;
-        dropped.push_back(std::move(reader->held));
-        reader->owner.store(nullptr, std::memory_order_relaxed);
-        releaseMark(mark);
-    }
+    return was;
 }
 
-InstanceOps::Reader* InstanceOps::readerHere() const
+bool InstanceOps::unheld() const
 {
-    const ReaderMark* mark = here.mark;
-    if (mark == nullptr)
-        return nullptr;
-    for (Reader* reader = readers.load(std::memory_order_acquire); reader != nullptr;
-         reader = reader->next)
-        if (reader->owner.load(std::memory_order_relaxed) == mark)
-            return reader;
-    return nullptr;
-}
-
-InstanceOps::Reader& InstanceOps::claimReader(std::shared_ptr<const InstanceValues>& dropped) const
-{
-    if (Reader* mine = readerHere())
-        return *mine;
-    ReaderMark* mark = markOfThread();
-    mark->counts.fetch_add(1, std::memory_order_relaxed);
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;
-         reader = reader->next) {
-        ReaderMark* was = reader->owner.load(std::memory_order_relaxed);
-        if (was != nullptr && was->live.load(std::memory_order_acquire))
-            continue;
-        dropped = std::move(reader->held);
-        reader->owner.store(mark, std::memory_order_relaxed);
-        releaseMark(was);
-        return *reader;
-    }
-    Reader* made = new Reader;
-    made->next = readers.load(std::memory_order_relaxed);
-    made->owner.store(mark, std::memory_order_relaxed);
-    readers.store(made, std::memory_order_release);
-    return *made;
-}
-
-bool InstanceOps::ownedHere() const
-{
-    if (values->maker != std::this_thread::get_id() || values->seen.load(std::memory_order_relaxed))
-        return false;
-    long holders = 1;
-    if (const Reader* mine = readerHere(); mine != nullptr && mine->held == values)
-        ++holders;
-    return values.use_count() == holders;
+    return values.use_count() == 1;
 }
 
 namespace {
@@ -407,7 +399,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
       inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
-      current(values.get()), sparse_now(values->sparse), content_version(nextContentVersion())
+      sparse_now(values->sparse), content_version(nextContentVersion())
 {
 }
 
@@ -443,33 +435,8 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
     if (const Draft* draft = draftOf(this))
         return draft->work;
     const std::lock_guard<std::mutex> hold(values_lock);
-    if (values->maker != std::this_thread::get_id()) {
-        values->seen.store(true, std::memory_order_release);
-        read_elsewhere.store(true, std::memory_order_relaxed);
-    }
+    known.store(true, std::memory_order_relaxed);
     return values;
-}
-
-const InstanceValues& InstanceOps::heldValues() const
-{
-    if (const Draft* draft = draftOf(this))
-        return *draft->work;
-    Reader* mine = readerHere();
-    // Held here already: no other thread frees it, and none changes it in
-    // place, for a thread other than its maker marked it read.
-    if (mine != nullptr && mine->held.get() == current.load(std::memory_order_acquire))
-        return *mine->held;
-    // Let go of once the lock is released.
-    std::shared_ptr<const InstanceValues> was, ended;
-    const std::lock_guard<std::mutex> hold(values_lock);
-    if (mine == nullptr)
-        mine = &claimReader(ended);
-    if (values->maker != std::this_thread::get_id()) {
-        values->seen.store(true, std::memory_order_release);
-        read_elsewhere.store(true, std::memory_order_relaxed);
-    }
-    was = std::exchange(mine->held, values);
-    return *mine->held;
 }
 
 bool InstanceOps::sparseNow() const
@@ -484,31 +451,13 @@ bool InstanceOps::drafted() const
     return draftOf(this) != nullptr;
 }
 
-bool InstanceOps::draftsWrites() const
-{
-    if (here.openDrafts == nullptr)
-        return false;
-    if (drafted())
-        return true;
-    const std::lock_guard<std::mutex> hold(values_lock);
-    return read_elsewhere.load(std::memory_order_relaxed) || !ownedHere();
-}
-
 void InstanceOps::setSparse(bool sparse)
 {
     Writing writing(*this);
     writing.sparse(sparse);
 }
 
-InstanceOps::~InstanceOps()
-{
-    for (Reader* reader = readers.load(std::memory_order_relaxed); reader != nullptr;) {
-        Reader* const next = reader->next;
-        releaseMark(reader->owner.load(std::memory_order_relaxed));
-        delete reader;
-        reader = next;
-    }
-}
+InstanceOps::~InstanceOps() = default;
 
 std::string InstanceOps::getNamespace() const
 {
@@ -575,30 +524,33 @@ CI_AutoPtr_U<api::ConstPropertyIterator> InstanceOps::getProperties(bool populat
 
 namespace {
 
-const api::Property* named(const InstanceValues& values, const std::string& name)
+// The property of that name in the values, held with them.
+api::FoundProperty named(const std::shared_ptr<const InstanceValues>& values, const std::string& name)
 {
-    const auto found = values.properties.find(name);
-    return found != values.properties.end() ? &found->second : nullptr;
+    const auto found = values->properties.find(name);
+    if (found == values->properties.end())
+        return api::FoundProperty();
+    return api::FoundProperty(&found->second, values);
 }
 
 }  // namespace
 
-const api::Property* InstanceOps::findProperty(const std::string& name) const
+api::FoundProperty InstanceOps::findProperty(const std::string& name) const
 {
     StackTrack mark("findProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::PropertyDef& def = getClass().getProperty(name, false);
     if (def.isDynamicRead())
         interceptGetProperty(name);
-    const InstanceValues& now = heldValues();
-    if (!now.sparse)
+    std::shared_ptr<const InstanceValues> now = visible();
+    if (!now->sparse)
         return named(now, name);
     const std::lock_guard<std::recursive_mutex> hold(populate_lock);
-    if (const api::Property* found = named(heldValues(), name))
+    if (api::FoundProperty found = named(visible(), name))
         return found;
     if (def.isKey())
-        return nullptr;
+        return api::FoundProperty();
     populateHeld();
-    return named(heldValues(), name);
+    return named(visible(), name);
 }
 
 void InstanceOps::checkPropertyWriteable(const api::PropertyDef** slot,

@@ -56,8 +56,9 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-// CRC-32 of IEEE 802.3 (reflected, polynomial 0xEDB88320).
-uint32_t crc32(const char* data, std::size_t size)
+// CRC-32 of IEEE 802.3 (reflected, polynomial 0xEDB88320), carried on
+// over pieces: start with 0, give each piece the result of the last.
+uint32_t crc32(const char* data, std::size_t size, uint32_t before = 0)
 {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
@@ -69,7 +70,7 @@ uint32_t crc32(const char* data, std::size_t size)
         }
         return t;
     }();
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = before ^ 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i)
         crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
@@ -313,17 +314,70 @@ bool CacheFile::install()
 
 namespace journal {
 
-std::string frame(const std::string& payload)
+namespace {
+
+// A frame's line: the payload's length, a blank, its CRC and a line feed.
+void frameLine(std::string& out, std::size_t length, uint32_t crc)
 {
-    std::string out = std::to_string(payload.size());
+    out += std::to_string(length);
     out += ' ';
-    const uint32_t crc = crc32(payload.data(), payload.size());
     for (int shift = 28; shift >= 0; shift -= 4)
         out += HEX[(crc >> shift) & 0xFu];
     out += '\n';
+}
+
+}  // namespace
+
+std::string frame(const std::string& payload)
+{
+    std::string out;
+    out.reserve(payload.size() + 32);
+    frameLine(out, payload.size(), crc32(payload.data(), payload.size()));
     out += payload;
     out += '\n';
     return out;
+}
+
+// The buffer begins with the batch's "B " so that a batch needs no copy;
+// one record is the buffer after it.
+Entry::Entry() : batch("B ") {}
+
+void Entry::add(std::initializer_list<std::string_view> pieces)
+{
+    std::size_t length = 0;
+    uint32_t crc = 0;
+    for (const std::string_view piece : pieces) {
+        length += piece.size();
+        crc = crc32(piece.data(), piece.size(), crc);
+    }
+    frameLine(batch, length, crc);
+    lined = false;
+    line.clear();
+    batch.reserve(batch.size() + length + 1);
+    for (const std::string_view piece : pieces)
+        batch.append(piece.data(), piece.size());
+    batch += '\n';
+    ++count;
+}
+
+const std::string& Entry::head() const
+{
+    if (!lined && count > 1)
+        frameLine(line, batch.size(), crc32(batch.data(), batch.size()));
+    lined = true;
+    return line;
+}
+
+std::string_view Entry::body() const
+{
+    if (count > 1)
+        return batch;
+    return std::string_view(batch).substr(2);
+}
+
+std::size_t Entry::size() const
+{
+    return head().size() + body().size() + tail().size();
 }
 
 bool Reader::next(std::string& payload)
@@ -375,7 +429,10 @@ bool wholeRecordAfter(const std::string& text, std::size_t from)
     return false;
 }
 
-Append append(const std::string& path, const std::string& bytes)
+namespace {
+
+// Writes the pieces, one after the other, as append does its bytes.
+Append appendPieces(const std::string& path, std::initializer_list<std::string_view> pieces)
 {
     bool made = false;
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -386,7 +443,10 @@ Append append(const std::string& path, const std::string& bytes)
     if (fd < 0)
         return Append::NOT_OPENED;
     const off_t before = ::lseek(fd, 0, SEEK_END);
-    if (before < 0 || !writeAll(fd, bytes.data(), bytes.size()) || ::fdatasync(fd) != 0) {
+    bool written = before >= 0;
+    for (const std::string_view piece : pieces)
+        written = written && writeAll(fd, piece.data(), piece.size());
+    if (!written || ::fdatasync(fd) != 0) {
         const int err = errno;
         if (before >= 0 && ::ftruncate(fd, before) == 0)
             ::fdatasync(fd);
@@ -403,6 +463,18 @@ Append append(const std::string& path, const std::string& bytes)
         return Append::DONE;
     errno = err;
     return Append::NOT_CLOSED;
+}
+
+}  // namespace
+
+Append append(const std::string& path, const std::string& bytes)
+{
+    return appendPieces(path, {std::string_view(bytes)});
+}
+
+Append append(const std::string& path, const Entry& entry)
+{
+    return appendPieces(path, {entry.head(), entry.body(), entry.tail()});
 }
 
 bool truncate(const std::string& path, std::size_t length)

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace com::vantor::pelk::bexl::mt {
 class ThreadPool;
@@ -100,6 +102,33 @@ namespace journal {
 // The framed record of payload.
 std::string frame(const std::string& payload);
 
+// One journal entry, made as its records come: each record is framed in
+// place in one buffer, its payload given in pieces that are copied there
+// once, and the entry's bytes are written from that buffer, so that no
+// record and no batch of them is copied whole. One record is the entry
+// itself; several are "B ", one blank and their frames, in a frame of
+// their own.
+class Entry {
+public:
+    Entry();
+    // A record whose payload is the pieces, one after the other.
+    void add(std::initializer_list<std::string_view> pieces);
+    std::size_t records() const { return count; }
+    // What append writes: the entry's frame line (empty for one record;
+    // made once no more records come), its body and the line feed that
+    // ends a batch's frame.
+    const std::string& head() const;
+    std::string_view body() const;
+    std::string_view tail() const { return count > 1 ? std::string_view("\n", 1) : std::string_view(); }
+    std::size_t size() const;
+
+private:
+    std::string batch;
+    std::size_t count = 0;
+    mutable std::string line;
+    mutable bool lined = false;
+};
+
 // The whole records of a journal's text, in order, up to the first record
 // that is cut or damaged.
 class Reader {
@@ -128,6 +157,7 @@ enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
 // cuts the file back to its length before; errno is set on failure and
 // after a failed close.
 Append append(const std::string& path, const std::string& bytes);
+Append append(const std::string& path, const Entry& entry);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);

@@ -455,7 +455,7 @@ void AnyClassDefSession::store(bool throw_error) const
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
     if (has(CACHE_MODIFIED)) {
-        std::vector<std::string> records;
+        journal::Entry entry;
         // Lines that become the records' once the journal holds them.
         std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
         for (const auto& change : changes) {
@@ -469,24 +469,13 @@ void AnyClassDefSession::store(bool throw_error) const
                     appended.emplace_back(&found->second, change.second.line);
                     continue;
                 }
-                records.push_back("P " + *line);
+                entry.add({"P ", *line});
                 appended.emplace_back(&found->second, std::move(line));
             } else if (change.second.stored) {
-                std::string removal = change.second.subscription ? "D S " : "D I ";
-                removal += change.first;
-                records.push_back(std::move(removal));
+                entry.add({change.second.subscription ? "D S " : "D I ", change.first});
             }
         }
-        if (!records.empty()) {
-            std::string entry;
-            if (records.size() == 1) {
-                entry = journal::frame(records.front());
-            } else {
-                std::string batch = "B ";
-                for (const std::string& record : records)
-                    batch += journal::frame(record);
-                entry = journal::frame(batch);
-            }
+        if (entry.records() != 0) {
             const std::string path = journalPath();
             journal::Append done;
             {

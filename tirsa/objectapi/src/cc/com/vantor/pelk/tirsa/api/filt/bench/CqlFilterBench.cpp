@@ -89,7 +89,7 @@ public:
         WXNLog::Initialize(WXNLog::CIMOMLOG, new NullLog(), "bench");
         for (const api::ConstInstanceRef& item : layer().items) {
             WXNSmrPtr<CWexaBaseObject::PropertyList> p(new CWexaBaseObject::PropertyList());
-            const std::string& name = item->getProperty("Name").getValue().getString();
+            const std::string name = item->getProperty("Name").getValue().getString();
             p->append(WXNSmrPtr<IWexaProperty>(
                 new CWexaProperty("Name", WValue(new CWexaValue(WXNString(name.c_str()))), true)));
             p->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
@@ -99,7 +99,8 @@ public:
                 "Short", WValue(new CWexaValue(item->getProperty("Short").getValue().getUint16(), CWexaType::uint16)),
                 false)));
             WXNSmrPtr<WXNValSlist<WValue>> tags(new WXNValSlist<WValue>());
-            for (const api::Value& t : item->getProperty("Tags").getValue().getArray())
+            const api::FoundProperty tagsFound = item->getProperty("Tags");
+            for (const api::Value& t : tagsFound.getValue().getArray())
                 tags->append(WValue(new CWexaValue(WXNString(t.getString().c_str()))));
             p->append(WXNSmrPtr<IWexaProperty>(
                 new CWexaProperty("Tags", WValue(new CWexaValue(tags, CWexaType::string)), false)));

@@ -13,7 +13,6 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/filt/Operators.h"
-#include "com/vantor/pelk/tirsa/api/filt/ValueExpressions.h"
 #include "FiltInternal.h"
 
 namespace com::vantor::pelk::tirsa::api::filt {
@@ -34,7 +33,7 @@ void throwInvalid(const String& detail)
     throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0, detail);
 }
 
-const Value* ValueExpression::peek(const ConstInstanceRef&) const
+const Value* ValueExpression::peek(const ConstInstanceRef&, FoundProperty&) const
 {
     return nullptr;
 }
@@ -100,11 +99,12 @@ const char* const CompareExpression::CLASS_NAME = "CompareExpression";
 
 namespace {
 
-// The operand's value, read in place where it lives, else built into store.
+// The operand's value, read in place where it lives (found keeps it), else
+// built into store.
 const Value& operand(const ConstValueExpressionRef& e, const ConstInstanceRef& instance,
-                     Value& store)
+                     Value& store, FoundProperty& found)
 {
-    if (const Value* in = e->peek(instance))
+    if (const Value* in = e->peek(instance, found))
         return *in;
     store = e->evaluate(instance);
     return store;
@@ -193,21 +193,14 @@ Value convertTo(const Value& v, T::TypeE common)
 
 CompareExpression::CompareExpression(const ConstValueExpressionRef& l,
                                      const ConstValueExpressionRef& r, CompareFunction f)
-    : lhs(l), rhs(r), compare(f),
-      constantSide(dynamic_cast<const ConstantValue*>(l.get()) != nullptr ||
-                   dynamic_cast<const ConstantValue*>(r.get()) != nullptr)
+    : lhs(l), rhs(r), compare(f)
 {
 }
 
-void CompareExpression::operands(const ConstInstanceRef& instance, Value& lv, Value& rv,
-                                 const Value*& l, const Value*& r) const
+void CompareExpression::operands(const ConstInstanceRef& instance, Operands& out) const
 {
-    l = &operand(lhs, instance, lv);
-    if (l != &lv && !constantSide) {
-        lv = *l;
-        l = &lv;
-    }
-    r = &operand(rhs, instance, rv);
+    out.l = &operand(lhs, instance, out.lv, out.lfound);
+    out.r = &operand(rhs, instance, out.rv, out.rfound);
 }
 
 bool CompareExpression::convertAndCompare(const Value& l, const Value& r) const
@@ -244,10 +237,9 @@ bool CompareExpression::compareValues(const Value& l, const Value& r) const
 
 bool CompareExpression::evaluate(const ConstInstanceRef& instance) const
 {
-    Value lv, rv;
-    const Value *l, *r;
-    operands(instance, lv, rv, l, r);
-    return compareValues(*l, *r);
+    Operands both;
+    operands(instance, both);
+    return compareValues(*both.l, *both.r);
 }
 
 // ---- IS NULL, ISA
@@ -263,7 +255,8 @@ IsExpression::IsExpression(ConstValueExpressionRef v, bool negate)
 bool IsExpression::evaluate(const ConstInstanceRef& instance) const
 {
     try {
-        const Value* v = valueExpression->peek(instance);
+        FoundProperty found;
+        const Value* v = valueExpression->peek(instance, found);
         if (v != nullptr)
             return v->isNull() != isNot;
         return valueExpression->evaluate(instance).isNull() != isNot;
@@ -312,11 +305,10 @@ AnyExpression::AnyExpression(const ConstCompareExpressionRef& e) : expression(e)
 bool AnyExpression::evaluate(const ConstInstanceRef& instance) const
 {
     const CompareExpression& cmp = *expression;
-    Value lv, rv;
-    const Value *l, *r;
-    cmp.operands(instance, lv, rv, l, r);
-    for (const Value& e : l->getArray())
-        if (cmp.convertAndCompare(e, *r))
+    CompareExpression::Operands both;
+    cmp.operands(instance, both);
+    for (const Value& e : both.l->getArray())
+        if (cmp.convertAndCompare(e, *both.r))
             return true;
     return false;
 }
@@ -326,11 +318,10 @@ EveryExpression::EveryExpression(const ConstCompareExpressionRef& e) : expressio
 bool EveryExpression::evaluate(const ConstInstanceRef& instance) const
 {
     const CompareExpression& cmp = *expression;
-    Value lv, rv;
-    const Value *l, *r;
-    cmp.operands(instance, lv, rv, l, r);
-    for (const Value& e : l->getArray())
-        if (!cmp.convertAndCompare(e, *r))
+    CompareExpression::Operands both;
+    cmp.operands(instance, both);
+    for (const Value& e : both.l->getArray())
+        if (!cmp.convertAndCompare(e, *both.r))
             return false;
     return true;
 }

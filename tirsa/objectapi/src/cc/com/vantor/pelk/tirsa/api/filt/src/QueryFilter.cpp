@@ -86,14 +86,14 @@ ConstInstanceRef SelectFilter::evaluate(const ConstInstanceRef& instance) const
     if (instance->isIndication())
         for (const char* name : {INDICATION_ID, INDICATION_TIME})
             if (!filtered.contains(name))
-                filtered.add(instance->getProperty(name));
+                filtered.add(*instance->getProperty(name));
     const ClassDef& cls = instance->getClass();
     CI_AutoPtr_U<ConstPropertyDefIterator> keys = cls.getKeyProperties();
     while (keys->hasNext()) {
         const String& name = keys->next().getName();
         if (filtered.contains(name))
             continue;
-        const Property* key = instance->findProperty(name);
+        const FoundProperty key = instance->findProperty(name);
         if (key == nullptr) {
             mark.currentLine(__LINE__);
             throwInvalid("Input instance argument must contain all the key properties");

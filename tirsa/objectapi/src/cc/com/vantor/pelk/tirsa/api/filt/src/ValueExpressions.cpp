@@ -35,9 +35,10 @@ Value SimpleProperty::evaluate(const ConstInstanceRef& instance) const
     return getPropertyValue(instance);
 }
 
-const Value* SimpleProperty::peek(const ConstInstanceRef& instance) const
+const Value* SimpleProperty::peek(const ConstInstanceRef& instance, FoundProperty& found) const
 {
-    return &instance->getProperty(propName).getValue();
+    found = instance->getProperty(propName);
+    return &found.getValue();
 }
 
 ScopedProperty::ScopedProperty(const ConstPropertyScopeRef& s, const ConstPropertyValueRef& p)
@@ -75,8 +76,7 @@ EmbeddedProperty::EmbeddedProperty(const String& name, const ConstPropertyValueR
 
 Value EmbeddedProperty::evaluate(const ConstInstanceRef& instance) const
 {
-    const Value& holder = instance->getProperty(getPropertyName()).getValue();
-    const ConstInstanceRef embedded(holder.getReference());
+    const ConstInstanceRef embedded(instance->getProperty(getPropertyName()).getValue().getReference());
     return embeddedProperty->evaluate(embedded);
 }
 

@@ -921,10 +921,11 @@ TEST(CqlFilterFactory, ASessionThatGoesTakesItsFilters)
 
 typedef std::function<bool(const api::Instance&)> Predicate;
 
-const Value* prop(const api::Instance& x, const char* name)
+// A property's value, or null; copied, to outlive the property as found.
+std::unique_ptr<Value> prop(const api::Instance& x, const char* name)
 {
-    const api::Property* p = x.findProperty(name);
-    return p != nullptr ? &p->getValue() : nullptr;
+    const api::FoundProperty p = x.findProperty(name);
+    return p != nullptr ? std::make_unique<Value>(p.getValue()) : nullptr;
 }
 uint32_t count(const api::Instance& x)
 {
@@ -932,12 +933,12 @@ uint32_t count(const api::Instance& x)
 }
 bool has(const api::Instance& x, const char* name)
 {
-    const Value* v = prop(x, name);
+    const std::unique_ptr<Value> v = prop(x, name);
     return v != nullptr && v->isAssigned();
 }
 std::vector<Value> arr(const api::Instance& x, const char* name)
 {
-    const Value* v = prop(x, name);
+    const std::unique_ptr<Value> v = prop(x, name);
     return v != nullptr && v->isAssigned() ? v->getArray() : std::vector<Value>();
 }
 

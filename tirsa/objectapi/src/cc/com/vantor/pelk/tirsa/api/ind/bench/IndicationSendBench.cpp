@@ -182,7 +182,8 @@ struct Server {
                                       CWexaType::uint16)),
                 false)));
             WXNSmrPtr<WXNValSlist<WValue>> tags(new WXNValSlist<WValue>());
-            for (const api::Value& t : item->getProperty("Tags").getValue().getArray())
+            const api::FoundProperty tagsFound = item->getProperty("Tags");
+            for (const api::Value& t : tagsFound.getValue().getArray())
                 tags->append(WValue(new CWexaValue(WXNString(t.getString().c_str()))));
             p->append(WXNSmrPtr<IWexaProperty>(
                 new CWexaProperty("Tags", WValue(new CWexaValue(tags, CWexaType::string)), false)));

@@ -248,7 +248,7 @@ void IndicationFilterMatch::setIndicationOut()
 
 void IndicationFilterMatch::setQueryLanguage()
 {
-    const Property* p = filter->findProperty(pn_QueryLanguage);
+    const FoundProperty p = filter->findProperty(pn_QueryLanguage);
     if (p != nullptr && !p->getValue().isNull()) {
         queryLanguage = p->getValue().getString();
         if (StringOps::compareIgnoreCase(queryLanguage, "CQL") == 0
@@ -326,13 +326,13 @@ void IndicationFilterMatch::handleInstance()
 
 InstanceRef IndicationFilterMatch::endpoint(const char* name) const
 {
-    const Property* p = filter->findProperty(name);
+    const FoundProperty p = filter->findProperty(name);
     return p != nullptr && !p->getValue().isNull() ? p->getValue().getReference() : InstanceRef();
 }
 
 void IndicationFilterMatch::handleIndicationSubscription()
 {
-    const Property* state = filter->findProperty(pn_SubscriptionState);
+    const FoundProperty state = filter->findProperty(pn_SubscriptionState);
     if (state != nullptr && !state->getValue().isNull() && state->getValue().getUint16() == 4) {
         handleError(Error_NoMatch_SubscriptionDisabled, "subscriptionState is disabled", nullptr);
         return;

@@ -86,15 +86,15 @@ void IndicationQueue::send(Indication& indication)
             isExternallyControlled = true;
         } else {
             const InstanceRef filter = subscription->getProperty("Filter").getValue().getReference();
-            if (const Property* ext = filter->findProperty("VantorIsExternallyControlled"))
+            if (const FoundProperty ext = filter->findProperty("VantorIsExternallyControlled"))
                 isExternallyControlled = ext->getValue().getBoolean();
             if (isExternallyControlled) {
                 deliver = self;
             } else {
                 // Copied before the next find, which may let the first go.
-                const Property* langProp = filter->findProperty("QueryLanguage");
+                const FoundProperty langProp = filter->findProperty("QueryLanguage");
                 std::string language = langProp != nullptr ? langProp->getValue().getString() : "";
-                const Property* queryProp = langProp != nullptr ? filter->findProperty("Query") : nullptr;
+                const FoundProperty queryProp = langProp != nullptr ? filter->findProperty("Query") : nullptr;
                 if (queryProp != nullptr) {
                     std::string query = queryProp->getValue().getString();
                     if (StringOps::compareIgnoreCase(language, "WQL") == 0) {

@@ -130,7 +130,7 @@ void IndicationSubscription::interceptSetProperty(const std::string& name, Value
     const auto* provider = dynamic_cast<const base::AnyClassDefSession*>(session.get());
     base::AnyClassDefSession::StateLock hold(provider);
 
-    const Property* old = findProperty(name);
+    const FoundProperty old = findProperty(name);
     if (old != nullptr && old->getValue() == value)
         return;
     bool new_active = is_active;

@@ -28,7 +28,7 @@ InstanceRef InstPopulator::createPopulated(const SessionRef& sess, const ClassDe
         // A class that announces the instance it makes (hands it to other
         // threads) makes it whole first: what it holds already is not
         // written again under their reads.
-        const Property* held = made->findProperty(prop.getName());
+        const FoundProperty held = made->findProperty(prop.getName());
         if (held != nullptr && held->getValue() == prop.getValue())
             continue;
         made->privilegedSetProperty(prop.getName(), prop.getValue());

@@ -100,7 +100,7 @@ std::string outcome(const std::function<std::string()>& body)
 
 std::string text(const api::Instance& inst, const char* name)
 {
-    const api::Property* p = inst.findProperty(name);
+    const api::FoundProperty p = inst.findProperty(name);
     return p == nullptr ? "<absent>" : p->getValue().toString();
 }
 

@@ -48,7 +48,7 @@ CI_AutoPtr_U<api::ConstPropertyIterator> FixtureInstance::getProperties(bool) co
     return props.getAll();
 }
 
-const api::Property* FixtureInstance::findProperty(const std::string& name) const
+api::FoundProperty FixtureInstance::findProperty(const std::string& name) const
 {
     return props.find(name);
 }

@@ -30,7 +30,7 @@ public:
     std::string getNamespace() const override;
     api::SessionRef getSession() const override;
     CI_AutoPtr_U<api::ConstPropertyIterator> getProperties(bool) const override;
-    const api::Property* findProperty(const std::string& name) const override;
+    api::FoundProperty findProperty(const std::string& name) const override;
     void removeProperty(const std::string& name) override;
     void setProperty(const std::string& name, const api::Value& value) override;
     std::string instanceName() const override;

@@ -39,7 +39,7 @@ public:
     std::string getNamespace() const override { return "root/test"; }
     api::SessionRef getSession() const override { return api::SessionRef(); }
     std::string instanceName() const override { return getClass().getName(); }
-    const api::Property* findProperty(const std::string& name) const override
+    api::FoundProperty findProperty(const std::string& name) const override
     {
         if (poisoned)
             fail();
@@ -74,7 +74,11 @@ public:
         props[name] = p;
     }
     // The stored value; the not-found failure when there is none.
-    const api::Value& stored(const std::string& name) const { return getProperty(name).getValue(); }
+    const api::Value& stored(const std::string& name) const
+    {
+        getProperty(name);
+        return props.find(name)->second.getValue();
+    }
     // The stored value, or null.
     const api::Value* find(const std::string& name) const
     {

@@ -113,12 +113,12 @@ bool Instance::hasProperty(const std::string& propName) const
     return wrapped->hasProperty(propName);
 }
 
-const Property& Instance::getProperty(const std::string& propName) const
+FoundProperty Instance::getProperty(const std::string& propName) const
 {
     return wrapped->getProperty(propName);
 }
 
-const Property* Instance::findProperty(const std::string& propName) const
+FoundProperty Instance::findProperty(const std::string& propName) const
 {
     return wrapped->findProperty(propName);
 }

@@ -699,11 +699,11 @@ public:
     void receive(const api::ConstInstanceRef& indication, const api::InstanceRef&) override
     {
         std::string line = indication->getClass().getName();
-        const api::Property* source = indication->findProperty("SourceInstance");
+        const api::FoundProperty source = indication->findProperty("SourceInstance");
         if (source != nullptr && source->getValue().isAssigned() && source->getValue().getReference()) {
             const api::InstanceRef changed = source->getValue().getReference();
             line += " " + changed->instanceName();
-            const api::Property* label = changed->findProperty("Label");
+            const api::FoundProperty label = changed->findProperty("Label");
             if (label != nullptr)
                 line += " Label=" + label->getValue().toString();
         }

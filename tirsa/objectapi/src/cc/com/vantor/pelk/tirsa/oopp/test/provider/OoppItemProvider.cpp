@@ -492,7 +492,7 @@ public:
                 fail(api::ERROR_FAMILY_ALREADY_EXISTS, "Object already exists '" + ref->instanceName() + "'.");
             store[key] = ref;
         }
-        const api::Property* id = ref->findProperty("Id");
+        const api::FoundProperty id = ref->findProperty("Id");
         note("created " + (id != nullptr && !id->getValue().isNull() ? id->getValue().getString() : ref->instanceName()));
     }
 
@@ -506,8 +506,7 @@ public:
             fail(api::ERROR_FAMILY_NOT_FOUND, "Object not found '" + name + "'.");
         store.erase(it);
         for (auto link = store.begin(); link != store.end();) {
-            const api::Property* item =
-                &link->second->getClass() == &memberClass() ? link->second->findProperty("Item") : nullptr;
+            const api::FoundProperty item = &link->second->getClass() == &memberClass() ? link->second->findProperty("Item") : nullptr;
             if (item != nullptr && !item->getValue().isNull() &&
                 lower(item->getValue().getReference()->instanceName()) == key)
                 link = store.erase(link);
@@ -606,7 +605,7 @@ private:
             for (const char* end : {"Group", "Item"}) {
                 if (!role.empty() && lower(role) != lower(end))
                     continue;
-                const api::Property* p = link->findProperty(end);
+                const api::FoundProperty p = link->findProperty(end);
                 if (p != nullptr && !p->getValue().isNull() &&
                     lower(p->getValue().getReference()->instanceName()) == name) {
                     each(link, end);
@@ -786,7 +785,7 @@ Value ItemSession::invoke(Item& target, const std::string& method, api::Paramete
         const uint32_t count = inUint32(parameters, "Count");
         const std::string prefix = inString(parameters, "Identifier");
         const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
-        const api::Property* id = target.findProperty("Id");
+        const api::FoundProperty id = target.findProperty("Id");
         const std::string message = "alert from " + (id != nullptr ? id->getValue().toString() : std::string());
         const api::ClassDef& alertClass = factory->createAlert(api::PropertySet())->getClass();
         for (uint32_t i = 1; i <= count; ++i) {

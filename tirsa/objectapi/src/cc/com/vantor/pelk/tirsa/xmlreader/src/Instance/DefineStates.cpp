@@ -61,7 +61,7 @@ bool held(const Session& session, const api::InstanceRef& instance)
 
 // The property's value on the instance; null when its class has no such
 // property or the instance no value.
-const api::Property* valueOf(const api::InstanceRef& instance, const char* property)
+api::FoundProperty valueOf(const api::InstanceRef& instance, const char* property)
 {
     if (instance->getClass().findProperty(property, false) == nullptr)
         return nullptr;
@@ -70,7 +70,7 @@ const api::Property* valueOf(const api::InstanceRef& instance, const char* prope
 
 int syncTypeOf(const api::InstanceRef& record)
 {
-    const api::Property* p = valueOf(record, "SyncType");
+    const api::FoundProperty p = valueOf(record, "SyncType");
     if (p == nullptr || p->getValue().isNull())
         return -1;
     return p->getValue().getUint16();
@@ -95,7 +95,7 @@ void removeFor(Session& session, const api::InstanceRef& state, bool isSynchroni
             // let go of the state SyncedElement was found in.
             if (syncTypeOf(record) != 7)
                 continue;
-            const api::Property* synced = valueOf(record, "SyncedElement");
+            const api::FoundProperty synced = valueOf(record, "SyncedElement");
             if (synced == nullptr || synced->getValue().isNull())
                 continue;
             const api::InstanceRef target = synced->getValue().getReference();
@@ -139,7 +139,7 @@ api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& pa
         return refused("SettingsState is not held here: " + state->instanceName());
     api::InstanceRef target;
     if (state->getClass().isA(element)) {
-        const api::Property* synced = valueOf(state, "SyncedElement");
+        const api::FoundProperty synced = valueOf(state, "SyncedElement");
         if (synced != nullptr && !synced->getValue().isNull())
             target = synced->getValue().getReference();
     }

@@ -119,7 +119,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
 {
     StackTrack track("invokeMethodCreateElementReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
-    const api::Property* system = findProperty(PARAM_NAME_SystemName);
+    const api::FoundProperty system = findProperty(PARAM_NAME_SystemName);
     const std::string systemName =
         system == nullptr || system->getValue().isNull() ? "" : system->getValue().toString();
     Inputs in;

@@ -57,7 +57,7 @@ bool valued(const api::Instance& instance, const char* name)
 {
     if (instance.getClass().findProperty(name, false) == nullptr)
         return true;
-    const api::Property* p = instance.findProperty(name);
+    const api::FoundProperty p = instance.findProperty(name);
     return p != nullptr && !p->getValue().isNull();
 }
 
@@ -202,10 +202,10 @@ void madeAgain(Session& session, const std::string& id)
 
 bool Instance::isIscsiHardwareId(const api::Instance& hid)
 {
-    const api::Property* kind = hid.findProperty("IDType");
+    const api::FoundProperty kind = hid.findProperty("IDType");
     if (kind != nullptr && !kind->getValue().isNull())
         return kind->getValue().toString() == std::to_string(ISCSI_NAME);
-    const api::Property* id = hid.findProperty("InstanceID");
+    const api::FoundProperty id = hid.findProperty("InstanceID");
     return id != nullptr && !id->getValue().isNull() && id->getValue().toString().compare(0, 1, "I") == 0;
 }
 

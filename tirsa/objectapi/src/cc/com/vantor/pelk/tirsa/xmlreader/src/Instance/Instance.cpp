@@ -270,58 +270,18 @@ std::atomic<uint64_t> Instance::valueChangeCount{0};
 
 void Instance::privilegedSetProperty(const std::string& name, const api::Value& value)
 {
-    noteValuesBeforeChange();
     const NotedChange noted;
     api::base::InstanceOps::privilegedSetProperty(name, value);
 }
 
 void Instance::removeProperty(const std::string& name)
 {
-    noteValuesBeforeChange();
     const NotedChange noted;
     api::base::InstanceOps::removeProperty(name);
 }
 
-void Instance::noteValuesBeforeChange()
-{
-    auto* session = dynamic_cast<Session*>(getSession().get());
-    CallStores* call = session != nullptr ? CallStores::openFor(*session) : nullptr;
-    // Values other threads read are changed in the change's drafts, which
-    // a failure of the change drops whole; only an inner part, which fails
-    // alone, puts its own back.
-    if (call == nullptr || (!call->inInnerPart() && draftsWrites()) || call->noted(this))
-        return;
-    std::vector<std::pair<std::string, api::Value>> was;
-    CI_AutoPtr_U<api::ConstPropertyIterator> properties = getProperties(false);
-    while (properties->hasNext()) {
-        const api::Property& p = properties->next();
-        if (!p.isKey())
-            was.emplace_back(p.getName(), p.getValue());
-    }
-    CallStores::onFailure(*session, [self = api::InstanceRef(this), was] {
-        auto& back = dynamic_cast<Instance&>(*self);
-        std::vector<std::string> gone;
-        CI_AutoPtr_U<api::ConstPropertyIterator> now = back.getProperties(false);
-        while (now->hasNext()) {
-            const api::Property& p = now->next();
-            const auto held = [&p](const std::pair<std::string, api::Value>& v) { return v.first == p.getName(); };
-            if (!p.isKey() && std::find_if(was.begin(), was.end(), held) == was.end())
-                gone.push_back(p.getName());
-        }
-        const NotedChange noted;
-        // A value none is no value: what the class does not let a client
-        // remove goes too.
-        for (const std::string& name : gone)
-            back.api::base::InstanceOps::privilegedSetProperty(
-                name, api::Value(back.getClass().getProperty(name, false).getType().getType()));
-        for (const auto& v : was)
-            back.api::base::InstanceOps::privilegedSetProperty(v.first, v.second);
-    });
-}
-
 bool Instance::invalidate()
 {
-    noteValuesBeforeChange();
     const NotedChange noted;
     return api::base::InstanceOps::invalidate();
 }

@@ -476,9 +476,6 @@ private:
     struct NotedChange {
         ~NotedChange() { noteValueChange(); }
     };
-    // Before a change of the values: what puts back all of them as they
-    // are now, noted in the change open on this thread, once per change.
-    void noteValuesBeforeChange();
     // The session as the simulated array's own; raises for any other.
     static Session& simulatedSession(const api::SessionRef& session);
     // The map holds that job name, or the cache does with persistence on.

@@ -60,7 +60,6 @@ void Instance::setProperties(const api::PropertySet& properties)
     // A change that is not stored is not made: the change takes both
     // instances back, and the client's call fails.
     CallStores stores(session);
-    noteValuesBeforeChange();
     api::base::InstanceOps::setProperties(properties);
     try {
         session.cacheInstance(changed, true, 1);

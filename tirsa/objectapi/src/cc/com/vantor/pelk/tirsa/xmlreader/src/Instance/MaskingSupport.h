@@ -86,7 +86,7 @@ inline std::string text(const api::InstanceRef& instance, const std::string& nam
 // The property's text; "" when the instance has no value.
 inline std::string textOrEmpty(const api::InstanceRef& instance, const std::string& name)
 {
-    const api::Property* p = instance->findProperty(name);
+    const api::FoundProperty p = instance->findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return "";
     return p->getValue().toString();
@@ -251,7 +251,7 @@ inline void failOnDemand(Session& session, const std::string& key, const std::st
 // (DeleteWhenBecomesUnassociated false).
 inline bool goesWithItsLastView(const api::InstanceRef& group)
 {
-    const api::Property* p = group->findProperty("DeleteWhenBecomesUnassociated");
+    const api::FoundProperty p = group->findProperty("DeleteWhenBecomesUnassociated");
     return p == nullptr || !p->getValue().isAssigned() ||
            p->getValue().getType().getType() != api::Type::TYPE_BOOLEAN || p->getValue().getBoolean();
 }

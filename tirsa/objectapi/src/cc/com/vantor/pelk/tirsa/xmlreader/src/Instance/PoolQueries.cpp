@@ -56,7 +56,7 @@ api::Value Instance::invokeMethodGetSupportedSizeRange(api::ParameterSet& parame
               api::Value(static_cast<api::Value::uint64>(VOLUME_SIZE_DIVISOR),
                          api::Type::TYPE_UINT64));
     // Counts are stored per system; a pool that names none cannot have one.
-    const api::Property* system = findProperty(PARAM_NAME_SystemName);
+    const api::FoundProperty system = findProperty(PARAM_NAME_SystemName);
     if (system != nullptr && !system->getValue().isNull() &&
         session.takeFailOnDemandOperation(system->getValue().getString() + "+" +
                                           METH_NAME_GetSupportedSizeRange) != 0)

@@ -64,7 +64,7 @@ bool isA(const api::InstanceRef& instance, const api::ClassDef* type)
 
 // The property's value on the instance; null when its class has no such
 // property or the instance no value.
-const api::Property* valueOf(const api::InstanceRef& instance, const char* property)
+api::FoundProperty valueOf(const api::InstanceRef& instance, const char* property)
 {
     if (instance->getClass().findProperty(property, false) == nullptr)
         return nullptr;
@@ -74,7 +74,7 @@ const api::Property* valueOf(const api::InstanceRef& instance, const char* prope
 // The reference an end property holds; null when it holds none.
 api::InstanceRef endOf(const api::InstanceRef& record, const char* property)
 {
-    const api::Property* p = valueOf(record, property);
+    const api::FoundProperty p = valueOf(record, property);
     if (p == nullptr || p->getValue().isNull())
         return api::InstanceRef();
     return p->getValue().getReference();
@@ -88,7 +88,7 @@ std::string nameOf(const api::InstanceRef& instance)
 // CopyState, or -1 when the record has none.
 int copyStateOf(const api::InstanceRef& record)
 {
-    const api::Property* p = valueOf(record, "CopyState");
+    const api::FoundProperty p = valueOf(record, "CopyState");
     if (p == nullptr || p->getValue().isNull())
         return -1;
     return p->getValue().getUint16();

@@ -211,13 +211,13 @@ std::vector<api::InstanceRef> Instance::getAssociatorsPDC(const api::InstanceRef
         for (const api::InstanceRef& association : group) {
             if (!association)
                 continue;
-            const api::Property* end = association->findProperty(role);
+            const api::FoundProperty end = association->findProperty(role);
             if (end == nullptr || end->getValue().isNull() ||
                 end->getValue().getType().getType() != api::Type::TYPE_REFERENCE ||
                 end->getValue().getReference().get() != source.get())
                 continue;
             api::InstanceRef candidate;
-            const api::Property* other = association->findProperty(resultRole);
+            const api::FoundProperty other = association->findProperty(resultRole);
             if (other != nullptr && !other->getValue().isNull() &&
                 other->getValue().getType().getType() == api::Type::TYPE_REFERENCE)
                 candidate = other->getValue().getReference();

@@ -44,7 +44,7 @@ inline const api::Value* given(const api::ParameterSet& parameters, const char* 
 // value.
 inline std::string text(const api::Instance& instance, const std::string& name)
 {
-    const api::Property* p = instance.findProperty(name);
+    const api::FoundProperty p = instance.findProperty(name);
     if (p == nullptr || p->getValue().isNull())
         return std::string();
     const api::Value& v = p->getValue();

@@ -59,7 +59,7 @@ Instance& simulated(const api::InstanceRef& instance)
 void toggle(const api::InstanceRef& instance, const std::string& name, const api::Value& value1,
             const api::Value& value2)
 {
-    const api::Property* current = instance->findProperty(name);
+    const api::FoundProperty current = instance->findProperty(name);
     const bool holdsFirst = current != nullptr && !(current->getValue() != value1);
     simulated(instance).privilegedSetProperty(name, holdsFirst ? value2 : value1);
     instance->assurePopulated();

@@ -72,7 +72,7 @@ bool holdsText(const tapi::ConstInstanceRef& x, const char* name)
 {
     if (x->getClass().findProperty(name, false) == nullptr)
         return false;
-    const tapi::Property* p = x->findProperty(name);
+    const tapi::FoundProperty p = x->findProperty(name);
     return p != nullptr && p->getValue().isAssigned();
 }
 
@@ -146,7 +146,7 @@ uint64_t poolNumber(const std::string& poolId)
 
 uint16_t uint16Of(const tapi::Instance& x, const char* name)
 {
-    const tapi::Property* p = x.findProperty(name);
+    const tapi::FoundProperty p = x.findProperty(name);
     return p != nullptr && p->getValue().isAssigned() ? p->getValue().getUint16() : 0;
 }
 
@@ -168,7 +168,7 @@ void poolDiskDrive(const Query& q)
     if (cls == nullptr || system.empty())
         return;
     const auto otherDrive = [&system](const tapi::Instance& drive) {
-        const tapi::Property* name = drive.findProperty("SystemName");
+        const tapi::FoundProperty name = drive.findProperty("SystemName");
         return name == nullptr || !name->getValue().isAssigned() || name->getValue().toString() != system ||
                uint16Of(drive, "DiskType") != 2;
     };

@@ -233,7 +233,7 @@ bool holds(const Query& q, const char* name)
 {
     if (q.source->getClass().findProperty(name, false) == nullptr)
         return false;
-    const tapi::Property* p = q.source->findProperty(name);
+    const tapi::FoundProperty p = q.source->findProperty(name);
     return p != nullptr && p->getValue().isAssigned();
 }
 

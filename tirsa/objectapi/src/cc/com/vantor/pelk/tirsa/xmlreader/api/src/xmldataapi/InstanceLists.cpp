@@ -83,7 +83,7 @@ std::string textOf(const tapi::Instance& inst, const char* name)
 {
     if (inst.getClass().findProperty(name, false) == nullptr)
         return std::string();
-    const tapi::Property* property = inst.findProperty(name);
+    const tapi::FoundProperty property = inst.findProperty(name);
     if (property == nullptr || !property->getValue())
         return std::string();
     return property->getValue().getString();

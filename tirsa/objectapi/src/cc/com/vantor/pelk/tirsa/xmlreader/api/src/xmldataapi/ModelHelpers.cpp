@@ -150,7 +150,7 @@ std::string XMLDataApi::Query::prop(const tapi::ConstInstanceRef& instance,
 std::string XMLDataApi::Query::text(const tapi::ConstInstanceRef& instance, const char* name)
 {
     try {
-        const tapi::Property* p = instance ? instance->findProperty(name) : nullptr;
+        const tapi::FoundProperty p = instance ? instance->findProperty(name) : nullptr;
         return p != nullptr && p->getValue() ? p->getValue().getString() : std::string();
     } catch (const tapi::Exception&) {
         return std::string();

@@ -305,7 +305,7 @@ void synchronizationsOf(const Query& q, const tapi::ClassDef& through)
         if (!record || (!any && !record->getClass().isA(through)))
             continue;
         for (const char* end : {"SystemElement", "SyncedElement"}) {
-            const tapi::Property* p = record->findProperty(end);
+            const tapi::FoundProperty p = record->findProperty(end);
             if (p != nullptr && p->getValue().isAssigned() && p->getValue().getReference() &&
                 p->getValue().getReference()->instanceName() == name) {
                 q.emit(record);
