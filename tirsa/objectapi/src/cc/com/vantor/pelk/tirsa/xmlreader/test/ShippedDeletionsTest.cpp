@@ -10,6 +10,7 @@
 
 #include "AssocTestSupport.h"
 #include "MethodArgs.h"
+#include "com/vantor/pelk/tirsa/api/FoundProperty.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
@@ -96,7 +97,7 @@ tapi::InstanceRef cloned(AssocSession& s, const tapi::InstanceRef& source, uint1
 
 tapi::InstanceRef endOf(const tapi::InstanceRef& record, const char* role)
 {
-    const tapi::Property* p = record->findProperty(role);
+    const tapi::FoundProperty p = record->findProperty(role);
     return p == nullptr || !p->getValue().isAssigned() ? tapi::InstanceRef() : p->getValue().getReference();
 }
 
