@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -177,6 +178,9 @@ protected:
     // for each element.
     virtual void interceptSetProperties(std::vector<api::Property>& properties);
 
+    // setProperties with intercept in place of interceptSetProperties.
+    void setProperties(const api::PropertySet& properties,
+                       const std::function<void(std::vector<api::Property>&)>& intercept);
     // Writes the class's keys from the set: value checks, no write checks;
     // the instance stays sparse.
     void setKeyProperties(const api::PropertySet& keys);

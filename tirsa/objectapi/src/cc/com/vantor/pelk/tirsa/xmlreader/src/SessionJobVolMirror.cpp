@@ -40,7 +40,7 @@ void note(blog::Severity severity, unsigned int line, const std::string& text)
 // No list key begins so: a list's mirror never takes an entry's place.
 const char Session::JOB_VOL_MIRROR[] = "JobVolRefMap ";
 
-void Session::mirrorJobVolEntry(const std::string& jobId)
+void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
 {
     if (!getPersistOperation())
         return;
@@ -62,13 +62,13 @@ void Session::mirrorJobVolEntry(const std::string& jobId)
     const api::InstanceRef location =
         locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
     if (value.empty()) {
-        uncacheInstance(location);
+        uncacheInstance(change, location);
     } else {
         location->setProperty("Name", api::Value(value, Type::TYPE_STRING));
         location->assurePopulated();
-        cacheInstance(location, true, 1);
+        cacheInstance(change, location, true, 1);
     }
-    flushCachedInstances();
+    flushCachedInstances(change);
 }
 
 void Session::restoreJobVolRefMap() const
@@ -110,11 +110,12 @@ void Session::restoreJobVolRefMap() const
     } catch (const api::Exception& e) {
         logException("restore JobVolRefMap : ", e);
     }
-    const bool first = JobVolRefMap.write([&](auto& jobs) {
+    // What the file holds is the store's: no change.
+    Load load;
+    const bool first = JobVolRefMap.write(load, [&](auto& jobs) {
         if (jobVolRestored.load(std::memory_order_relaxed))
             return false;
-        // What this run wrote already is newer than the file; what the file
-        // holds is no change of one open.
+        // What this run wrote already is newer than the file.
         for (const auto& entry : entries)
             jobs.load(entry.first, entry.second);
         jobVolRestored.store(true, std::memory_order_release);
@@ -132,8 +133,8 @@ void Session::restoreJobVolRefMap() const
     Session& self = const_cast<Session&>(*this);
     try {
         for (const api::InstanceRef& location : dead)
-            self.uncacheInstance(location);
-        self.flushCachedInstances();
+            self.uncacheInstance(load, location);
+        self.flushCachedInstances(load);
         note(blog::Severity_INFO, __LINE__,
              "JobVolRefMap dropped " + std::to_string(dead.size()) + " element name entries");
     } catch (const api::Exception& e) {

@@ -275,6 +275,9 @@ api::InstanceRef Session::findInstance(const std::string& requested,
 {
     StackTrack track("findInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = *const_cast<Session*>(this);
+    // What a read makes (an element a name denotes that the data and the
+    // store give) comes in as a load: no change.
+    Load load;
     const std::string plus = sharedText(PLUS);
     std::string name = requested;
 
@@ -419,16 +422,16 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             // denotes nothing.
             if (!ref && !GetInstanceRefFromJobVolRefMap(name).empty()) {
                 const std::size_t cut = name.find("%SystemCreationClassName");
-                api::InstanceRef job = self.makeDummyJob(name.substr(0, cut));
+                api::InstanceRef job = self.makeDummyJob(load, name.substr(0, cut));
                 if (!job)
                     return ref;
-                ref = self.makeAVolume(job, "1");
+                ref = self.makeAVolume(load, job, "1");
                 if (!ref)
                     return ref;
                 ref->setProperty("ElementName", api::Value("dummy", Type::TYPE_STRING));
                 ref->assurePopulated();
                 debug(__LINE__, "findInstance made ref=" + ref->instanceName());
-                self.AddInstanceRefToInstIDMap(ref->instanceName(), ref);
+                self.AddInstanceRefToInstIDMap(load, ref->instanceName(), ref);
             }
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance Volume : ", e);
@@ -493,7 +496,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                                   api::Value(uint16_t(6), Type::TYPE_UINT16));
                 inst->assurePopulated();
                 debug(__LINE__, "created settings Farl_StoragePoolSetting" + inst->instanceName());
-                self.AddInstanceRefToInstIDMap(inst->instanceName(), inst);
+                self.AddInstanceRefToInstIDMap(load, inst->instanceName(), inst);
             }
         }
         {
@@ -521,7 +524,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                                                 Type::TYPE_STRING));
                         system->assurePopulated();
                         debug(__LINE__, "VANTOR_StorageSystem created " + system->instanceName());
-                        self.AddInstanceRefToInstIDMap(system->instanceName(), system);
+                        self.AddInstanceRefToInstIDMap(load, system->instanceName(), system);
                         inst = system;
                     }
                 }

@@ -126,13 +126,12 @@ const char* Session::viewVolumeAssociation(bool farlight)
     return (farlight ? FARLIGHT : CORVANTA).volumeAssociation;
 }
 
-void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
+void Session::sendIndication(Change& change, LifeCycle kind, const api::SessionRef& session,
                              const api::InstanceRef& source, const api::InstanceRef& previous)
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const auto* owner = dynamic_cast<const Session*>(session.get());
-    const auto announce = [owner](const CallStores::Indication& indication) {
-        if (CallStores* call = owner != nullptr ? CallStores::openFor(*owner) : nullptr)
+    const auto announce = [&change](const CallStores::Indication& indication) {
+        if (CallStores* call = change.stored())
             call->announce(indication);
         else
             indication->send();
@@ -161,7 +160,7 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
     }
 }
 
-api::InstanceRef Session::poolNamed(const std::string& name)
+api::InstanceRef Session::poolNamed(Change& change, const std::string& name)
 {
     api::InstanceRef pool = GetInstanceRefFromInstIDMap(name);
     if (pool || name.empty())
@@ -173,7 +172,7 @@ api::InstanceRef Session::poolNamed(const std::string& name)
     } catch (const api::Exception&) {
     }
     if (pool)
-        AddInstanceRefToInstIDMap(name, pool);
+        AddInstanceRefToInstIDMap(change, name, pool);
     return pool;
 }
 
@@ -194,7 +193,7 @@ uint64_t Session::blocksFor(uint64_t bytes)
     return bytes / 512 + (bytes % 512 != 0 ? 1 : 0);
 }
 
-api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
+api::InstanceRef Session::poolOfVolume(Change& change, const api::InstanceRef& volume)
 {
     const api::FoundProperty caption = volume->findProperty("Caption");
     if (caption == nullptr || !caption->getValue())
@@ -202,13 +201,13 @@ api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
     const std::string name = caption->getValue().toString();
     if (name == "pool" || name == "Name")
         return api::InstanceRef();
-    const api::InstanceRef pool = poolNamed(registeredIdOf(name));
+    const api::InstanceRef pool = poolNamed(change, registeredIdOf(name));
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
     return pool && (poolClass == nullptr || pool->getClass().isA(*poolClass)) ? pool
                                                                              : api::InstanceRef();
 }
 
-api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
+api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::SessionRef& session,
                                                    const api::InstanceRef& job,
                                                    const api::InstanceRef& volume)
 {
@@ -220,7 +219,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         if (caption == "pool" || caption == "Name")
             return view;
 
-        const api::InstanceRef pool = self.poolNamed(caption);
+        const api::InstanceRef pool = self.poolNamed(change, caption);
         if (!pool) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no pool registered under " + caption);
@@ -250,7 +249,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         const uint64_t size = volumeBytes(volume);
         const uint64_t remaining = number(pool, "RemainingManagedSpace");
         const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
-        if (!self.takeSpace(session, pool, volume->instanceName(), size, job->instanceName(), false)) {
+        if (!self.takeSpace(change, session, pool, volume->instanceName(), size, job->instanceName(), false)) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no space left in pool " + caption + " for " + volume->instanceName());
             return view;
@@ -318,30 +317,30 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
 
         // A subscriber to volumes hears of the new one, as one to views of
         // its view; each as it is now, whatever is sent later.
-        sendIndication(LifeCycle::Creation, session, snapshotOf(volume));
-        sendIndication(LifeCycle::Creation, session, view);
+        sendIndication(change, LifeCycle::Creation, session, snapshotOf(volume));
+        sendIndication(change, LifeCycle::Creation, session, view);
 
         const std::string viewName = view->instanceName();
         const std::string volumeName = volume->instanceName();
         int64_t ids[5];
         for (int64_t& id : ids)
             id = self.getNextClassID();
-        self.pushToAssociationMap(pool.get(),
+        self.pushToAssociationMap(change, pool.get(),
                                   associationRecord(ids[1], family.poolAssociation, poolName, viewName));
-        self.pushToAssociationMap(view.get(), associationRecord(ids[3], family.volumeAssociation,
+        self.pushToAssociationMap(change, view.get(), associationRecord(ids[3], family.volumeAssociation,
                                                                 volumeName, viewName));
 
-        self.AddInstanceRefToJobVolRefMap(volumeName, viewName);
-        self.AddInstanceRefToJobVolRefMap(viewName, volumeName);
+        self.AddInstanceRefToJobVolRefMap(change, volumeName, viewName);
+        self.AddInstanceRefToJobVolRefMap(change, viewName, volumeName);
 
-        sendIndication(LifeCycle::Modification, session, snapshotOf(pool));
+        sendIndication(change, LifeCycle::Modification, session, snapshotOf(pool));
 
-        self.AddInstanceRefToInstIDMap(viewName, view);
-        self.InsertTostrVecRefMap(poolName, view);
+        self.AddInstanceRefToInstIDMap(change, viewName, view);
+        self.InsertTostrVecRefMap(change, poolName, view);
 
         if (getPersistOperation()) {
-            self.cacheInstance(view, true, 1);
-            self.flushCachedInstances();
+            self.cacheInstance(change, view, true, 1);
+            self.flushCachedInstances(change);
         }
         return view;
     } catch (const api::Exception& e) {
@@ -351,7 +350,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
             out << *trace;
         note(blog::Severity_ERROR, __LINE__, out.str());
         if (auto* self = dynamic_cast<Session*>(session.get()))
-            self->raiseInAChange();
+            self->raiseInAChange(change);
         return api::InstanceRef();
     }
 }

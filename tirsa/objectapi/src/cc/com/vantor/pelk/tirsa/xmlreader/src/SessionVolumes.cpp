@@ -104,7 +104,7 @@ std::string Session::wwnOf(uint64_t counter)
     return std::string("60000000000000000000000") + digits;
 }
 
-api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal,
+api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std::string ordinal,
                                       uint64_t blockSize)
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -191,7 +191,7 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
                                        "%SystemName=" + systemName;
         volume = GetInstanceRefFromInstIDMap(volumeName);
         if (volume)
-            RemoveInstanceRefToInstIDMap(volume->instanceName());
+            RemoveInstanceRefToInstIDMap(change, volume->instanceName());
 
         volume = cd->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
         volume->setProperty("VantorWWN", text(wwnOf(counter)));
@@ -229,15 +229,15 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
             volume->assurePopulated();
 
             // Put first, without a copy of the system's list of volumes.
-            InsertTostrVecRefMap(systemName, volume);
-            AddInstanceRefToInstIDMap(volume->instanceName(), volume);
-            AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=" + ordinal,
+            InsertTostrVecRefMap(change, systemName, volume);
+            AddInstanceRefToInstIDMap(change, volume->instanceName(), volume);
+            AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=" + ordinal,
                                          volume->instanceName());
         }
 
         if (getPersistOperation()) {
-            cacheInstance(volume, true, 1);
-            flushCachedInstances();
+            cacheInstance(change, volume, true, 1);
+            flushCachedInstances(change);
         }
     }
     return volume;

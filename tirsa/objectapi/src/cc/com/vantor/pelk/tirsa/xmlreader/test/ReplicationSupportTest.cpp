@@ -158,6 +158,7 @@ TEST(ReplicationRecord, ABadRequestRaisesAndMakesNothing)
 
 TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
 {
+    xr::Load load;
     MethodSession s;
     xr::Session& array = s.session();
     const tapi::InstanceRef source = s.make("Corv_StorageVolume", volumeKeys("CORVANTA+0001", "0A00"));
@@ -165,7 +166,7 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
     EXPECT_EQ("0B07CORVANTA+00010A00CORVANTA+0001", rep::pairKey(source, target));
 
     const tapi::InstanceRef first = rep::makeElementSynchronization(array, source, target);
-    rep::registerSynchronization(array, first, source, target);
+    rep::registerSynchronization(load, array, first, source, target);
     EXPECT_EQ(names({first}), names(array.synchronizationsCopy()));
     EXPECT_EQ(first.get(), array.GetInstanceRefFromInstIDMap("0B07CORVANTA+00010A00CORVANTA+0001").get());
     EXPECT_EQ(first.get(), array.GetInstanceRefFromInstIDMap(first->instanceName()).get());
@@ -175,7 +176,7 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
     // The same pair again: a second record, which the keys now lead to;
     // the first stays listed.
     const tapi::InstanceRef second = rep::makeElementSynchronization(array, source, target);
-    rep::registerSynchronization(array, second, source, target);
+    rep::registerSynchronization(load, array, second, source, target);
     const std::vector<tapi::InstanceRef> listed = array.synchronizationsCopy();
     ASSERT_EQ(2u, listed.size());
     EXPECT_EQ(first.get(), listed[0].get());
@@ -183,8 +184,8 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
     EXPECT_EQ(second.get(), array.GetInstanceRefFromInstIDMap(rep::pairKey(source, target)).get());
 
     // Removal takes that very record off, and only once.
-    EXPECT_TRUE(array.removeSynchronization(first));
-    EXPECT_FALSE(array.removeSynchronization(first));
+    EXPECT_TRUE(array.removeSynchronization(load, first));
+    EXPECT_FALSE(array.removeSynchronization(load, first));
     ASSERT_EQ(1u, array.synchronizationsCopy().size());
     EXPECT_EQ(second.get(), array.synchronizationsCopy()[0].get());
 }
@@ -203,15 +204,16 @@ TEST(ReplicationRecord, ListChangesFromManyThreadsLoseNothing)
         threads.emplace_back([&, t] {
             const std::string system = "CORVANTA+T" + std::to_string(t);
             for (int i = 0; i < EACH; ++i) {
+                xr::Load load;
                 const tapi::InstanceRef source =
                     s.make("Corv_StorageVolume", volumeKeys(system, "S" + std::to_string(i)));
                 const tapi::InstanceRef target =
                     s.make("Corv_StorageVolume", volumeKeys(system, "T" + std::to_string(i)));
                 const tapi::InstanceRef record = rep::makeElementSynchronization(array, source, target);
-                rep::registerSynchronization(array, record, source, target);
+                rep::registerSynchronization(load, array, record, source, target);
                 // Every third record goes again; a copy is scanned meanwhile.
                 if (i % 3 == 2)
-                    EXPECT_TRUE(array.removeSynchronization(record));
+                    EXPECT_TRUE(array.removeSynchronization(load, record));
                 else
                     kept[t].push_back(record);
                 EXPECT_FALSE(array.synchronizationsCopy().empty());
@@ -255,7 +257,8 @@ TEST(ReplicationJob, HandOverSetsTheGivenTextsEntriesAndOutput)
     };
     for (const Case& c : cases) {
         tapi::ParameterSet out;
-        const tapi::InstanceRef job = rep::handOverToJob(rs, array, rep::TAG_CreateReplica, c.texts,
+        xr::CallStores change(array);
+        const tapi::InstanceRef job = rep::handOverToJob(change, rs, array, rep::TAG_CreateReplica, c.texts,
                                                          c.entries, out, rep::SERVICE_CLASS,
                                                          "CreateElementReplica");
         ASSERT_TRUE(job) << c.name;

@@ -641,6 +641,12 @@ void InstanceOps::removeProperty(const std::string& name)
 
 void InstanceOps::setProperties(const api::PropertySet& set)
 {
+    setProperties(set, [this](std::vector<api::Property>& work) { interceptSetProperties(work); });
+}
+
+void InstanceOps::setProperties(const api::PropertySet& set,
+                                const std::function<void(std::vector<api::Property>&)>& intercept)
+{
     StackTrack mark("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (set.size() == 0)
         return;
@@ -653,7 +659,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         checkPropertyWriteable(&def, def->getName());
         work.push_back(property);
     }
-    interceptSetProperties(work);
+    intercept(work);
     if (work.empty())
         return;
     bool some_null = false;

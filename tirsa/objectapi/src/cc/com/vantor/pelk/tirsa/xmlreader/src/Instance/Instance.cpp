@@ -242,11 +242,11 @@ api::InstanceRef Instance::NewInstance(const api::SessionRef& session,
     return ref;
 }
 
-void Instance::AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
-                                const std::string& instanceId)
+void Instance::AddInstRefToMaps(Change& change, const api::SessionRef& session,
+                                const api::InstanceRef& instance, const std::string& instanceId)
 {
     StackTrack track("AddInstRefToMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    simulatedSession(session).AddInstanceRefToInstIDMap(instanceId, instance);
+    simulatedSession(session).AddInstanceRefToInstIDMap(change, instanceId, instance);
 }
 
 // ---------------------------------------------------------------- accessors

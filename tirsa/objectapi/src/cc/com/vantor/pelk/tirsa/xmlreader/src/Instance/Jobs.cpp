@@ -53,7 +53,7 @@ bool Instance::jobNameTaken(const Session& session, const std::string& name)
     return Session::getPersistOperation() && session.searchCache(name, nullptr);
 }
 
-api::InstanceRef Instance::createJob(std::string methodName)
+api::InstanceRef Instance::createJob(CallStores& change, std::string methodName)
 {
     StackTrack track("createJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -61,8 +61,8 @@ api::InstanceRef Instance::createJob(std::string methodName)
         Session& session = simulatedSession(sessionRef);
         session.resumeUniqueID();
         // Nobody may read a job its method never returned: a job left half
-        // made is taken back with its change's part.
-        CallStores made(session);
+        // made is taken back with its part of the change.
+        CallStores made(change);
         api::InstanceRef job;
         std::string jobName;
         {
@@ -104,15 +104,15 @@ api::InstanceRef Instance::createJob(std::string methodName)
             job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
             job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();
-            session.AddInstanceRefToInstIDMap(jobName, job);
+            session.AddInstanceRefToInstIDMap(made, jobName, job);
         }
         // The job's owner: the element whose method made it.
-        session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
+        session.AddInstanceRefToJobVolRefMap(made, jobName + Session::OWNER_ENTRY, instanceName());
         if (Session::getPersistOperation()) {
-            session.cacheInstance(job, true, 1);
-            session.flushCachedInstances();
+            session.cacheInstance(made, job, true, 1);
+            session.flushCachedInstances(made);
         }
-        session.startJob(job);
+        session.startJob(made, job);
         made.commit();
         return job;
     } catch (const api::Exception& e) {

@@ -38,7 +38,8 @@ const unsigned LAST_OPERATION = 23;
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& /*change*/,
+                                                                  api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetDefaultReplicationSettingData()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -73,7 +74,7 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::Parameter
     return sint32Value(0);
 }
 
-api::Value Instance::invokeMethodGetSupportedOperations(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetSupportedOperations(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetSupportedOperations()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {

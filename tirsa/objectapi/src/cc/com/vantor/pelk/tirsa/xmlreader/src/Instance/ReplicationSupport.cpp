@@ -97,21 +97,22 @@ api::InstanceRef registeredInstance(const Session& session, const std::string& n
     return session.GetInstanceRefFromInstIDMap(session.registeredIdOf(name));
 }
 
-void registerSynchronization(Session& session, const api::InstanceRef& record,
+void registerSynchronization(Change& change, Session& session, const api::InstanceRef& record,
                              const api::InstanceRef& source, const api::InstanceRef& target)
 {
-    session.appendSynchronization(record);
-    session.AddInstanceRefToInstIDMap(pairKey(source, target), record);
-    session.AddInstanceRefToInstIDMap(record->instanceName(), record);
+    session.appendSynchronization(change, record);
+    session.AddInstanceRefToInstIDMap(change, pairKey(source, target), record);
+    session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
     debug(__LINE__, "synchronization " + record->instanceName());
 }
 
-api::InstanceRef handOverToJob(Instance& service, Session& session, const std::string& tag,
+api::InstanceRef handOverToJob(CallStores& change, Instance& service, Session& session,
+                               const std::string& tag,
                                const JobTexts& texts, const JobEntries& entries,
                                api::ParameterSet& parameters, const std::string& serviceClass,
                                const std::string& method)
 {
-    const api::InstanceRef job = service.createJob(tag);
+    const api::InstanceRef job = service.createJob(change, tag);
     if (texts.name)
         job->setProperty("Name", stringValue(*texts.name));
     if (texts.errorDescription)
@@ -121,7 +122,7 @@ api::InstanceRef handOverToJob(Instance& service, Session& session, const std::s
     job->assurePopulated();
     const std::string jobName = job->instanceName();
     for (const auto& entry : entries)
-        session.AddInstanceRefToJobVolRefMap(jobName + entry.first, entry.second);
+        session.AddInstanceRefToJobVolRefMap(change, jobName + entry.first, entry.second);
     addOutput(session, parameters, serviceClass, method, "Job",
               api::Value(job, api::Type::TYPE_REFERENCE));
     return job;

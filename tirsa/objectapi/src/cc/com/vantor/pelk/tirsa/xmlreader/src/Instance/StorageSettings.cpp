@@ -54,7 +54,7 @@ struct SchemaLookup {
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateSetting(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateSetting()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -101,7 +101,7 @@ api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
             setting->setProperty("InitialStorageTierMethodology",
                                  api::Value(static_cast<U16>(6), api::Type::TYPE_UINT16));
             setting->assurePopulated();
-            masking::persist(session, setting);
+            masking::persist(change, session, setting);
             parameters.add(api::Parameter(lookup("Farl_StoragePoolCapabilities")
                                               .getMethod(METHOD, false)
                                               .getParameter("NewSetting"),
@@ -114,7 +114,7 @@ api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
         }
     }
     if (completed)
-        session.AddInstanceRefToInstIDMap(setting->instanceName(), setting);
+        session.AddInstanceRefToInstIDMap(change, setting->instanceName(), setting);
     // Counted under the method's name alone, for every array at once.
     if (session.takeFailOnDemandOperation(METHOD) != 0)
         return masking::sint32Value(4);
