@@ -46,6 +46,7 @@ CallStores::CallStores(Session& session, Open)
     : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions())
 {
     values.reset(new api::base::ValueDrafts);
+    openerReads.reset(new api::base::ValueDrafts::Reading(*values));
 }
 
 CallStores::CallStores(Session& session) : CallStores(session, Open())
@@ -88,7 +89,7 @@ CallStores::CallStores(CallStores& outer)
         afterMark = root.after.size();
     }
     // Its part of the drafts, which keep what they were as it began.
-    values.reset(new api::base::ValueDrafts);
+    values.reset(new api::base::ValueDrafts(*outer.values));
     outer.openPart = this;
 }
 
@@ -117,6 +118,7 @@ CallStores::~CallStores()
             }
         }
     }
+    openerReads.reset();
     values.reset();
     release();
 }

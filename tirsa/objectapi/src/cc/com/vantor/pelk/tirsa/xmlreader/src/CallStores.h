@@ -96,6 +96,7 @@ public:
     void enter(const Session& owner) override;
     bool noting() const override;
     void note(std::function<void()> undo) override;
+    api::base::ValueDrafts* drafts() override { return values.get(); }
 
     // What the change announces: the indications it raised, as made, kept
     // with it and handed on together (Session::announce) once it is kept
@@ -125,7 +126,6 @@ public:
 private:
     struct Open {};
     CallStores(Session& session, Open);
-    api::base::ValueDrafts* drafts() override { return values.get(); }
     void end();
     // Forgets what was to be announced and run from the marks on.
     void forgetAnnounced(std::size_t announced, std::size_t then);
@@ -144,8 +144,10 @@ private:
     CallStores* openPart = nullptr;
     // The outermost's hold of the session's change lock.
     bool holds = false;
-    // The drafts of this part (the outermost's are the change's).
+    // The drafts of this part (the outermost's are the change's), and the
+    // opener's thread reading them.
     std::unique_ptr<api::base::ValueDrafts> values;
+    std::unique_ptr<api::base::ValueDrafts::Reading> openerReads;
     bool done = false;
     int exceptionsAtOpen = 0;
     // A part: where its part of the outermost's notes begins.

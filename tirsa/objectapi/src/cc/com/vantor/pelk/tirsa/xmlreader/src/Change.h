@@ -11,8 +11,10 @@
 //   gives, or what a query derives from them: written as it comes, noted
 //   by nothing, kept whatever becomes of any change.
 // A change may be handed to another thread for work of its own (its writes
-// are noted in it, under its own lock), as long as that work is over
-// before the change ends; a load is the thread's that made it.
+// are noted and drafted in it, under its own lock), as long as that work is
+// over before the change ends; the opener's thread reads the change's
+// drafts, any other the values published. A load is the thread's that
+// made it.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H
 
@@ -52,11 +54,22 @@ public:
     // where nothing is noted.
     virtual void note(std::function<void()> undo) = 0;
 
+    // The array's own write of a property of one of its instances: any
+    // non-key property, whatever the class lets a client change (a key is
+    // refused as the object layer refuses it; an unassigned value takes the
+    // property out). A change's write of an instance readers may know goes
+    // to its draft of the values (api::base::ValueDrafts), which readers of
+    // other threads see once the change is stored; a load's takes the
+    // values' place at once. An instance of no simulated array is refused.
+    void set(api::Instance& instance, const std::string& name, const api::Value& value);
+    // The same; an empty reference fails as its dereference does.
+    void set(const api::InstanceRef& instance, const std::string& name, const api::Value& value);
+    // The drafts its writes of values go to; null for a load.
+    virtual api::base::ValueDrafts* drafts() = 0;
+
 protected:
     Change() = default;
     virtual ~Change() = default;
-    // The drafts a write of values goes to; null for a load.
-    virtual api::base::ValueDrafts* drafts() = 0;
 };
 
 // A load: see above. Made by the code that reads the data or the store in,
@@ -69,8 +82,6 @@ public:
     void enter(const Session&) override {}
     bool noting() const override { return false; }
     void note(std::function<void()>) override {}
-
-private:
     api::base::ValueDrafts* drafts() override { return nullptr; }
 };
 

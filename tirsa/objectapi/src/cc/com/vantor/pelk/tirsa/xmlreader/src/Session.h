@@ -464,7 +464,7 @@ public:
     // job without an ErrorDescription gets one. Also how the job leaves:
     // DeleteOnCompletion true, since the array removes it by itself, and
     // TimeBeforeRemoval the interval getJobTimeBeforeRemoval gives.
-    static void settleJobState(const api::InstanceRef& job);
+    static void settleJobState(Change& change, const api::InstanceRef& job);
     // ---- jobs by the clock (SessionJobs.cpp, JobClock.h): a job runs the
     // time its operation takes on its array family (jobDuration) from its
     // creation; its end, its progress and its removal are changes of the
@@ -823,7 +823,7 @@ private:
     PoolBase baseOf(Change& change, const api::InstanceRef& pool);
     uint64_t heldOf(const std::string& pool) const;
     void hold(Change& change, const std::string& pool, const std::string& holder, uint64_t bytes);
-    static void showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
+    static void showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
     // At start: the pools' bases from the data, before a deletion of an
     // earlier run takes a record out; then the holders from every volume
     // the session holds, and the figures of every pool from them.
@@ -884,7 +884,7 @@ private:
     // With persistence on, the job's stored form goes to the cache file.
     void persistJob(Change& change, const api::InstanceRef& job);
     // The job ends failed in memory, with that ErrorDescription.
-    static void markFailed(const api::InstanceRef& job, const std::string& description);
+    static void markFailed(Change& change, const api::InstanceRef& job, const std::string& description);
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;

@@ -386,8 +386,8 @@ void Session::ConstructAssociationMap(Change& change)
 void Session::setPoolCapabilities(Change& change, const std::string& id)
 {
     const api::InstanceRef capabilities = GetInstanceRefFromInstIDMap(id);
-    capabilities->setProperty("SupportedCopyTypes", uint16Array({3, 4, 5}));
-    capabilities->setProperty("SupportedStorageElementTypes", uint16Array({5, 32777}));
+    change.set(capabilities, "SupportedCopyTypes", uint16Array({3, 4, 5}));
+    change.set(capabilities, "SupportedStorageElementTypes", uint16Array({5, 32777}));
     AddInstanceRefToInstIDMap(change, capabilities->instanceName(), capabilities);
 }
 

@@ -64,7 +64,7 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
     if (value.empty()) {
         uncacheInstance(change, location);
     } else {
-        location->setProperty("Name", api::Value(value, Type::TYPE_STRING));
+        change.set(location, "Name", api::Value(value, Type::TYPE_STRING));
         location->assurePopulated();
         cacheInstance(change, location, true, 1);
     }

@@ -108,33 +108,33 @@ const uint16_t COUNTED_DOWN = 50;
 
 // A job of the model the session lost, under the identifier of the name:
 // a volume's creation that ended well.
-api::InstanceRef placeholderJob(const api::SessionRef& session, const api::ClassDef& jobClass,
+api::InstanceRef placeholderJob(Change& change, const api::SessionRef& session, const api::ClassDef& jobClass,
                                 const api::PropertyDef& key, const std::string& name, const char* owner,
                                 const char* elementName)
 {
     api::PropertySet keys(1);
     keys.add(api::Property(key, text(placeholderID(name))));
     api::InstanceRef job = jobClass.newInstance(session, keys, api::PropertySet::EMPTY);
-    job->setProperty("PercentComplete", uint16Value(100));
-    job->setProperty("Owner", text(owner));
-    job->setProperty("StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
-    job->setProperty("Notify", text("CreateVolume"));
-    job->setProperty("ElementName", text(elementName));
-    job->setProperty("ErrorDescription", text(""));
-    job->setProperty("JobStatus", text("1"));
-    job->setProperty("Name", text("pool"));
-    job->setProperty("OtherRecoveryAction", text("104857600"));
-    job->setProperty("Status", text("Success"));
-    Session::settleJobState(job);
+    change.set(job, "PercentComplete", uint16Value(100));
+    change.set(job, "Owner", text(owner));
+    change.set(job, "StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
+    change.set(job, "Notify", text("CreateVolume"));
+    change.set(job, "ElementName", text(elementName));
+    change.set(job, "ErrorDescription", text(""));
+    change.set(job, "JobStatus", text("1"));
+    change.set(job, "Name", text("pool"));
+    change.set(job, "OtherRecoveryAction", text("104857600"));
+    change.set(job, "Status", text("Success"));
+    Session::settleJobState(change, job);
     job->assurePopulated();
     return job;
 }
 
 // When the job's state last changed, where its class keeps it.
-void stampChange(const api::InstanceRef& job, const api::DateTime& when)
+void stampChange(Change& change, const api::InstanceRef& job, const api::DateTime& when)
 {
     if (job->getClass().findProperty(LAST_CHANGE) != nullptr)
-        job->setProperty(LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
+        change.set(job, LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
 }
 
 // A change runs what follows once it is kept and has announced what it
@@ -152,7 +152,7 @@ void onceKept(Change& change, std::function<void()> then)
 
 std::atomic<int64_t> Session::jobTimeBeforeRemoval(300);
 
-void Session::settleJobState(const api::InstanceRef& job)
+void Session::settleJobState(Change& change, const api::InstanceRef& job)
 {
     const api::FoundProperty percent = job->findProperty("PercentComplete");
     const bool over = percent != nullptr && !!percent->getValue() &&
@@ -167,18 +167,18 @@ void Session::settleJobState(const api::InstanceRef& job)
         state = JOB_EXCEPTION;
         operational = {17, 6};
         if (textOf(job, "ErrorDescription").empty())
-            job->setProperty("ErrorDescription",
+            change.set(job, "ErrorDescription",
                              text(status == "failOnDemand" ? "The operation failed on demand"
                                                            : "The job failed"));
     } else if (over) {
         state = JOB_COMPLETED;
         operational = {17, 2};
     }
-    job->setProperty("JobState", uint16Value(state));
-    job->setProperty("OperationalStatus", uint16List(operational));
-    job->setProperty("DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
+    change.set(job, "JobState", uint16Value(state));
+    change.set(job, "OperationalStatus", uint16List(operational));
+    change.set(job, "DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
     const int64_t kept = std::max<int64_t>(getJobTimeBeforeRemoval(), 0);
-    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(kept * 1000000, true), Type::TYPE_DATETIME));
+    change.set(job, "TimeBeforeRemoval", api::Value(api::DateTime(kept * 1000000, true), Type::TYPE_DATETIME));
 }
 
 bool Session::jobEnded(const api::InstanceRef& job)
@@ -309,18 +309,20 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
         note(blog::Severity_ERROR, __LINE__, "class QX_ConcreteJob or its InstanceID is not defined: no job " + name);
         return job;
     }
-    return placeholderJob(self, *jobClass, *key, name, "ARRAY+11111111", "NA");
+    // Made for the read: no change.
+    Load load;
+    return placeholderJob(load, self, *jobClass, *key, name, "ARRAY+11111111", "NA");
 }
 
 // ---- the end of a job
 
-void Session::markFailed(const api::InstanceRef& job, const std::string& description)
+void Session::markFailed(Change& change, const api::InstanceRef& job, const std::string& description)
 {
-    job->setProperty("Status", text("Error"));
-    job->setProperty("PercentComplete", uint16Value(100));
-    job->setProperty("ErrorDescription", text(description));
-    settleJobState(job);
-    stampChange(job, api::DateTime::getCurrentDateTime());
+    change.set(job, "Status", text("Error"));
+    change.set(job, "PercentComplete", uint16Value(100));
+    change.set(job, "ErrorDescription", text(description));
+    settleJobState(change, job);
+    stampChange(change, job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
 }
 
@@ -331,7 +333,7 @@ bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, cons
         if (jobEnded(job))
             return true;
         // Names in it as a client names them.
-        markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
+        markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
         persistJob(*change, job);
         change->commit();
         return true;
@@ -350,14 +352,14 @@ void Session::completeJob(Change& change, api::InstanceRef& job)
     done.status.push_back(17);
     if (done.errorDescription.find("failOnDemand") != std::string::npos) {
         done.status.push_back(6);
-        job->setProperty("Status", text("failOnDemand"));
+        change.set(job, "Status", text("failOnDemand"));
     } else {
         done.status.push_back(2);
     }
-    job->setProperty("PercentComplete", uint16Value(100));
+    change.set(job, "PercentComplete", uint16Value(100));
     // What the method left there was data for this step; a failure writes
     // its own text.
-    job->setProperty("ErrorDescription", text(""));
+    change.set(job, "ErrorDescription", text(""));
     job->assurePopulated();
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "getJob " + job->instanceName() + " " + notify);
@@ -365,9 +367,9 @@ void Session::completeJob(Change& change, api::InstanceRef& job)
     if (const CompletionAction action = completionAction(notify))
         (this->*action)(change, job, done);
     // An action that failed the job left it over.
-    job->setProperty("PercentComplete", uint16Value(100));
-    settleJobState(job);
-    stampChange(job, api::DateTime::getCurrentDateTime());
+    change.set(job, "PercentComplete", uint16Value(100));
+    settleJobState(change, job);
+    stampChange(change, job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
     persistJob(change, job);
 }
@@ -560,7 +562,7 @@ void Session::progressJob(const JobClock::Job& step)
             CallStores change(*this);
             if (jobEnded(job))
                 return;
-            job->setProperty("PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
+            change.set(job, "PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
             job->assurePopulated();
             change.commit();
         } catch (const api::Exception& e) {
@@ -636,12 +638,12 @@ void Session::endUnfinishedJobs()
                 const api::FoundProperty percent = job->findProperty("PercentComplete");
                 if (!!percent->getValue() && percent->getValue().getUint16() == COUNTED_DOWN) {
                     // Kept so by an earlier release: its volumes are made.
-                    job->setProperty("PercentComplete", uint16Value(100));
-                    settleJobState(job);
-                    stampChange(job, api::DateTime::getCurrentDateTime());
+                    change.set(job, "PercentComplete", uint16Value(100));
+                    settleJobState(change, job);
+                    stampChange(change, job, api::DateTime::getCurrentDateTime());
                     job->assurePopulated();
                 } else {
-                    markFailed(job, RESTARTED);
+                    markFailed(change, job, RESTARTED);
                     note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
                 }
                 cacheInstance(change, job, true, 1);
@@ -701,7 +703,7 @@ api::InstanceRef Session::makeDummyJob(Change& change, std::string placeholder)
              "class QX_ConcreteJob or its InstanceID is not defined: no job for " + placeholder);
         return api::InstanceRef();
     }
-    const api::InstanceRef job = placeholderJob(api::SessionRef(this), *jobClass, *key, placeholder,
+    const api::InstanceRef job = placeholderJob(change, api::SessionRef(this), *jobClass, *key, placeholder,
                                                 "Corv_StorageSystem CORVANTA+11111111", "dummy");
     AddInstanceRefToInstIDMap(change, job->instanceName(), job);
     return job;

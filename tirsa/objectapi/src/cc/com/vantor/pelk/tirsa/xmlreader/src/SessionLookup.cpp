@@ -428,7 +428,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                 ref = self.makeAVolume(load, job, "1");
                 if (!ref)
                     return ref;
-                ref->setProperty("ElementName", api::Value("dummy", Type::TYPE_STRING));
+                load.set(ref, "ElementName", api::Value("dummy", Type::TYPE_STRING));
                 ref->assurePopulated();
                 debug(__LINE__, "findInstance made ref=" + ref->instanceName());
                 self.AddInstanceRefToInstIDMap(load, ref->instanceName(), ref);
@@ -465,7 +465,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             inst = makeKeyed(*this, "QX_StorageHardwareID",
                              {{"InstanceID", api::Value(id, Type::TYPE_STRING)}});
             if (inst)
-                Instance::identifyHardwareId(*inst);
+                Instance::identifyHardwareId(load, *inst);
             return inst;
         }
         if (!inst)
@@ -484,15 +484,15 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                 std::string pool = parts.empty() ? std::string() : parts[0];
                 if (parts.size() > 1)
                     pool += plus + parts[1];
-                inst->setProperty("ThinProvisionedPoolType", api::Value(uint16_t(7), Type::TYPE_UINT16));
-                inst->setProperty("VantorUniqueID",
+                load.set(inst, "ThinProvisionedPoolType", api::Value(uint16_t(7), Type::TYPE_UINT16));
+                load.set(inst, "VantorUniqueID",
                                   api::Value(std::to_string(uniqueID.load()), Type::TYPE_STRING));
-                inst->setProperty("VantorRaidLevel",
+                load.set(inst, "VantorRaidLevel",
                                   api::Value("Setting for storage pool on " + pool, Type::TYPE_STRING));
-                inst->setProperty("VantorStorageSettingType", api::Value(uint16_t(1), Type::TYPE_UINT16));
-                inst->setProperty("VantorPottedSetting", api::Value(false, Type::TYPE_BOOLEAN));
-                inst->setProperty("VantorRaidGroupLUN", api::Value(false, Type::TYPE_BOOLEAN));
-                inst->setProperty("InitialStorageTierMethodology",
+                load.set(inst, "VantorStorageSettingType", api::Value(uint16_t(1), Type::TYPE_UINT16));
+                load.set(inst, "VantorPottedSetting", api::Value(false, Type::TYPE_BOOLEAN));
+                load.set(inst, "VantorRaidGroupLUN", api::Value(false, Type::TYPE_BOOLEAN));
+                load.set(inst, "InitialStorageTierMethodology",
                                   api::Value(uint16_t(6), Type::TYPE_UINT16));
                 inst->assurePopulated();
                 debug(__LINE__, "created settings Farl_StoragePoolSetting" + inst->instanceName());
@@ -519,7 +519,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                     if (system) {
                         const bool farlight =
                             contains(systemName, "FARL") || contains(systemName, "Farlight");
-                        system->setProperty(
+                        load.set(system, 
                             "Model", api::Value(farlight ? "Rack Mounted Qarn5300" : "Telvo20Q",
                                                 Type::TYPE_STRING));
                         system->assurePopulated();

@@ -136,7 +136,7 @@ Session::PoolBase Session::baseOf(Change& change, const api::InstanceRef& pool)
     return base;
 }
 
-void Session::showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
+void Session::showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
 {
     if (held > base.emptyRemaining)
         note(blog::Severity_ERROR, __LINE__,
@@ -150,11 +150,11 @@ void Session::showFigures(const api::InstanceRef& pool, const PoolBase& base, ui
     else
         subscribed = base.heldRecord - held > subscribed ? 0 : subscribed - (base.heldRecord - held);
     if (defines(pool, "RemainingManagedSpace"))
-        pool->setProperty("RemainingManagedSpace", u64(left));
+        change.set(pool, "RemainingManagedSpace", u64(left));
     if (defines(pool, "VantorRemainingRawCapacity"))
-        pool->setProperty("VantorRemainingRawCapacity", u64(left));
+        change.set(pool, "VantorRemainingRawCapacity", u64(left));
     if (defines(pool, "VantorSubscribedCapacity"))
-        pool->setProperty("VantorSubscribedCapacity", u64(subscribed));
+        change.set(pool, "VantorSubscribedCapacity", u64(subscribed));
     pool->assurePopulated();
 }
 
@@ -193,7 +193,7 @@ bool Session::takeSpace(Change& change, const api::SessionRef& self, const api::
         if (!from.empty())
             hold(change, name, from, reserved - std::min(reserved, bytes));
         hold(change, name, holder, bytes);
-        showFigures(pool, base, heldOf(name));
+        showFigures(change, pool, base, heldOf(name));
         if (announce)
             charged = snapshotOf(pool);
     }
@@ -304,7 +304,7 @@ void Session::countPoolHolders(Change& change)
     const auto show = [&](const api::InstanceRef& pool) {
         PoolBase base;
         if (pool && poolBases.find(pool->instanceName(), base) && shown.insert(pool.get()).second)
-            showFigures(pool, base, heldOf(pool->instanceName()));
+            showFigures(change, pool, base, heldOf(pool->instanceName()));
     };
     for (const auto& entry : pools)
         show(entry.second);

@@ -99,7 +99,7 @@ void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCo
                 numberOf(source, "NumberOfBlocks", numberOf(source, "ConsumableBlocks", 0));
             size = blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
         }
-        job->setProperty("OtherRecoveryAction", Value(std::to_string(size), Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction", Value(std::to_string(size), Type::TYPE_STRING));
         job->assurePopulated();
         if (!fitsInPool(change, job, size))
             return;
@@ -108,18 +108,18 @@ void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCo
             note(blog::Severity_ERROR, __LINE__, "getJob no target volume for " + job->instanceName());
             return;
         }
-        target->setProperty("Usage", small(12));
-        target->setProperty("Caption", Value(pool, Type::TYPE_STRING));
+        change.set(target, "Usage", small(12));
+        change.set(target, "Caption", Value(pool, Type::TYPE_STRING));
         target->assurePopulated();
         view = sendVolumeViewIndication(change, self, job, target);
     }
     // The view step gives a volume the family's block size; a replica has
     // its source's.
-    target->setProperty("BlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
+    change.set(target, "BlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
     target->assurePopulated();
     if (view) {
-        view->setProperty("SVUsage", small(12));
-        view->setProperty("SVBlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
+        change.set(view, "SVUsage", small(12));
+        change.set(view, "SVBlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
         view->assurePopulated();
     }
 
@@ -146,13 +146,13 @@ void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCo
     keys.add(api::Property(*synced, Value(target, synced->getType().getType())));
     keys.add(api::Property(*system, Value(source, system->getType().getType())));
     const api::InstanceRef sync = cd->newInstance(self, keys, api::PropertySet::EMPTY);
-    sync->setProperty("SyncType", small(syncTypeOf(done.errorDescription)));
-    sync->setProperty("ReplicaType", small(2));
-    sync->setProperty("SyncState", small(6));
-    sync->setProperty("CopyType", small(3));
-    sync->setProperty("PercentSynced", small(100));
-    sync->setProperty("CopyState", small(0));
-    sync->setProperty("VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
+    change.set(sync, "SyncType", small(syncTypeOf(done.errorDescription)));
+    change.set(sync, "ReplicaType", small(2));
+    change.set(sync, "SyncState", small(6));
+    change.set(sync, "CopyType", small(3));
+    change.set(sync, "PercentSynced", small(100));
+    change.set(sync, "CopyState", small(0));
+    change.set(sync, "VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
     sync->assurePopulated();
 
     appendSynchronization(change, sync);

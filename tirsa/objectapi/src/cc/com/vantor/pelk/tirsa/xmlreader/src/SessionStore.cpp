@@ -943,7 +943,7 @@ void Session::putLocation(Change& change, const api::ClassDef& locationClass,
         uncacheInstance(change, location);
         return;
     }
-    location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+    change.set(location, "Name", api::Value(text, api::Type::TYPE_STRING));
     location->assurePopulated();
     cacheInstance(change, location, true, 1);
 }

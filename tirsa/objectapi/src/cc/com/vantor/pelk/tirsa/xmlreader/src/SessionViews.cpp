@@ -243,7 +243,7 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             return view;
         }
         if (family.setsBlockSize)
-            volume->setProperty("BlockSize", u64(512));
+            change.set(volume, "BlockSize", u64(512));
         // The pool gives what the volume holds, whole blocks; what its job
         // took for it when the job was checked comes first.
         const uint64_t size = volumeBytes(volume);
@@ -276,43 +276,43 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
         }
         view = viewClass->newInstance(session, keys, api::PropertySet::EMPTY);
 
-        view->setProperty("SPPoolID", pool->getProperty("ElementName").getValue());
+        change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
         if (isSmis80version())
-            view->setProperty("VantorSpaceConsumed", u64(family.spaceConsumed));
-        view->setProperty("AFSPSpaceConsumed", u64(family.spaceConsumed));
-        view->setProperty("SVConsumableBlocks", blocks);
-        view->setProperty("SVBlockSize", u64(512));
+            change.set(view, "VantorSpaceConsumed", u64(family.spaceConsumed));
+        change.set(view, "AFSPSpaceConsumed", u64(family.spaceConsumed));
+        change.set(view, "SVConsumableBlocks", blocks);
+        change.set(view, "SVBlockSize", u64(512));
 
-        pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
+        change.set(pool, "PoolID", pool->getProperty("ElementName").getValue());
         const uint64_t total = number(pool, "TotalManagedSpace");
         note(blog::Severity_DEBUG, __LINE__,
              "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
-        view->setProperty("VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
-        view->setProperty("VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
-        view->setProperty("VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
+        change.set(view, "VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
+        change.set(view, "VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
+        change.set(view, "VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
 
-        view->setProperty("VantorDiskDriveType", text("SAS NL_SAS MIXED"));
-        view->setProperty("VantorSPTotalManagedSpace", u64(total));
-        view->setProperty("VantorSPTotalRawCapacity", u64(total));
+        change.set(view, "VantorDiskDriveType", text("SAS NL_SAS MIXED"));
+        change.set(view, "VantorSPTotalManagedSpace", u64(total));
+        change.set(view, "VantorSPTotalRawCapacity", u64(total));
         // Where the class makes it a key, the view was made with it.
         if (!viewClass->getProperty("SPCreationClassName", false).isKey())
-            view->setProperty("SPCreationClassName", text(family.poolClass));
-        view->setProperty("VantorSVRewindorEnabled", flag(false));
-        view->setProperty("VantorSVIsComposite", flag(false));
-        view->setProperty("VantorSVIsMapped", flag(true));
-        view->setProperty("VantorSVIsBound", flag(true));
-        view->setProperty("VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
-        view->setProperty("VantorSVDataFormat", text("FBA"));
-        view->setProperty("SSElementName", text("RAID5"));
-        view->setProperty("SVName", job->getProperty("ElementName").getValue());
-        view->setProperty("SVElementName", job->getProperty("ElementName").getValue());
-        view->setProperty("VantorRaidLevel", text("RAID5"));
-        view->setProperty("VantorSVWWN", volume->getProperty("VantorWWN").getValue());
-        view->setProperty("SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
+            change.set(view, "SPCreationClassName", text(family.poolClass));
+        change.set(view, "VantorSVRewindorEnabled", flag(false));
+        change.set(view, "VantorSVIsComposite", flag(false));
+        change.set(view, "VantorSVIsMapped", flag(true));
+        change.set(view, "VantorSVIsBound", flag(true));
+        change.set(view, "VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
+        change.set(view, "VantorSVDataFormat", text("FBA"));
+        change.set(view, "SSElementName", text("RAID5"));
+        change.set(view, "SVName", job->getProperty("ElementName").getValue());
+        change.set(view, "SVElementName", job->getProperty("ElementName").getValue());
+        change.set(view, "VantorRaidLevel", text("RAID5"));
+        change.set(view, "VantorSVWWN", volume->getProperty("VantorWWN").getValue());
+        change.set(view, "SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
         Value status(Type::TYPE_STRING_ARRAY);
         status.getArray().push_back(text("OK"));
         status.getArray().push_back(text("ONLINE"));
-        view->setProperty("StatusDescriptions", status);
+        change.set(view, "StatusDescriptions", status);
         view->assurePopulated();
 
         // A subscriber to volumes hears of the new one, as one to views of

@@ -122,9 +122,9 @@ bool Session::fitsInPool(Change& change, api::InstanceRef& job, uint64_t bytes)
         note(blog::Severity_DEBUG, __LINE__,
              "No space left in pool rms " + std::to_string(spaceLeft(pool) / 1024) + " size " +
                  std::to_string(bytes));
-    job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-    job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
-    job->setProperty("ErrorDescription",
+    change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+    change.set(job, "PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
+    change.set(job, "ErrorDescription",
                      Value("No space left in pool " + api::InstanceName::display(poolName, api::ConstSessionRef(this)),
                            Type::TYPE_STRING));
     job->assurePopulated();
@@ -173,17 +173,17 @@ void Session::completeVolumeCreation(Change& change, api::InstanceRef& job, cons
             if (static_cast<std::size_t>(i) <= list.size())
                 elementName = list[static_cast<std::size_t>(i) - 1];
         }
-        job->setProperty("ElementName", Value(elementName, Type::TYPE_STRING));
+        change.set(job, "ElementName", Value(elementName, Type::TYPE_STRING));
         job->assurePopulated();
         note(blog::Severity_DEBUG, __LINE__, "volInstStr for job " + firstName);
 
         const api::InstanceRef volume = makeAVolume(change, job, std::to_string(i));
         if (!volume) {
-            job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-            job->setProperty("ErrorDescription",
+            change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+            change.set(job, "ErrorDescription",
                              Value("Volume " + std::to_string(i) + " could not be made",
                                    Type::TYPE_STRING));
-            job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
+            change.set(job, "PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
             job->assurePopulated();
             note(blog::Severity_ERROR, __LINE__, "getJob vol null " + jobName);
             return;
@@ -217,9 +217,9 @@ void Session::completeResize(Change& change, api::InstanceRef& job, const JobCom
     StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string target = optionalText(job, "Name");
-    const auto fail = [&job](const std::string& why) {
-        job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-        job->setProperty("ErrorDescription", Value(why, Type::TYPE_STRING));
+    const auto fail = [&job, &change](const std::string& why) {
+        change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+        change.set(job, "ErrorDescription", Value(why, Type::TYPE_STRING));
         note(blog::Severity_ERROR, __LINE__, "resize " + job->instanceName() + " : " + why);
     };
     Hold hold(mutex5->acquire());
@@ -242,12 +242,12 @@ void Session::completeResize(Change& change, api::InstanceRef& job, const JobCom
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
-    volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
-    volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+    change.set(volume, "BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
+    change.set(volume, "ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)
-        volume->setProperty("NumberOfBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+        change.set(volume, "NumberOfBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("VantorSpaceConsumed") != nullptr)
-        volume->setProperty("VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
+        change.set(volume, "VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
     volume->assurePopulated();
     sendIndication(change, LifeCycle::Modification, self, volume, before);
     if (getPersistOperation()) {

@@ -181,7 +181,7 @@ public:
         xr::CallStores change(*session);
         const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, method);
         for (const auto& kv : props)
-            job->setProperty(kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
+            change.set(job, kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
         job->assurePopulated();
         change.commit();
         return job;

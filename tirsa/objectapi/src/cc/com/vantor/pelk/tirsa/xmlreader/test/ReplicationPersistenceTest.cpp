@@ -106,17 +106,17 @@ TEST(ReplicationPersistence, TheListComesBackWithItsKeysAndVolumePairs)
         t1 = v1->instanceName();
         t2 = v2->instanceName();
 
-        const tapi::InstanceRef r1 = rep::makeElementSynchronization(a.session(), s, v1);
+        const tapi::InstanceRef r1 = rep::makeElementSynchronization(load, a.session(), s, v1);
         rep::registerSynchronization(load, a.session(), r1, s, v1);
-        const tapi::InstanceRef r2 = rep::makeElementSynchronization(a.session(), s, v2);
+        const tapi::InstanceRef r2 = rep::makeElementSynchronization(load, a.session(), s, v2);
         rep::registerSynchronization(load, a.session(), r2, s, v2);
         // Taken off before the stop: stays gone.
-        const tapi::InstanceRef r3 = rep::makeElementSynchronization(a.session(), v1, v2);
+        const tapi::InstanceRef r3 = rep::makeElementSynchronization(load, a.session(), v1, v2);
         rep::registerSynchronization(load, a.session(), r3, v1, v2);
         // A second record of r1's pair, then r1 taken off: the second one,
         // still listed, must be what the cache holds under the name.
         const tapi::InstanceRef r1b = rep::makeSynchronization(
-            a.session(), rep::CLASS_QX_StorageSynchronized, s, v1,
+            load, a.session(), rep::CLASS_QX_StorageSynchronized, s, v1,
             {{"CopyState", rep::u16(10)}, {"SyncType", rep::u16(6)}});
         rep::registerSynchronization(load, a.session(), r1b, s, v1);
         ASSERT_TRUE(a->removeSynchronization(load, r1));
@@ -176,7 +176,7 @@ TEST(ReplicationPersistence, ARemovalAfterTheRestartStaysRemoved)
         const tapi::InstanceRef v2 = a.newVolume("0C02");
         for (const tapi::InstanceRef& t : {v1, v2})
             rep::registerSynchronization(load, a.session(),
-                                         rep::makeElementSynchronization(a.session(), s, t), s, t);
+                                         rep::makeElementSynchronization(load, a.session(), s, t), s, t);
         ASSERT_EQ(2u, a.listed().size());
     }
     {
@@ -199,7 +199,7 @@ TEST(ReplicationPersistence, WithoutPersistenceNothingIsCachedOrRestored)
         const tapi::InstanceRef s = a.newVolume("0D00");
         const tapi::InstanceRef v = a.newVolume("0D01");
         rep::registerSynchronization(load, a.session(),
-                                     rep::makeElementSynchronization(a.session(), s, v), s, v);
+                                     rep::makeElementSynchronization(load, a.session(), s, v), s, v);
         ASSERT_EQ(1u, a.listed().size());
     }
     Array b(dir.path, true);
@@ -237,7 +237,7 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
             if (c.recordBefore) {
                 const tapi::InstanceRef t = a.newVolume("0E01");
                 rep::registerSynchronization(load,
-                    a.session(), rep::makeElementSynchronization(a.session(), s, t), s, t);
+                    a.session(), rep::makeElementSynchronization(load, a.session(), s, t), s, t);
                 listedBefore = a.listed().front();
             }
         }
@@ -263,7 +263,7 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
                     EXPECT_NE(s.get(), copy.get()) << "the cache holds a copy read back";
                     const tapi::InstanceRef t = b.newVolume("0E02");
                     rep::registerSynchronization(load,
-                        b.session(), rep::makeElementSynchronization(b.session(), s, t), s, t);
+                        b.session(), rep::makeElementSynchronization(load, b.session(), s, t), s, t);
                     ASSERT_EQ(1u, b.listed().size());
                 }
                 EXPECT_EQ(s.get(), b->searchCache(s->instanceName(), nullptr).get())

@@ -254,11 +254,10 @@ const Row ROWS[] = {
          x.removeJob(change, nameOf(m.job), m.job);
          EXPECT_FALSE(x.GetInstanceRefFromInstIDMap(nameOf(m.job)));
      }},
-    {"values set, removed, invalidated, and a client's change",
+    {"values set and removed by the change, and a client's change",
      [](AssocSession& s, const Made& m, xr::CallStores& change) {
-         m.volume->setProperty("ElementName", text("changed"));
-         dynamic_cast<xr::Instance&>(*m.other).removeProperty("ElementName");
-         m.shipped->invalidate();
+         change.set(m.volume, "ElementName", text("changed"));
+         change.set(m.other, "ElementName", tapi::Value(T::TYPE_STRING));
          tapi::PropertySet changes;
          changes.add(tapi::Property(m.group->getClass().getProperty("ElementName", false), text("renamed")));
          dynamic_cast<xr::Instance&>(*m.group).setProperties(change, changes);

@@ -162,7 +162,7 @@ public:
     {
         xr::Load load;
         tapi::InstanceRef record =
-            xr::replication::makeElementSynchronization(sim.session(), source, target);
+            xr::replication::makeElementSynchronization(load, sim.session(), source, target);
         xr::replication::registerSynchronization(load, sim.session(), record, source, target);
         return record;
     }
@@ -172,7 +172,8 @@ public:
                              const tapi::InstanceRef& target,
                              const xr::replication::Settings& settings = {})
     {
-        return xr::replication::makeSynchronization(sim.session(), className, source, target,
+        xr::Load load;
+        return xr::replication::makeSynchronization(load, sim.session(), className, source, target,
                                                     settings);
     }
     // A replication group whose volume list ("+cg") holds the volumes; its

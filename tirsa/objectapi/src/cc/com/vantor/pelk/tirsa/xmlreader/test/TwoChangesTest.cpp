@@ -85,7 +85,7 @@ struct Case {
 const Case CASES[] = {
     {"a record of the first waits to be written while the second is stored",
      [](Array& a, xr::CallStores& change) {
-         Array::set(a.at(GROUP), "ElementName", "first's name");
+         Array::set(change, a.at(GROUP), "ElementName", "first's name");
          a->cacheInstance(change, a.at(GROUP), true, 1);
          a->flushCachedInstances(change);
      },
@@ -98,7 +98,7 @@ const Case CASES[] = {
     {"the first's write fails before the second ends",
      [](Array& a, xr::CallStores& change) {
          a->AddInstanceRefToJobVolRefMap(change, "first's entry", "first's value");
-         Array::set(a.at(GROUP), "ElementName", "first's name");
+         Array::set(change, a.at(GROUP), "ElementName", "first's name");
          a->cacheInstance(change, a.at(GROUP), true, 1);
      },
      [](Array& a, xr::CallStores& change) { putFirst(a, change, THIN_POOL); }, true, false},

@@ -284,7 +284,7 @@ TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
         array->InsertTostrVecRefMap(load, CORV_POOL, group);
         array->AddInstanceRefToVoltoVolRefMap(load, pool, group);
         ASSERT_TRUE(array->takeSpace(load, array.ref, pool, "taken holder", 1048576));
-        Array::set(group, "ElementName", "taken");
+        Array::set(load, group, "ElementName", "taken");
         array->cacheInstance(load, group, true, 1);
         array->flushCachedInstances(load);
     };

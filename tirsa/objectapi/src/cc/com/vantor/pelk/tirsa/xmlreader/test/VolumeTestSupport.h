@@ -169,7 +169,7 @@ public:
         xr::CallStores change(*session);
         api::InstanceRef made = dynamic_cast<xr::Instance&>(*maker).createJob(change, method);
         for (const auto& kv : props)
-            set(made, kv.first, kv.second);
+            set(change, made, kv.first, kv.second);
         if (inChange)
             inChange(change, made);
         change.commit();
@@ -193,8 +193,10 @@ public:
             delays[i]->store(kept[i]);
         return made;
     }
-    // A string property, or a string array given as "a|b|c".
-    static void set(const api::InstanceRef& instance, const std::string& name, const std::string& value)
+    // A string property, or a string array given as "a|b|c", written by
+    // the change.
+    static void set(xr::Change& change, const api::InstanceRef& instance, const std::string& name,
+                    const std::string& value)
     {
         const api::PropertyDef& def = instance->getClass().getProperty(name, false);
         if (Type::isArray(def.getType().getType())) {
@@ -207,9 +209,9 @@ public:
                     break;
                 start = bar + 1;
             }
-            instance->setProperty(name, list);
+            change.set(instance, name, list);
         } else {
-            instance->setProperty(name, Value(value, Type::TYPE_STRING));
+            change.set(instance, name, Value(value, Type::TYPE_STRING));
         }
     }
     // A client's read of the job once it has ended (within half a minute).

@@ -63,11 +63,11 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(CallStores& chan
             size = given->getValue().getUint64();
         api::InstanceRef job = createJob(change, Session::createVolume);
         const std::string jobPath = job->instanceName();
-        job->setProperty("Name", masking::stringValue("Name"));
+        change.set(job, "Name", masking::stringValue("Name"));
         const api::Value::InstanceVector pools = masking::membersOf(parameters, "VantorInPools");
         if (!pools.empty()) {
             const std::string poolPath = pools.front()->instanceName();
-            job->setProperty("Name", masking::stringValue(poolPath));
+            change.set(job, "Name", masking::stringValue(poolPath));
             session.AddInstanceRefToInstIDMap(change, poolPath, pools.front());
         }
         const api::Value::InstanceVector members = masking::membersOf(parameters, "InElements");
@@ -77,9 +77,9 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(CallStores& chan
         std::string devices = "1";
         if (const api::Parameter* given = parameters.find("VantorNumberOfDevices"))
             devices = std::to_string(given->getValue().getUint32());
-        job->setProperty("JobStatus", masking::stringValue(devices));
-        job->setProperty("OtherRecoveryAction", masking::stringValue(std::to_string(size)));
-        job->setProperty("ElementName", masking::stringValue("meta-" + std::to_string(size)));
+        change.set(job, "JobStatus", masking::stringValue(devices));
+        change.set(job, "OtherRecoveryAction", masking::stringValue(std::to_string(size)));
+        change.set(job, "ElementName", masking::stringValue("meta-" + std::to_string(size)));
         job->assurePopulated();
         masking::persist(change, session, job);
         parameters.add(api::Parameter(

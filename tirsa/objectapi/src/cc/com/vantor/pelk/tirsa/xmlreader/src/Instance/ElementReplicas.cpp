@@ -179,7 +179,7 @@ api::Value Instance::invokeMethodCreateElementReplica(CallStores& change, api::P
 
         if (in.syncType && replicainputs::makesRecord(*in.syncType)) {
             const api::InstanceRef record =
-                makeElementSynchronization(session, in.source, in.target);
+                makeElementSynchronization(change, session, in.source, in.target);
             registerSynchronization(change, session, record, in.source, in.target);
             session.InsertTostrVecRefMap(change, replicasKey, in.target);
             debug(__LINE__, std::string(METHOD) + " made " + record->instanceName());

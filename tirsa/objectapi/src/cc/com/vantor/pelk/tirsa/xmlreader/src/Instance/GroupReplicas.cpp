@@ -106,7 +106,7 @@ public:
         api::PropertySet keys(1);
         keys.add(api::Property(requireProperty(groupClass, "InstanceID"), stringValue(id)));
         target = Instance::NewInstance(sessionRef, groupClass, keys, keys);
-        target->setProperty("ElementName", stringValue("VANTOR_SMI_RG" + time));
+        change.set(target, "ElementName", stringValue("VANTOR_SMI_RG" + time));
         target->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, target->instanceName(), target);
         persist(change, session, target);
@@ -162,9 +162,9 @@ public:
         keys.add(api::Property(system, api::Value(source, system.getType().getType())));
         keys.add(api::Property(synced, api::Value(target, synced.getType().getType())));
         const api::InstanceRef record = Instance::NewInstance(sessionRef, groupPairClass, keys, keys);
-        record->setProperty("CopyState", u16(4));
-        record->setProperty("SyncType", u16(7));
-        record->setProperty("VantorCopyStateDesc", stringValue("ACTIVE"));
+        change.set(record, "CopyState", u16(4));
+        change.set(record, "SyncType", u16(7));
+        change.set(record, "VantorCopyStateDesc", stringValue("ACTIVE"));
         record->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, target->instanceName() + GROUP_OF_SYSTEM, target);
         session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
@@ -217,7 +217,7 @@ public:
             session.InsertTostrVecRefMap(change, idOf(tg) + "+cg", tgt);
             session.InsertTostrVecRefMap(change, idOf(sg) + "+cg", src);
         }
-        const api::InstanceRef e = makeSynchronization(
+        const api::InstanceRef e = makeSynchronization(change,
             session, pairClass.getName(), src, tgt,
             {{"ReplicaType", u16(2)}, {"SyncState", u16(6)}, {"CopyType", u16(3)},
              {"PercentSynced", u16(100)}, {"CopyState", u16(3)}, {"VantorCopyState", u32(3)},
@@ -272,7 +272,7 @@ api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::Par
     const api::InstanceRef job = createJob(change, CREATE_GROUP_REPLICA);
     const std::string failKey = call.systemName + "+" + CREATE_GROUP_REPLICA;
     if (failsOnDemand(session, failKey)) {
-        job->setProperty("ErrorDescription", stringValue("failOnDemand"));
+        change.set(job, "ErrorDescription", stringValue("failOnDemand"));
         job->assurePopulated();
         persist(change, session, job);
         throw api::Exception(0, api::ERROR_CLASS_UNSUPPORTED_OPERATION,

@@ -210,15 +210,15 @@ bool Instance::isIscsiHardwareId(const api::Instance& hid)
     return id != nullptr && !id->getValue().isNull() && id->getValue().toString().compare(0, 1, "I") == 0;
 }
 
-void Instance::identifyMember(api::Instance& hid)
+void Instance::identifyMember(Change& change, api::Instance& hid)
 {
     if (!valued(hid, "StorageID"))
-        hid.setProperty("StorageID", text(storageIdOf(hid.getProperty("InstanceID").getValue().getString())));
-    identifyHardwareId(hid);
+        change.set(hid, "StorageID", text(storageIdOf(hid.getProperty("InstanceID").getValue().getString())));
+    identifyHardwareId(change, hid);
     hid.assurePopulated();
 }
 
-bool Instance::identifyHardwareId(api::Instance& hid)
+bool Instance::identifyHardwareId(Change& change, api::Instance& hid)
 {
     const std::string id = hid.getProperty("InstanceID").getValue().getString();
     std::string port = id.substr(id.empty() ? 0 : 1);
@@ -231,11 +231,11 @@ bool Instance::identifyHardwareId(api::Instance& hid)
     bool changed = false;
     if (!valued(hid, "StorageID")) {
         // A node's name and its port's, joined: the port's is the last 16.
-        hid.setProperty("StorageID", text(iscsi ? port : storageIdOf(port)));
+        change.set(hid, "StorageID", text(iscsi ? port : storageIdOf(port)));
         changed = true;
     }
     if (!valued(hid, "IDType")) {
-        hid.setProperty("IDType", u16(iscsi ? ISCSI_NAME : PORT_WWN));
+        change.set(hid, "IDType", u16(iscsi ? ISCSI_NAME : PORT_WWN));
         changed = true;
     }
     return changed;
@@ -253,7 +253,7 @@ void Instance::identifyKeptHardwareIds(Change& change, Session& session)
             kept.push_back(it->next());
         bool changed = false;
         for (const api::InstanceRef& hid : kept)
-            if (hid && identifyHardwareId(*hid)) {
+            if (hid && identifyHardwareId(change, *hid)) {
                 session.cacheInstance(change, hid, true, 1);
                 changed = true;
             }
@@ -316,9 +316,9 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(CallStores& change, api
             debug(__LINE__, "instanceID " + id);
             api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
                                                      api::PropertySet::EMPTY);
-            made->setProperty("VantorHostName", text(hostName));
-            made->setProperty(PARAM_NAME_StorageID, text(storageId));
-            made->setProperty("IDType", u16(idType));
+            change.set(made, "VantorHostName", text(hostName));
+            change.set(made, PARAM_NAME_StorageID, text(storageId));
+            change.set(made, "IDType", u16(idType));
             made->assurePopulated();
             const std::string path = made->instanceName();
             debug(__LINE__, "hidref create : " + path);
@@ -332,7 +332,7 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(CallStores& change, api
             } else {
                 // One the lookup made of its name before is the client's now,
                 // and kept as such.
-                identifyHardwareId(*held);
+                identifyHardwareId(change, *held);
                 persist(change, session, held);
             }
             change.waitAfterwards(Session::getFarlExportDelay() * 1000000 / 1000);
@@ -429,8 +429,8 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             const api::PropertySet keys = idKeys(hidType, hardwareId);
             api::InstanceRef hid = NewInstance(sessionRef, hidType, keys, keys);
             hid->assurePopulated();
-            hid->setProperty("StorageID", text(storageId));
-            hid->setProperty("IDType", u16(PORT_WWN));
+            change.set(hid, "StorageID", text(storageId));
+            change.set(hid, "IDType", u16(PORT_WWN));
             const std::string hidPath = hid->instanceName();
             session.AddInstanceRefToKeyPropsMap(change, hidPath, hid);
             session.AddInstanceRefToInstIDMap(change, hidPath, hid);
@@ -445,11 +445,11 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             const api::ClassDef& privilegeType = requireClass(session, PRIVILEGE_CLASS);
             api::InstanceRef privilege = privilegeType.newInstance(
                 sessionRef, idKeys(privilegeType, privilegeId), api::PropertySet::EMPTY);
-            privilege->setProperty("VantorInitiatorType", u16(3));
-            privilege->setProperty("VantorFailoverMode", u16(4));
+            change.set(privilege, "VantorInitiatorType", u16(3));
+            change.set(privilege, "VantorFailoverMode", u16(4));
             if (storageId.find("2481") != std::string::npos)
-                privilege->setProperty("VantorInitiatorType", u16(31));
-            privilege->setProperty("VantorHostName", text(hostName));
+                change.set(privilege, "VantorInitiatorType", u16(31));
+            change.set(privilege, "VantorHostName", text(hostName));
             privilege->assurePopulated();
             const std::string privilegePath = privilege->instanceName();
             session.AddInstanceRefToInstIDMap(change, privilegePath, privilege);

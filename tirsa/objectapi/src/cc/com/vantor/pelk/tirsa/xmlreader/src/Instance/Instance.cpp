@@ -274,6 +274,12 @@ void Instance::privilegedSetProperty(const std::string& name, const api::Value& 
     api::base::InstanceOps::privilegedSetProperty(name, value);
 }
 
+void Instance::changeProperty(api::base::ValueDrafts* drafts, const std::string& name, const api::Value& value)
+{
+    const NotedChange noted;
+    api::base::InstanceOps::changeProperty(drafts, name, value);
+}
+
 void Instance::removeProperty(const std::string& name)
 {
     const NotedChange noted;

@@ -112,16 +112,20 @@ public:
     // The instance's own flag, separate from the object layer's populate
     // state: true for every instance a factory makes.
     bool isSparse() const override;
-    // Stores without the write check and without interception.
+    // Stores without the write check and without interception, at once:
+    // the fill of an instance, an instance being made before anyone can
+    // read it, a query's own values. The array's writes take their change
+    // (Change::set), which comes here.
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+    void changeProperty(api::base::ValueDrafts* drafts, const std::string& name, const api::Value& value);
     void removeProperty(const std::string& name) override;
     bool invalidate() override;
     // Counts the changes of the properties of every simulated instance in
     // the process, raised after each change (also of a failed one): equal
     // counts, no value of any of them changed in between.
     static uint64_t valueChanges() { return valueChangeCount.load(std::memory_order_acquire); }
-    // The array's own write (the session's and the methods'): any non-key
-    // property, whatever the class lets a client change. Keys are refused.
+    // Any non-key property, whatever the class lets a client change, at
+    // once (keys are refused): for what privilegedSetProperty serves.
     void setProperty(const std::string& name, const api::Value& value) override;
     // A client's write (ModifyInstance, SetProperty): only the properties
     // the class marks writable. The change is copied onto the instance the
@@ -160,7 +164,7 @@ public:
     // A host port's identifier read by clients as its StorageID and IDType
     // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
     // those it lacks are taken from its InstanceID. True when it changed.
-    static bool identifyHardwareId(api::Instance& hid);
+    static bool identifyHardwareId(Change& change, api::Instance& hid);
     // Whether the identifier names an iSCSI initiator (IDType 5, or the "I"
     // form where it has no IDType): the array has no iSCSI ports, so no
     // group takes one.
@@ -168,7 +172,7 @@ public:
     // A group member that is a host port's identifier keeps the StorageID it
     // was made with; one without (kept by an earlier version) takes the last
     // 16 characters of its id. Then as identifyHardwareId.
-    static void identifyMember(api::Instance& hid);
+    static void identifyMember(Change& change, api::Instance& hid);
     // The identifiers kept in the persistent cache, each given what it
     // lacks of the above and kept so.
     static void identifyKeptHardwareIds(Change& change, Session& session);
@@ -301,8 +305,9 @@ public:
                                     const std::string& name, const api::Value& value1,
                                     const api::Value& value2);
     // The same toggle without an indication.
-    void sendSwitchModificationEvent(const api::InstanceRef& instance, const std::string& name,
-                                     const api::Value& value1, const api::Value& value2) const;
+    void sendSwitchModificationEvent(CallStores& change, const api::InstanceRef& instance,
+                                     const std::string& name, const api::Value& value1,
+                                     const api::Value& value2) const;
     // Announce the named element; the session's instances stay as they are.
     void creationEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName);
     void deletionEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName);

@@ -69,9 +69,9 @@ void Instance::setProperties(const api::PropertySet& properties)
 void Instance::setProperties(CallStores& change, const api::PropertySet& properties)
 {
     const NotedChange noted;
-    api::base::InstanceOps::setProperties(
-        properties, [this, &change](std::vector<api::Property>& work) { interceptSetProperties(change,
-                                    work); });
+    api::base::InstanceOps::setProperties(change.drafts(), properties, [this, &change](std::vector<api::Property>& work) {
+        interceptSetProperties(change, work);
+    });
     if (!Session::getPersistOperation())
         return;
     // What later reads return is the registered instance, which the
@@ -121,7 +121,7 @@ void Instance::interceptSetProperty(CallStores& change, const std::string& name,
                 if (methodlog::debugging())
                     methodlog::debug(__FILE__, __LINE__,
                                      "interceptSetProperty  " + name + " " + value.toString());
-                registered->setProperty(name, value);
+                change.set(registered, name, value);
                 registered->assurePopulated();
                 Session::sendIndication(change, Session::LifeCycle::Modification, session, registered);
             }
@@ -140,7 +140,7 @@ void Instance::interceptSetProperty(CallStores& change, const std::string& name,
                     methodlog::debug(__FILE__, __LINE__,
                                      "interceptSetProperty  " + name + " " + old + " to "
                                          + value.toString());
-                registered->setProperty(name, value);
+                change.set(registered, name, value);
                 registered->assurePopulated();
             }
         }

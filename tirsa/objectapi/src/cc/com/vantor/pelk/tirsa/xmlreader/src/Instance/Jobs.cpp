@@ -87,22 +87,22 @@ api::InstanceRef Instance::createJob(CallStores& change, std::string methodName)
 
             const std::string systemClass =
                 getProperty("SystemCreationClassName").getValue().toString();
-            job->setProperty("ErrorDescription", api::Value("", Type::TYPE_STRING));
-            job->setProperty("PercentComplete", api::Value(uint16_t(0), Type::TYPE_UINT16));
-            Session::settleJobState(job);
-            job->setProperty("Notify", api::Value(methodName, Type::TYPE_STRING));
-            job->setProperty("Name", api::Value("Name", Type::TYPE_STRING));
-            job->setProperty("Owner",
+            made.set(job, "ErrorDescription", api::Value("", Type::TYPE_STRING));
+            made.set(job, "PercentComplete", api::Value(uint16_t(0), Type::TYPE_UINT16));
+            Session::settleJobState(made, job);
+            made.set(job, "Notify", api::Value(methodName, Type::TYPE_STRING));
+            made.set(job, "Name", api::Value("Name", Type::TYPE_STRING));
+            made.set(job, "Owner",
                              api::Value(systemClass + " " +
                                             getProperty("SystemName").getValue().toString(),
                                         Type::TYPE_STRING));
             // It runs from now: the time of its operation on its family.
             const api::DateTime now = api::DateTime::getCurrentDateTime();
-            job->setProperty("StartTime", api::Value(now, Type::TYPE_DATETIME));
+            made.set(job, "StartTime", api::Value(now, Type::TYPE_DATETIME));
             if (jobClass->findProperty("TimeOfLastStateChange") != nullptr)
-                job->setProperty("TimeOfLastStateChange", api::Value(now, Type::TYPE_DATETIME));
-            job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
-            job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
+                made.set(job, "TimeOfLastStateChange", api::Value(now, Type::TYPE_DATETIME));
+            made.set(job, "JobStatus", api::Value("1", Type::TYPE_STRING));
+            made.set(job, "ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();
             session.AddInstanceRefToInstIDMap(made, jobName, job);
         }

@@ -115,7 +115,7 @@ api::Value Instance::invokeMethodCreateListReplica(CallStores& change, api::Para
             }
             poolKey = text(stored[i], "Caption");
             if (replicainputs::makesRecord(in.syncType)) {
-                const api::InstanceRef record = makeElementSynchronization(session, source, target);
+                const api::InstanceRef record = makeElementSynchronization(change, session, source, target);
                 registerSynchronization(change, session, record, source, target);
                 debug(__LINE__, std::string(METHOD) + " made " + record->instanceName());
             }

@@ -141,30 +141,30 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 {
     failOn("CreateGroup_SG", true);
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
-    group->setProperty("VantorMaximumBandwidth",
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "VantorMaximumBandwidth",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    group->setProperty("VantorMaximumIO",
+    change.set(group, "VantorMaximumIO",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    group->setProperty("VantorFastSetting", stringValue(NULL_SETTING));
+    change.set(group, "VantorFastSetting", stringValue(NULL_SETTING));
     const api::Value associated(true, api::Type::TYPE_BOOLEAN);
     if (srp.size() >= 2) {
         failOn("CreateGroup_T3_SG", true);
         const std::string fastSetting = slo + plus + workload + plus + srp;
-        group->setProperty("VantorAssociatedToView", associated);
-        group->setProperty("VantorFastSetting", stringValue(fastSetting));
-        group->setProperty("VantorSLO", stringValue(slo));
-        group->setProperty("VantorSRP", stringValue(srp));
-        group->setProperty("VantorWorkload", stringValue(workload));
+        change.set(group, "VantorAssociatedToView", associated);
+        change.set(group, "VantorFastSetting", stringValue(fastSetting));
+        change.set(group, "VantorSLO", stringValue(slo));
+        change.set(group, "VantorSRP", stringValue(srp));
+        change.set(group, "VantorWorkload", stringValue(workload));
         group->assurePopulated();
         if (methodlog::debugging())
             debug(__LINE__, "create telvo t3 group name " + systemName + " " + id +
                                 " fastsetting " + fastSetting);
     } else {
-        group->setProperty("VantorAssociatedToView", associated);
+        change.set(group, "VantorAssociatedToView", associated);
         for (const char* name : {"VantorSLO", "VantorSRP", "VantorWorkload", "VantorFastSetting"})
-            group->setProperty(name, stringValue(NULL_SETTING));
+            change.set(group, name, stringValue(NULL_SETTING));
         group->assurePopulated();
         for (const api::InstanceRef& member : members) {
             if (!isA(member, type))
@@ -197,8 +197,8 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
 {
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     persist(change, session, group);
     session.AddInstanceRefToInstIDMap(change, group->instanceName(), group);
@@ -220,8 +220,8 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
     if (methodlog::debugging())
         debug(__LINE__, "create QX_StorageHardwareID ");
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     if (!members.empty() && isA(members.front(), *hardwareId)) {
         api::InstanceRef fresh = newGroup(*hardwareId, idOf(members.front()));
@@ -230,7 +230,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
         // Every member counts as a hardware identifier once the first is one.
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
-            Instance::identifyMember(*member);
+            Instance::identifyMember(change, *member);
             session.AddInstanceRefToInstIDMap(change, member->instanceName(), member);
             session.InsertTostrVecRefMap(change, id + "-iwwn", member);
             session.InsertTostrVecRefMap(change, systemName + "-iwwn", member);
@@ -245,8 +245,8 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
             // A child keeps the name it was made with; its id may hold more
             // separators than a name's last part.
             if (textOrEmpty(child, "ElementName").empty())
-                child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
-            child->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+                change.set(child, "ElementName", stringValue(Instance::split(c, plus, 2)));
+            change.set(child, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
             child->assurePopulated();
             storeAndCache(child);
             if (methodlog::debugging())

@@ -159,10 +159,10 @@ api::InstanceRef Instance::createView(CallStores& change, api::ParameterSet& par
         keys.add(api::Property(requireProperty(type, "DeviceID"), text(deviceId)));
         keys.add(api::Property(requireProperty(type, "SystemName"), text(systemName)));
         api::InstanceRef view = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-        view->setProperty("ElementName", text(deviceId));
-        view->setProperty("VantorAdapterRole", text("MASK_VIEW"));
-        view->setProperty("Name", text(deviceId));
-        view->setProperty("MaxUnitsControlled",
+        change.set(view, "ElementName", text(deviceId));
+        change.set(view, "VantorAdapterRole", text("MASK_VIEW"));
+        change.set(view, "Name", text(deviceId));
+        change.set(view, "MaxUnitsControlled",
                           api::Value(static_cast<uint32_t>(8192), api::Type::TYPE_UINT32));
         view->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, view->instanceName(), view);

@@ -66,7 +66,7 @@ void addMasking(CallStores& change, Session& session, const MemberClasses& class
     for (const api::InstanceRef& member : members) {
         if (isA(group, classes.initiatorGroup) && isA(member, classes.hardwareId)) {
             const std::string s = idOf(member);
-            Instance::identifyMember(*member);
+            Instance::identifyMember(change, *member);
             session.InsertTostrVecRefMap(change, g + "-iwwn", member);
             session.InsertTostrVecRefMap(change, systemName + "-iwwn", member);
             session.InsertTostrVecRefMap(change, s + "-wwnToGroup", group);
@@ -100,7 +100,7 @@ void addMasking(CallStores& change, Session& session, const MemberClasses& class
                 // A child keeps the name it was made with; its id may hold
                 // more separators than a name's last part.
                 if (textOrEmpty(member, "ElementName").empty()) {
-                    member->setProperty("ElementName", stringValue(elementName));
+                    change.set(member, "ElementName", stringValue(elementName));
                     member->assurePopulated();
                 }
                 session.InsertTostrVecRefMap(change, c + "-pgroup", group);

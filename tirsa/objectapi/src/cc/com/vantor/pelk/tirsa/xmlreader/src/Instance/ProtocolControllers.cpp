@@ -126,7 +126,7 @@ api::Value Instance::invokeMethodExposePaths(CallStores& change, api::ParameterS
                                      "export initiator StorageHardwareID not found: " + path);
                     continue;
                 }
-                hid->setProperty("StorageID", text(s));
+                change.set(hid, "StorageID", text(s));
                 methodlog::error(__FILE__, __LINE__,
                                  "export StorageHardwareID found: " + hid->instanceName());
                 debug(__LINE__, "found existing initiators for view " + pcId + "-initiators " +
@@ -146,10 +146,10 @@ api::Value Instance::invokeMethodExposePaths(CallStores& change, api::ParameterS
         keys.add(api::Property(requireProperty(type, "DeviceID"), text(elementName)));
         keys.add(api::Property(requireProperty(type, "CreationClassName"), text(CONTROLLER_CLASS)));
         api::InstanceRef made = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-        made->setProperty("ElementName", text(elementName));
-        made->setProperty("Name", text(elementName));
-        made->setProperty("VantorAdapterRole", text("MASK_VIEW"));
-        made->setProperty("MaxUnitsControlled",
+        change.set(made, "ElementName", text(elementName));
+        change.set(made, "Name", text(elementName));
+        change.set(made, "VantorAdapterRole", text("MASK_VIEW"));
+        change.set(made, "MaxUnitsControlled",
                           api::Value(static_cast<uint32_t>(8192), api::Type::TYPE_UINT32));
         made->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, made->instanceName(), made);

@@ -134,7 +134,7 @@ void recordDeletions(CallStores& change, Session& session, const api::InstanceRe
         else
             methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
     }
-    job->setProperty("JobStatus", api::Value(std::to_string(elements.size()), api::Type::TYPE_STRING));
+    change.set(job, "JobStatus", api::Value(std::to_string(elements.size()), api::Type::TYPE_STRING));
     persist(change, session, job);
 }
 
@@ -271,12 +271,12 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(CallStores
             count = "1";
         }
         api::InstanceRef job = createJob(change, Session::createVolume);
-        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
-        job->setProperty("OtherRecoveryAction",
+        change.set(job, "JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        change.set(job, "Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
-        job->setProperty("ElementName", elementName);
-        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+        change.set(job, "ElementName", elementName);
+        change.set(job, "MethodName", api::Value(group, api::Type::TYPE_STRING));
         job->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, job->instanceName(), job);
         persist(change, session, job);
@@ -354,14 +354,14 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
             refuseWhileBeingDeleted(session, volume);
         }
         api::InstanceRef job = createJob(change, Session::createVolume);
-        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
-        job->setProperty("OtherRecoveryAction",
+        change.set(job, "JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        change.set(job, "Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
-        job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
+        change.set(job, "ElementName", api::Value("xx", api::Type::TYPE_STRING));
         if (names != nullptr)
-            job->setProperty("ElementNames", *names);
-        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+            change.set(job, "ElementNames", *names);
+        change.set(job, "MethodName", api::Value(group, api::Type::TYPE_STRING));
         job->assurePopulated();
         session.AddInstanceRefToInstIDMap(change, job->instanceName(), job);
         persist(change, session, job);

@@ -196,7 +196,7 @@ api::Value Modification::endModifyReplica(const std::string& kind,
         systemNameOf(service), MODIFY_REPLICA);
     if (!replication::failsOnDemand(session, key))
         return uint32Value(0);
-    job->setProperty("ErrorDescription", replication::stringValue("failOnDemand"));
+    change.set(job, "ErrorDescription", replication::stringValue("failOnDemand"));
     job->assurePopulated();
     return snapshotPath ? sint32Value(4) : uint32Value(4);
 }
@@ -228,7 +228,7 @@ api::Value Modification::failover(uint16_t op,
             const std::string key = replication::pairKey(system, synced);
             session.RemoveInstanceRefToInstIDMap(change, key);
             const api::InstanceRef reversed = replication::makeSynchronization(
-                session, replication::CLASS_QX_StorageSynchronized, synced, system,
+                change, session, replication::CLASS_QX_StorageSynchronized, synced, system,
                 {{"ReplicaType", u16(2)},
                  {"SyncState", u16(6)},
                  {"PercentSynced", u16(100)},
@@ -248,9 +248,9 @@ api::Value Modification::failover(uint16_t op,
             // The reversed record stands for the pair now.
             session.removeSynchronization(change, current);
         } else {
-            changeShared(change, session, current, [next](api::Instance& record) {
-                record.setProperty("CopyState", u16(next));
-                record.setProperty("VantorCopyState", u32(next));
+            changeShared(change, session, current, [this, next](api::Instance& record) {
+                change.set(record, "CopyState", u16(next));
+                change.set(record, "VantorCopyState", u32(next));
             });
         }
     } else {
@@ -266,8 +266,8 @@ api::Value Modification::failover(uint16_t op,
             const std::string to = nameOf(endOf(record, "SyncedElement"));
             if (!((from == a && to == b) || (from == b && to == a)))
                 continue;
-            changeShared(change, session, record, [&record](api::Instance& shared) {
-                shared.setProperty("CopyState", u16(toggled(copyStateOf(record))));
+            changeShared(change, session, record, [this, &record](api::Instance& shared) {
+                change.set(shared, "CopyState", u16(toggled(copyStateOf(record))));
                 shared.assurePopulated();
             });
         }
@@ -341,7 +341,7 @@ api::Value Modification::snapshot(uint16_t op,
     session.AddInstanceRefToInstIDMap(change, NEWEST_DEFINE_STATE, defineState);
 
     const api::InstanceRef snapshotRecord = replication::makeSynchronization(
-        session, replication::CLASS_QX_StorageSynchronized, system, synced,
+        change, session, replication::CLASS_QX_StorageSynchronized, system, synced,
         {{"SyncType", u16(7)}});
     session.appendSynchronization(change, snapshotRecord);
     return endModifyReplica(op == DEACTIVATE ? "DeleteSnapshot" : "RestoreSnapshot",
@@ -504,8 +504,8 @@ api::Value Instance::invokeMethodModifyListSynchronization(CallStores& change, a
         for (const api::InstanceRef& record : records) {
             replication::debug(__LINE__, "ModifyListSynchronization " +
                                                        record->instanceName());
-            changeShared(change, session, record, [](api::Instance& shared) {
-                shared.setProperty("CopyState", u16(7));
+            changeShared(change, session, record, [&change](api::Instance& shared) {
+                change.set(shared, "CopyState", u16(7));
             });
         }
         replication::handOverToJob(change, *this, session, replication::TAG_CreateGroupReplica,

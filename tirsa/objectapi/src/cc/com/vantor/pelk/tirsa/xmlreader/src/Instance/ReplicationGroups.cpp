@@ -178,7 +178,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(CallStores& change, api::Param
         keys.add(api::Property(requireProperty(groupClass, "InstanceID"),
                                api::Value(identity.instanceId, api::Type::TYPE_STRING)));
         const api::InstanceRef group = NewInstance(sessionRef, groupClass, keys, keys);
-        group->setProperty("ElementName", api::Value(identity.elementName, api::Type::TYPE_STRING));
+        change.set(group, "ElementName", api::Value(identity.elementName, api::Type::TYPE_STRING));
         group->assurePopulated();
         const std::string g = group->instanceName();
 
@@ -204,7 +204,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(CallStores& change, api::Param
 
         if (members.size() > 1) {
             // Entered under its name only: the pair key stays the replicas'.
-            const api::InstanceRef record = makeSynchronization(
+            const api::InstanceRef record = makeSynchronization(change,
                 session, pairClass.getName(), members[0], members[1], firstPairSettings());
             session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
             session.appendSynchronization(change, record);
@@ -254,7 +254,7 @@ api::Value Instance::invokeMethodDeleteLomarGroup(CallStores& change, api::Param
     const std::string failKey = systemName + "+" + METH_NAME_DeleteGroup;
     if (failsOnDemand(session, failKey)) {
         if (job) {
-            job->setProperty("ErrorDescription",
+            change.set(job, "ErrorDescription",
                              api::Value(systemName + "failOnDemand " + METH_NAME_DeleteGroup,
                                         api::Type::TYPE_STRING));
             job->assurePopulated();

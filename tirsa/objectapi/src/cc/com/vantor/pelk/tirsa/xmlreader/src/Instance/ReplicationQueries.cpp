@@ -38,7 +38,7 @@ const unsigned LAST_OPERATION = 23;
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& /*change*/,
+api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& change,
                                                                   api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetDefaultReplicationSettingData()", CLASS_NAME, NAMESPACE_NAME,
@@ -52,8 +52,8 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& /*
         keys.add(api::Property(settingClass.getProperty("InstanceID", false), stringValue(id)));
         const api::InstanceRef setting =
             NewInstance(api::SessionRef(&session), settingClass, keys, keys);
-        setting->setProperty("VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
-        setting->setProperty("ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        change.set(setting, "VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        change.set(setting, "ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
         setting->assurePopulated();
         const api::ParameterDef& definition =
             capabilities.getMethod(METH_GetDefaultReplicationSettingData, false)

@@ -50,7 +50,7 @@ Settings elementReplicaSettings(bool corvanta)
     return settings;
 }
 
-api::InstanceRef makeSynchronization(const Session& session, const std::string& className,
+api::InstanceRef makeSynchronization(Change& change, const Session& session, const std::string& className,
                                      const api::InstanceRef& source,
                                      const api::InstanceRef& target, const Settings& settings)
 {
@@ -69,18 +69,18 @@ api::InstanceRef makeSynchronization(const Session& session, const std::string& 
         type.newInstance(api::SessionRef(const_cast<Session*>(&session)), keys,
                          api::PropertySet::EMPTY);
     for (const Setting& setting : settings)
-        record->setProperty(setting.name, setting.value);
+        change.set(record, setting.name, setting.value);
     record->assurePopulated();
     return record;
 }
 
-api::InstanceRef makeElementSynchronization(const Session& session, const api::InstanceRef& source,
+api::InstanceRef makeElementSynchronization(Change& change, const Session& session, const api::InstanceRef& source,
                                             const api::InstanceRef& target)
 {
     if (!source || !target)
-        return makeSynchronization(session, CLASS_QX_StorageSynchronized, source, target, {});
+        return makeSynchronization(change, session, CLASS_QX_StorageSynchronized, source, target, {});
     const bool corvanta = isCorvantaSystem(textOrEmpty(source, "SystemName"));
-    return makeSynchronization(session, elementSynchronizationClass(source), source, target,
+    return makeSynchronization(change, session, elementSynchronizationClass(source), source, target,
                                elementReplicaSettings(corvanta));
 }
 
@@ -114,11 +114,11 @@ api::InstanceRef handOverToJob(CallStores& change, Instance& service, Session& s
 {
     const api::InstanceRef job = service.createJob(change, tag);
     if (texts.name)
-        job->setProperty("Name", stringValue(*texts.name));
+        change.set(job, "Name", stringValue(*texts.name));
     if (texts.errorDescription)
-        job->setProperty("ErrorDescription", stringValue(*texts.errorDescription));
+        change.set(job, "ErrorDescription", stringValue(*texts.errorDescription));
     if (texts.elementName)
-        job->setProperty("ElementName", stringValue(*texts.elementName));
+        change.set(job, "ElementName", stringValue(*texts.elementName));
     job->assurePopulated();
     const std::string jobName = job->instanceName();
     for (const auto& entry : entries)

@@ -89,12 +89,12 @@ Settings elementReplicaSettings(bool corvanta);
 // A new record of the class with the keys SystemElement (source) and
 // SyncedElement (target), each typed by the class's own definition, the
 // settings stored in their order, then completed.
-api::InstanceRef makeSynchronization(const Session& session, const std::string& className,
+api::InstanceRef makeSynchronization(Change& change, const Session& session, const std::string& className,
                                      const api::InstanceRef& source,
                                      const api::InstanceRef& target, const Settings& settings);
 // The record an element replica method makes for the pair: class and
 // values by the source's family.
-api::InstanceRef makeElementSynchronization(const Session& session, const api::InstanceRef& source,
+api::InstanceRef makeElementSynchronization(Change& change, const Session& session, const api::InstanceRef& source,
                                             const api::InstanceRef& target);
 
 // Target DeviceID + target SystemName + source DeviceID + source

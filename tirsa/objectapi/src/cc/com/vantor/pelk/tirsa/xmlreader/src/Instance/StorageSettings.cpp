@@ -89,16 +89,16 @@ api::Value Instance::invokeMethodCreateSetting(CallStores& change, api::Paramete
             keys.add(api::Property(*idDefinition, masking::stringValue(id)));
             setting = NewInstance(getSession(), *settingClass, keys, api::PropertySet::EMPTY);
             typedef api::Value::uint16 U16;
-            setting->setProperty("ThinProvisionedPoolType",
+            change.set(setting, "ThinProvisionedPoolType",
                                  api::Value(static_cast<U16>(7), api::Type::TYPE_UINT16));
-            setting->setProperty("VantorUniqueID", masking::stringValue(stamp));
-            setting->setProperty("VantorRaidLevel",
+            change.set(setting, "VantorUniqueID", masking::stringValue(stamp));
+            change.set(setting, "VantorRaidLevel",
                                  masking::stringValue("Setting for storage pool on " + prefix));
-            setting->setProperty("VantorStorageSettingType",
+            change.set(setting, "VantorStorageSettingType",
                                  api::Value(static_cast<U16>(1), api::Type::TYPE_UINT16));
-            setting->setProperty("VantorPottedSetting", api::Value(false, api::Type::TYPE_BOOLEAN));
-            setting->setProperty("VantorRaidGroupLUN", api::Value(false, api::Type::TYPE_BOOLEAN));
-            setting->setProperty("InitialStorageTierMethodology",
+            change.set(setting, "VantorPottedSetting", api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(setting, "VantorRaidGroupLUN", api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(setting, "InitialStorageTierMethodology",
                                  api::Value(static_cast<U16>(6), api::Type::TYPE_UINT16));
             setting->assurePopulated();
             masking::persist(change, session, setting);

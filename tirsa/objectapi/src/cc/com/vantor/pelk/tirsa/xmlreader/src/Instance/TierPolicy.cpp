@@ -95,9 +95,9 @@ api::Value Instance::invokeMethodVantorSetUnsetRewindor(CallStores& change, api:
         if (methodlog::debugging())
             methodlog::debug(__FILE__, __LINE__, std::string(REWINDOR_METHOD) + " " + deviceId);
         if (operation == 1) {
-            element->setProperty(REWINDOR_FLAG, api::Value(true, api::Type::TYPE_BOOLEAN));
+            change.set(element, REWINDOR_FLAG, api::Value(true, api::Type::TYPE_BOOLEAN));
         } else if (operation == 2) {
-            element->setProperty(REWINDOR_FLAG, api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(element, REWINDOR_FLAG, api::Value(false, api::Type::TYPE_BOOLEAN));
             if (pending != 0) {
                 session.setFailOnDemandOperation(key, left);
                 masking::failedOnDemand("VantorRewindorEnabled UNSET ");
@@ -109,7 +109,7 @@ api::Value Instance::invokeMethodVantorSetUnsetRewindor(CallStores& change, api:
         outputs.getMethod(REWINDOR_METHOD, false).getParameter(PARAM_NAME_Job),
         api::Value(job, api::Type::TYPE_REFERENCE)));
     if (pending != 0) {
-        job->setProperty("ErrorDescription", masking::stringValue("failOnDemand"));
+        change.set(job, "ErrorDescription", masking::stringValue("failOnDemand"));
         job->assurePopulated();
         masking::persist(change, session, job);
         session.setFailOnDemandOperation(key, left);

@@ -56,12 +56,12 @@ Instance& simulated(const api::InstanceRef& instance)
 }
 
 // Stores value1 unless the property already holds it, then value2.
-void toggle(const api::InstanceRef& instance, const std::string& name, const api::Value& value1,
-            const api::Value& value2)
+void toggle(CallStores& change, const api::InstanceRef& instance, const std::string& name,
+            const api::Value& value1, const api::Value& value2)
 {
     const api::FoundProperty current = instance->findProperty(name);
     const bool holdsFirst = current != nullptr && !(current->getValue() != value1);
-    simulated(instance).privilegedSetProperty(name, holdsFirst ? value2 : value1);
+    simulated(instance).changeProperty(change.drafts(), name, holdsFirst ? value2 : value1);
     instance->assurePopulated();
 }
 
@@ -133,7 +133,7 @@ api::Value Instance::invokeMethodTriggerModifyEvent(CallStores& change, api::Par
         sendArrayModificationEvent(change, chosen, propertyName, *value1, *value2);
     } else if (::strcasecmp(nameSpace.c_str(), SWITCH_NAMESPACE) == 0) {
         methodlog::debug(__FILE__, __LINE__, "It belongs to root/brocade1");
-        sendSwitchModificationEvent(chosen, propertyName, *value1, *value2);
+        sendSwitchModificationEvent(change, chosen, propertyName, *value1, *value2);
     }
     return sint32Value(0);
 }
@@ -152,7 +152,7 @@ void Instance::sendArrayModificationEvent(CallStores& change, const api::Instanc
         const api::Property& p = properties->next();
         copy.privilegedSetProperty(p.getName(), p.getValue());
     }
-    toggle(instance, name, value1, value2);
+    toggle(change, instance, name, value1, value2);
     api::ind::InstModificationRef indication(new api::ind::InstModification(session));
     indication->setSourceInstance(instance);
     indication->setPreviousInstance(previous);
@@ -161,12 +161,12 @@ void Instance::sendArrayModificationEvent(CallStores& change, const api::Instanc
     change.announce(indication);
 }
 
-void Instance::sendSwitchModificationEvent(const api::InstanceRef& instance,
+void Instance::sendSwitchModificationEvent(CallStores& change, const api::InstanceRef& instance,
                                            const std::string& name, const api::Value& value1,
                                            const api::Value& value2) const
 {
     StackTrack track("sendSwitchModificationEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    toggle(instance, name, value1, value2);
+    toggle(change, instance, name, value1, value2);
 }
 
 // ---------------------------------------------------------------- TriggerAddOrDeleteEvent
