@@ -981,6 +981,39 @@ api::InstanceRef item(xr::Session& session, const std::string& id, const char* l
     return made;
 }
 
+// A change handed to another thread takes its writes there with it: taken
+// back, an entry, a member and a value written there are gone as those
+// written on the change's own thread are.
+TEST_F(StoreTest, AChangeHandedToAnotherThreadTakesBackWhatItWroteThere)
+{
+    xr::Load load;
+    const api::InstanceRef kept = item(*session, "kept", "as loaded");
+    ASSERT_TRUE(kept);
+    session->AddTostrVecRefMap(load, "handed", {kept});
+    const auto label = [&] {
+        std::string read;
+        std::thread([&] { read = kept->getProperty("Label").getValue().getString(); }).join();
+        return read;
+    };
+    ASSERT_EQ("as loaded", label());
+    {
+        xr::CallStores change(*session);
+        session->AddInstanceRefToInstIDMap(change, "here", kept);
+        std::thread([&] {
+            session->AddInstanceRefToInstIDMap(change, "there", kept);
+            session->InsertTostrVecRefMap(change, "handed", item(*session, "there"));
+            change.set(kept, "Label", api::Value(std::string("there"), api::Type::TYPE_STRING));
+        }).join();
+        EXPECT_EQ("as loaded", label()) << "read before the change is stored";
+        change.abandon();
+    }
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("here"));
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("there"));
+    EXPECT_EQ(std::vector<std::string>{kept->instanceName()}, names(session->getStrVecRefMap("handed")));
+    EXPECT_EQ("as loaded", label());
+    session->RemovestrVecRefMap(load, "handed");
+}
+
 TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
 {
     xr::Load load;
