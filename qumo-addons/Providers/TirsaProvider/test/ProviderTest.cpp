@@ -30,6 +30,7 @@
 #include "CWexaValue.h"
 #include "IManager.h"
 #include "IProviderContext.h"
+#include "IQueryStatement.h"
 #include "IQumoServer.h"
 #include "ISecurityToken.h"
 #include "ISMISSubscriptionManager.h"
@@ -78,6 +79,30 @@ std::vector<std::string> linesStarting(const std::string& prefix)
 class Context : public qumo::IProviderContext {
 public:
     void deliverIndication(const WXNString&, const WXNSmrPtr<IWexaObject>&) override {}
+    // The identifiers handed over, in order.
+    void deliverIndications(const qumo::RaisedIndications& indications) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const qumo::RaisedIndication& r : indications) {
+            const WXNSmrPtr<IWexaProperty> id =
+                r.indication->getPropertyByName(WXNString("IndicationIdentifier"), true);
+            delivered.push_back(id.IsNull() ? std::string() : std::string(id->getValue()->getAsString().data()));
+        }
+        arrived.notify_all();
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> out;
+        out.swap(delivered);
+        return out;
+    }
+    // Waits up to 60 s until n have arrived; whether they did.
+    bool awaitDelivered(size_t n)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return arrived.wait_for(hold, std::chrono::seconds(60), [&] { return delivered.size() >= n; });
+    }
     void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>&) override {}
     WXNSmrPtr<qumo::profile::IManager> getProfileManager() override
     {
@@ -98,6 +123,11 @@ public:
     void setListeningUrl(const WXNString&) override {}
 
     qumo::IQumoServer* server = nullptr;
+
+private:
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::string> delivered;
 
 protected:
     WXNSmrPtr<qumo::ISMISSubscriptionManager> getSMISSubscriptionManager() override
@@ -394,7 +424,9 @@ protected:
         ::dlopen(TP_TEST_LIB_DIR "/libTirsaFrameworkTestProvider.so",
                  RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         const std::string dir = makeDir("plugins");
-        writeFile(dir + "/TirsaProvider.conf", configuration(dir));
+        // The items' pid file, where their background work notes its end.
+        writeFile(dir + "/TirsaProvider.conf", configuration(dir) + "TirsaProvider/" + SESSION +
+                                                   "provider.OoppTest.pidfile=" + dir + "/items.pid\n");
         setPluginDir(dir);
         items = entry("TirsaProvider:OoppTest");
         disks = entry("TirsaProvider:FwTest");
@@ -775,6 +807,77 @@ TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
     Call call(*items, "TEST_OoppItem", "authorizeSubscription");
     EXPECT_EQ(CIM_SUCCESS,
               items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
+}
+
+// A subscription's query, as the server hands it over.
+class Query : public IQueryStatement {
+public:
+    explicit Query(const char* text) : text(text) {}
+    WXNString getQueryLanguage() const override { return WXNString("DMTF:CQL"); }
+    WXNString getQuery() const override { return text; }
+    QUERY_VALIDATE validate() override { return QUERY_VALIDATE_SUCCESS; }
+    PropertyList getPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    PropertyList getSelectPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    PropertyList getWherePropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
+    ClassList getClassList() const override { return ClassList(); }
+    bool isMatch(const WXNSmrPtr<IWexaObject>&, const WXNString&) const override { return true; }
+
+private:
+    WXNString text;
+};
+
+// The count of the last "raised <n>" line of the item provider's pid file;
+// -1 when there is none.
+long raisedInBackground(const std::string& pidfile)
+{
+    long n = -1;
+    std::ifstream in(pidfile.c_str());
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 7, "raised ") == 0)
+            n = std::stol(line.substr(7));
+    return n;
+}
+
+// A stop's step before indications are disabled: the item provider's own
+// thread raises batches; the bridge has its session end that work (the
+// batch on its way finished) and hands the server all it raised before
+// stopBackgroundWork returns. Requests are still served after it.
+TEST_F(Configured, StoppingTheBackgroundWorkDeliversAllItRaisedFirst)
+{
+    const WXNInstanceName subscription = nameOf("interop:CIM_IndicationSubscription.Name=\"bg\"");
+    const WXNSmrPtr<IQueryStatement> query(new Query("SELECT * FROM CIM_AlertIndication"));
+    ASSERT_EQ(CIM_SUCCESS, items->activateSubscription(subscription, qumo::IProvider::ClassList(), query));
+    ASSERT_EQ(CIM_SUCCESS, items->enableIndications());
+    configuredContext->take();
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item0\"";
+    WXNParameterList out(new WXNValSlist<WXNParameter>());
+    {
+        Call call(*items, "TEST_OoppItem", "RaiseInBackground");
+        items->executeMethod("root/oopptest", nameOf(item), "RaiseInBackground",
+                             parameters({{"Batch", uint32Value(7)}, {"Identifier", stringValue("bg")},
+                                         {"Milliseconds", uint32Value(1)}}),
+                             out, call.transaction);
+    }
+    // Under way: three batches at least have come.
+    ASSERT_TRUE(configuredContext->awaitDelivered(21));
+    items->stopBackgroundWork();
+    const std::vector<std::string> delivered = configuredContext->take();
+    const long raised = raisedInBackground(workDir() + "/plugins/items.pid");
+    ASSERT_GE(raised, 21);
+    EXPECT_EQ(0, raised % 7);
+    std::vector<std::string> expected;
+    for (long i = 1; i <= raised; ++i)
+        expected.push_back("bg-" + std::to_string(i));
+    EXPECT_EQ(expected, delivered);
+    // Nothing is raised after it; the provider still answers.
+    EXPECT_EQ(raised, raisedInBackground(workDir() + "/plugins/items.pid"));
+    {
+        Call call(*items, "TEST_OoppItem", "GetInstance");
+        EXPECT_FALSE(items->getInstance("root/oopptest", nameOf(item), call.transaction).IsNull());
+    }
+    EXPECT_EQ(CIM_SUCCESS, items->disableIndications());
+    EXPECT_EQ(CIM_SUCCESS, items->deactivateSubscription(subscription, qumo::IProvider::ClassList(), query));
+    serverLog().take();
 }
 
 class QuietObserver : public IWexaSubscriber {
