@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -48,6 +49,7 @@
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
 #include "ProviderTestLog.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/IHostLifeLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
 extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
@@ -407,6 +409,72 @@ TEST(ProviderEntry, ReleaseFreesOnlyProvidersThatWereShutDown)
     EXPECT_EQ("TirsaProvider:Second", dynamic_cast<TirsaProvider&>(*second).getContainer().f_instanceId);
     EXPECT_FALSE(dynamic_cast<TirsaProvider&>(*second).hasShutDown());
     second->shutdown();
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
+// Holds whoever drops its last count: the life-log registry's lock stays
+// taken meanwhile (the registry lets go of a replaced log under it).
+class BlockingLifeLog : public com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog {
+public:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool blocking = false;
+        bool released = false;
+    };
+    explicit BlockingLifeLog(Gate& g) : gate(g) {}
+    ~BlockingLifeLog() override
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        gate.blocking = true;
+        gate.changed.notify_all();
+        gate.changed.wait(hold, [this] { return gate.released; });
+    }
+    void hostLine(bool, const std::string&) override {}
+
+private:
+    Gate& gate;
+};
+
+// A sibling's release deletes every provider marked shut down: the mark
+// is the last thing shutdown does, so a provider still in its last step
+// (here held at the life log's release) is not marked yet.
+TEST(ProviderEntry, AProviderIsMarkedShutDownOnlyOnceItsShutdownIsOver)
+{
+    using com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl;
+    qumo::IProvider* provider = entry("TirsaProvider:Marked");
+    ASSERT_NE(nullptr, provider);
+    TirsaProvider& bridge = dynamic_cast<TirsaProvider&>(*provider);
+    BlockingLifeLog::Gate gate;
+    OOPPControllerImpl::setLifeLog(std::make_shared<BlockingLifeLog>(gate));
+    std::thread holder([] { OOPPControllerImpl::setLifeLog(nullptr); });
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(hold, std::chrono::seconds(30), [&] { return gate.blocking; }));
+    }
+    std::atomic<bool> returned{false};
+    std::thread stopping([&] {
+        failureOf([&] { provider->shutdown(); });
+        returned = true;
+    });
+    // Its last step waits for the registry: it must not be marked before
+    // that step is done.
+    bool marked = false;
+    for (int i = 0; i < 500 && !marked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        marked = bridge.hasShutDown();
+    }
+    EXPECT_FALSE(marked) << "marked shut down while its shutdown still ran";
+    EXPECT_FALSE(returned.load());
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.released = true;
+        gate.changed.notify_all();
+    }
+    holder.join();
+    stopping.join();
+    EXPECT_TRUE(bridge.hasShutDown());
     deleteWexaTirsaProvider();
     serverLog().take();
 }
