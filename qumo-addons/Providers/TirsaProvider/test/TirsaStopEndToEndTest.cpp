@@ -48,7 +48,7 @@ TEST_P(TirsaStopEndToEnd, WhatTheProvidersOwnThreadRaisedThroughTheStopArrivesAf
         run.extrinsic(OOPP_NS, "TEST_OoppItem.Id=\"item0\"", instanceName("TEST_OoppItem", {{"Id", "item0"}}),
                       "RaiseInBackground",
                       param("Batch", "uint32", "20") + param("Identifier", "string", "bg") +
-                          param("Milliseconds", "uint32", "10"));
+                          param("Milliseconds", "uint32", "2"));
     ASSERT_EQ(0, errorCode(started)) << started.body << run.diagnostics();
     // Under way: three batches at least have reached the listener.
     ASSERT_GE(listener.received(60, 120, 0).size(), 60u) << run.diagnostics();
