@@ -38,6 +38,7 @@
 #include "IWexaValue.h"
 #include "OoppItemProvider.h"
 #include "ProviderTestLog.h"
+#include "TestQuery.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -144,21 +145,7 @@ private:
     std::vector<size_t> handOffs;
 };
 
-class Query : public IQueryStatement {
-public:
-    Query(const char* language, const char* query) : language(language), query(query) {}
-    WXNString getQueryLanguage() const override { return language; }
-    WXNString getQuery() const override { return query; }
-    QUERY_VALIDATE validate() override { return QUERY_VALIDATE_SUCCESS; }
-    PropertyList getPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getSelectPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getWherePropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    ClassList getClassList() const override { return ClassList(); }
-    bool isMatch(const WXNSmrPtr<IWexaObject>&, const WXNString&) const override { return true; }
-
-private:
-    WXNString language, query;
-};
+using tirsaprovtest::Query;
 
 WXNSmrPtr<IQueryStatement> query(const char* language = "DMTF:CQL",
                                  const char* text = "SELECT * FROM CIM_AlertIndication")

@@ -49,6 +49,7 @@
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
 #include "ProviderTestLog.h"
+#include "TestQuery.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/IHostLifeLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
@@ -877,23 +878,6 @@ TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
               items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
 }
 
-// A subscription's query, as the server hands it over.
-class Query : public IQueryStatement {
-public:
-    explicit Query(const char* text) : text(text) {}
-    WXNString getQueryLanguage() const override { return WXNString("DMTF:CQL"); }
-    WXNString getQuery() const override { return text; }
-    QUERY_VALIDATE validate() override { return QUERY_VALIDATE_SUCCESS; }
-    PropertyList getPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getSelectPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getWherePropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    ClassList getClassList() const override { return ClassList(); }
-    bool isMatch(const WXNSmrPtr<IWexaObject>&, const WXNString&) const override { return true; }
-
-private:
-    WXNString text;
-};
-
 // The count of the last "raised <n>" line of the item provider's pid file;
 // -1 when there is none.
 long raisedInBackground(const std::string& pidfile)
@@ -913,7 +897,8 @@ long raisedInBackground(const std::string& pidfile)
 TEST_F(Configured, StoppingTheBackgroundWorkDeliversAllItRaisedFirst)
 {
     const WXNInstanceName subscription = nameOf("interop:CIM_IndicationSubscription.Name=\"bg\"");
-    const WXNSmrPtr<IQueryStatement> query(new Query("SELECT * FROM CIM_AlertIndication"));
+    const WXNSmrPtr<IQueryStatement> query(
+        new tirsaprovtest::Query("DMTF:CQL", "SELECT * FROM CIM_AlertIndication"));
     ASSERT_EQ(CIM_SUCCESS, items->activateSubscription(subscription, qumo::IProvider::ClassList(), query));
     ASSERT_EQ(CIM_SUCCESS, items->enableIndications());
     configuredContext->take();
