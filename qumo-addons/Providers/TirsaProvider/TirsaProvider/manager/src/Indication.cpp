@@ -171,7 +171,8 @@ void Indication::reportDropped()
 {
     if (droppedWhileDisabled == 0)
         return;
-    log(std::to_string(droppedWhileDisabled) + " indications arrived while indications were disabled and were not delivered",
+    log(std::to_string(droppedWhileDisabled) +
+            " indications arrived while indications were disabled and were not delivered",
         WexaTraceLog::WEXA_WARNING);
     droppedWhileDisabled = 0;
 }

@@ -158,7 +158,8 @@ void handOver(const InstanceRef& subscription, const Passed& passed, std::vector
     }
     for (const auto& p : passed) {
         try {
-            const MethodDef& method = destination->getClass().getMethod(IndicationQueue::receiveIndicationMethodName, false);
+            const MethodDef& method =
+                destination->getClass().getMethod(IndicationQueue::receiveIndicationMethodName, false);
             ParameterSet params;
             params.add(Parameter(method.getParameter(IndicationQueue::receiveIndicationMethodIndicationParamName),
                                  Value(p.second, Type::TYPE_REFERENCE)));
