@@ -161,10 +161,14 @@ private:
     void setState(Subscription& record, uint16_t state);
     // Every record disabled, both maps emptied; the caller holds sync.
     void forget();
-    // True when the indication is to be passed on; updates the history.
-    // The caller holds sync.
-    bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
-               const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);
+    // The caller holds sync for these. Whether what comes through the
+    // subscription is taken now (count coming: those the manager disabled
+    // are counted), and its record, if any.
+    bool admitting(const com::vantor::pelk::tirsa::api::Instance& subscription, size_t count,
+                   SubscriptionRef& record);
+    // True when the indication is to be passed on through the record (a
+    // repeat to its destination is not); updates the history.
+    bool admit(const com::vantor::pelk::tirsa::api::Instance& indication, const SubscriptionRef& record);
     // The indications not delivered while disabled, told once; the caller
     // holds sync.
     void reportDropped();

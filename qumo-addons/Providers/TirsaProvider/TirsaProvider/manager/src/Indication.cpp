@@ -417,19 +417,23 @@ WXNSmrPtr<IWexaValue> Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>
     return success();
 }
 
-bool Indication::admit(const api::Instance& indication, const api::Instance& subscription, SubscriptionRef& record)
+bool Indication::admitting(const api::Instance& subscription, size_t count, SubscriptionRef& record)
 {
     if (f_stateCurrent == Disabled) {
-        ++droppedWhileDisabled;
+        droppedWhileDisabled += count;
         return false;
     }
     if (subscription.getProperty("SubscriptionState").getValue().getUint16() == Disabled)
         return false;
     const auto found = f_subscriptionsOut.find(subscription.instanceName());
-    if (found == f_subscriptionsOut.end())
-        return true;
-    record = found->second;
-    if (record->getSource() != Client || record->f_destination.empty())
+    if (found != f_subscriptionsOut.end())
+        record = found->second;
+    return true;
+}
+
+bool Indication::admit(const api::Instance& indication, const SubscriptionRef& record)
+{
+    if (!record || record->getSource() != Client || record->f_destination.empty())
         return true;
     const std::string key =
         indication.getProperty("IndicationIdentifier").getValue().getString() + "." + record->f_destination;
@@ -520,20 +524,23 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
 void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription)
 {
     Received toServer;
-    std::vector<std::pair<api::ConstInstanceRef, SubscriptionRef> > toObservers;
+    Received toObservers;
+    SubscriptionRef record;
     {
         Hold hold(sync.acquire());
+        try {
+            if (!admitting(*subscription, indications.size(), record))
+                return;
+        } catch (...) {
+            log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+        // Observers of a legacy record are called in the receiving thread.
+        Received& admitted = !record || record->getSource() == Client ? toServer : toObservers;
         for (const api::ConstInstanceRef& indication : indications) {
             try {
-                SubscriptionRef record;
-                if (!admit(*indication, *subscription, record))
-                    continue;
-                // Observers of a legacy record are called in the receiving
-                // thread.
-                if (!record || record->getSource() == Client)
-                    toServer.push_back(indication);
-                else
-                    toObservers.emplace_back(indication, record);
+                if (admit(*indication, record))
+                    admitted.push_back(indication);
             } catch (...) {
                 log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
             }
@@ -561,8 +568,8 @@ void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, co
             handOn(toServer);
         }
     }
-    for (const auto& each : toObservers)
-        notify(each.first, subscription, each.second);
+    for (const api::ConstInstanceRef& indication : toObservers)
+        notify(indication, subscription, record);
 }
 
 void Indication::handOff()
