@@ -467,10 +467,13 @@ void SMISIndicationManager::pull()
                     static_cast<size_t>(std::min<uint64_t>(PASS_INDICATIONS, MATCHED_AHEAD - r.inPass));
                 if (r.intakeUnread > 0) {
                     // In the order written; the intake is read under its lock,
-                    // so that the order taken is the order raised.
+                    // so that the order taken is the order raised. Never past
+                    // what the writer has counted: what it writes meanwhile
+                    // is counted once it is written.
                     size_t unreadable = 0;
-                    const std::vector<WXNSmrPtr<DeliveryInfo> > got =
-                        r.store->read(IndicationStore::INTAKE, want, PASS_BYTES, unreadable);
+                    const std::vector<WXNSmrPtr<DeliveryInfo> > got = r.store->read(
+                        IndicationStore::INTAKE, static_cast<size_t>(std::min<uint64_t>(want, r.intakeUnread)),
+                        PASS_BYTES, unreadable);
                     r.intakeUnread -= std::min<uint64_t>(r.intakeUnread, got.size() + unreadable);
                     if (unreadable > 0) {
                         r.store->ack(IndicationStore::INTAKE, 0);
