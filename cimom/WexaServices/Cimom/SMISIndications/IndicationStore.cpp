@@ -287,6 +287,12 @@ size_t IndicationStore::nextWholeFrame(const std::string& data, size_t from, siz
         const uint32_t length = readU32(data.data() + at);
         if (length == 0 || end - at - FRAME_HEAD < length)
             continue;
+        // Past damage only a record of a kind the store writes is looked
+        // for: most of the bytes of a record that could be read as the
+        // length of a frame start none.
+        const char kind = data[at + FRAME_HEAD];
+        if (kind != OBJECT_RECORD && kind != OLD_OBJECT_RECORD && !isDelivery(kind))
+            continue;
         if (length > budget) {
             budget = 0;
             return end;

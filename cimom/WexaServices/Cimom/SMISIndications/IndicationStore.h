@@ -73,13 +73,13 @@ public:
     // The checksums one read of a segment may compute, in bytes, looking
     // past damage for the next whole frame: reading on costs at most the
     // segment's size and this.
-    static const uint64_t RESYNC_BYTES = uint64_t(4) << 20;
-    // The first position in [from, end) of data where a whole frame starts
-    // (its length fits, its checksum holds), or end. Each checksum computed
-    // takes its length from budget; one that would take more than is left
-    // ends the search at end, the budget spent. A start and a read of a
-    // segment look with a budget of RESYNC_BYTES each, so both find the
-    // same frames.
+    static const uint64_t RESYNC_BYTES = uint64_t(32) << 20;
+    // The first position in [from, end) of data where a whole frame of a
+    // record of a kind the store writes starts (its length fits, its
+    // checksum holds), or end. Each checksum computed takes its length from
+    // budget; one that would take more than is left ends the search at
+    // end, the budget spent. A start and a read of a segment look with a
+    // budget of RESYNC_BYTES each, so both find the same frames.
     static size_t nextWholeFrame(const std::string& data, size_t from, size_t end, uint64_t& budget);
 
     // An empty directory or a bound of 0 keeps the lines in memory.

@@ -611,12 +611,12 @@ TEST_F(IndicationStoreTest, ACommittedTurnThatIsALinkLeavesTheStoreUnused)
 }
 
 // Past damage the next whole frame is found at any byte, however large it
-// is; garbage whose every byte could start a frame costs no more checksums
-// than the budget, after which the rest is given up.
+// is; garbage that could start frames at every turn costs no more
+// checksums than the budget, after which the rest is given up.
 TEST(IndicationStoreResync, TheNextWholeFrameIsFoundWithinTheBudgetAndGarbageCostsNoMore)
 {
     std::string frame;
-    const std::string payload(100000, 'p');
+    const std::string payload = "E" + std::string(100000, 'p');
     qumo::DeliveryCodec::putU32(frame, static_cast<uint32_t>(payload.size()));
     qumo::DeliveryCodec::putU32(frame, qumo::IndicationStore::checksum(payload.data(), payload.size()));
     frame += payload;
@@ -625,10 +625,14 @@ TEST(IndicationStoreResync, TheNextWholeFrameIsFoundWithinTheBudgetAndGarbageCos
     EXPECT_EQ(3u, qumo::IndicationStore::nextWholeFrame(data, 0, data.size(), budget));
     EXPECT_EQ(qumo::IndicationStore::RESYNC_BYTES - payload.size(), budget);
 
-    // Every position's length fits: each one costs its checksum.
+    // A frame head of a delivery every 12 bytes, its checksum wrong: each
+    // costs its checksum. Bytes that could start no record cost none.
     std::string garbage;
-    while (garbage.size() < (std::size_t(3) << 20))
+    while (garbage.size() < (std::size_t(3) << 20)) {
         qumo::DeliveryCodec::putU32(garbage, 1000);
+        qumo::DeliveryCodec::putU32(garbage, 0xdeadbeef);
+        garbage += "EEEE";
+    }
     for (const std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(2)}) {
         uint64_t spent = 5000;
         EXPECT_EQ(garbage.size(), qumo::IndicationStore::nextWholeFrame(garbage, at, garbage.size(), spent));
