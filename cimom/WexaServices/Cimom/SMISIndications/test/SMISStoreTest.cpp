@@ -36,6 +36,16 @@ void interopOf(TestManager& m, bool withSubscription)
         m.interop["CIM_AbstractIndicationSubscription"].push_back(b);
 }
 
+// Started on the store in dir, delivering to what listens, with the
+// interop namespace of interopOf.
+void startOn(TestManager& m, const std::string& dir, DeliveryLog& listens, bool withSubscription)
+{
+    m.storeDirectory = dir;
+    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &listens))};
+    interopOf(m, withSubscription);
+    m.enableIndications();
+}
+
 WXNSmrPtr<IWexaObject> alert(const std::string& description)
 {
     return Builder("root/src", "Test_Alert").set("Description", description.c_str()).set("PerceivedSeverity", uint16(6));
@@ -135,10 +145,7 @@ TEST(SmisStore, AStopKeepsWhatWaitsAndTheNextStartDeliversItToTheSubscriptionsTh
         log.clear();
         DeliveryLog next;
         TestManager m(4, 2);
-        m.storeDirectory = dir;
-        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
-        interopOf(m, c.subscriptionKept);
-        m.enableIndications();
+        startOn(m, dir, next, c.subscriptionKept);
         EXPECT_TRUE(waitFor([&] { return log.has(c.logged); })) << c.name;
         EXPECT_TRUE(waitFor([&] { return next.all().size() >= c.delivered.size(); })) << c.name;
         m.drain();
@@ -164,10 +171,7 @@ TEST(SmisStore, AStopWhileALineTakesBackFromTheStoreKeepsWhatItTakes)
     DeliveryLog during;
     {
         HeldSubscriptionsManager m;
-        m.storeDirectory = dir;
-        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &during))};
-        interopOf(m, true);
-        m.enableIndications();
+        startOn(m, dir, during, true);
         ASSERT_TRUE(m.waitForHeld());
         m.stop();
         m.release();
@@ -181,10 +185,7 @@ TEST(SmisStore, AStopWhileALineTakesBackFromTheStoreKeepsWhatItTakes)
     }
     DeliveryLog next;
     TestManager m(4, 2);
-    m.storeDirectory = dir;
-    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
-    interopOf(m, true);
-    m.enableIndications();
+    startOn(m, dir, next, true);
     EXPECT_TRUE(waitFor([&] { return during.all().size() + next.all().size() >= 5; }));
     m.drain();
     std::vector<Delivery> all = during.all();
@@ -212,10 +213,7 @@ TEST(SmisStore, ALineWhoseKeyWasAlteredDeliversToItsDestinationAndSaysSo)
     log.clear();
     DeliveryLog next;
     TestManager m(4, 2);
-    m.storeDirectory = dir;
-    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
-    interopOf(m, true);
-    m.enableIndications();
+    startOn(m, dir, next, true);
     EXPECT_TRUE(waitFor([&] { return next.all().size() >= 5; }));
     m.drain();
     EXPECT_EQ((std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}), descriptions(next.all()));
