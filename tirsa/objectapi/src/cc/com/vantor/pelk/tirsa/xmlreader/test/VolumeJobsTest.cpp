@@ -30,6 +30,10 @@
 namespace volumetest {
 namespace {
 
+// A one-volume creation by a job that ends at once announces this many:
+// the volume's and its view's creation and the pool's modification.
+const std::size_t EXPECTED_CREATION_INDICATIONS = 3;
+
 // What a client sees of a job's state.
 std::string progress(const api::InstanceRef& job)
 {
@@ -416,6 +420,53 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     ASSERT_TRUE(fresh);
     EXPECT_NE(device, text(fresh, "DeviceID"));
     EXPECT_NE(wwn, text(fresh, "VantorWWN"));
+}
+
+// What a change announced and no one took (a stop, a crash, a server that
+// took none) is kept with the change: the next start raises it again, each
+// indication under the identifier it was first raised with, and once
+// taken it is not raised again.
+TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}};
+    const auto pending = [](Array& array) {
+        std::size_t count = 0;
+        for (const auto& group : array->pendingAnnouncements())
+            count += group.second.size();
+        return count;
+    };
+    Strings raised;
+    {
+        Array before(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+        before.listener->refusing = true;
+        const api::InstanceRef job =
+            before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+        before.read(job);
+        ASSERT_TRUE(before.announced(EXPECTED_CREATION_INDICATIONS));
+        ASSERT_TRUE(jobends::within(std::chrono::seconds(30),
+                                    [&] { return pending(before) == EXPECTED_CREATION_INDICATIONS; }));
+        raised = before.listener->identified();
+    }
+    ASSERT_EQ(EXPECTED_CREATION_INDICATIONS, raised.size());
+    {
+        Array after(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+        after->resumeIndications();
+        ASSERT_TRUE(after.announced(raised.size()));
+        EXPECT_EQ(raised, after.listener->identified());
+        EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return pending(after) == 0; }));
+    }
+    Array again(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+    EXPECT_EQ(0u, pending(again));
+    again->resumeIndications();
+    const api::InstanceRef next =
+        again.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+    again.read(next);
+    // Nothing of the first run comes again, and a new one takes new identifiers.
+    ASSERT_TRUE(again.announced(EXPECTED_CREATION_INDICATIONS));
+    const Strings heard = again.listener->identified();
+    for (const std::string& one : heard)
+        EXPECT_EQ(raised.end(), std::find(raised.begin(), raised.end(), one)) << one << " raised twice";
 }
 
 // The cache file's text: every file the session keeps in its folder.
