@@ -47,9 +47,6 @@ public:
     // destination that fails refuses them. Fails as sendAll does, before
     // any destination has a share.
     static void sendAll(const Value::InstanceVector& indications, const bexl::mem::RcoRef<HandOff>& handOff);
-    // sendAll, then waits until every destination has handed them on;
-    // false when one refused them.
-    static bool sendAllAndWait(const Value::InstanceVector& indications);
     static const ClassDef& getSubscriptionClassDef(const SessionRef& session);
 
     IndicationQueue() = delete;

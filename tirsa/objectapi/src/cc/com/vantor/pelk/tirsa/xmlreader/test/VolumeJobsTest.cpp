@@ -469,6 +469,56 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
         EXPECT_EQ(raised.end(), std::find(raised.begin(), raised.end(), one)) << one << " raised twice";
 }
 
+// A stop of the background work returns once the job's step that runs has
+// ended, what it announces handed on; the release of the instances waits
+// for the change open on another thread. Each is asked while the other
+// side is held, and must still wait after a while.
+TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
+{
+    const auto stillWaits = [](std::future<void>& done) {
+        return done.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    };
+    {
+        Array array({{"corv_vol_create_delay_sec", "1"}});
+        std::atomic<bool> armed{true};
+        std::promise<void> announcing;
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        array.listener->onReceive = [&](const api::InstanceRef&) {
+            if (!armed.exchange(false))
+                return;
+            announcing.set_value();
+            released.wait();
+        };
+        array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+        ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+        std::future<void> stopped = std::async(std::launch::async, [&] { array->stopBackgroundWork(); });
+        EXPECT_TRUE(stillWaits(stopped)) << "the stop returned while the job's end was announced";
+        release.set_value();
+        stopped.get();
+        EXPECT_EQ(EXPECTED_CREATION_INDICATIONS, array.listener->all().size());
+        array.listener->onReceive = nullptr;
+    }
+    Array array;
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::future<void> changed = std::async(std::launch::async, [&] {
+        array.record("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}},
+                     [&](const api::InstanceRef&) {
+                         entered.set_value();
+                         released.wait();
+                     });
+    });
+    entered.get_future().wait();
+    std::future<void> emptied = std::async(std::launch::async, [&] { array->releaseInstances(); });
+    EXPECT_TRUE(stillWaits(emptied)) << "the instances went while a change was open";
+    release.set_value();
+    changed.get();
+    emptied.get();
+    EXPECT_TRUE(array->getInstIDMapCopy().empty());
+}
+
 // The cache file's text: every file the session keeps in its folder.
 // Journals first: the session's folder installs a cache file before it
 // shortens its journal, so a read in this order during a fold never sees

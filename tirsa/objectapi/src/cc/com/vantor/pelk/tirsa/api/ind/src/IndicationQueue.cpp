@@ -2,10 +2,7 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -233,31 +230,6 @@ void IndicationQueue::send(Indication& indication)
 void IndicationQueue::sendAll(const Value::InstanceVector& indications)
 {
     sendAll(indications, HandOffRef());
-}
-
-bool IndicationQueue::sendAllAndWait(const Value::InstanceVector& indications)
-{
-    struct Outcome {
-        std::mutex lock;
-        std::condition_variable told;
-        bool over = false;
-        bool taken = false;
-    };
-    const auto outcome = std::make_shared<Outcome>();
-    HandOffRef handOff(new HandOff([outcome](bool taken) {
-        {
-            std::lock_guard<std::mutex> hold(outcome->lock);
-            outcome->over = true;
-            outcome->taken = taken;
-        }
-        outcome->told.notify_all();
-    }));
-    sendAll(indications, handOff);
-    // The last share may be this one.
-    handOff.clear();
-    std::unique_lock<std::mutex> hold(outcome->lock);
-    outcome->told.wait(hold, [&outcome] { return outcome->over; });
-    return outcome->taken;
 }
 
 void IndicationQueue::sendAll(const Value::InstanceVector& indications, const HandOffRef& handOff)
