@@ -193,7 +193,10 @@ public:
     // for both, as a group of their own; the group stays in the files,
     // through folds too, until it is marked handed on, so that a start
     // finds what an earlier run did not hand on. Returns the group's
-    // number (0 when none are given), as flushCachedInstances fails.
+    // number (0 when none are given), as flushCachedInstances fails. More
+    // than ANNOUNCEMENT_GROUP make consecutive groups of that many, the
+    // last of what is left, numbered from the one returned.
+    static constexpr std::size_t ANNOUNCEMENT_GROUP = 128;
     uint64_t flushCachedInstances(const Value::InstanceVector& announced);
     // The group has been handed on: marked so in the journal, written and
     // not synced (after a power loss its indications come again, with the

@@ -1,5 +1,6 @@
 #include "Outbox.h"
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <set>
@@ -7,12 +8,17 @@
 
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
+#include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "CI_AutoPtr_U.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationBase.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
+#include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -23,6 +29,30 @@ namespace blog = com::vantor::pelk::bexl::log;
 void log(blog::Severity severity, unsigned line, const std::string& text)
 {
     xmlreaderLog(severity, __FILE__, line, text);
+}
+
+// The indication as made when it was first raised, its identifier and
+// time included: read back from the files it is an instance of its class,
+// not yet the indication that class is made as.
+api::InstanceRef raisedAgain(const api::InstanceRef& stored)
+{
+    if (dynamic_cast<api::ind::IndicationBase*>(stored.get()) != nullptr)
+        return stored;
+    api::PropertySet values;
+    for (CI_AutoPtr_U<api::ConstPropertyIterator> all = stored->getProperties(false); all->hasNext();)
+        values.add(all->next());
+    const std::string& name = stored->getClass().getName();
+    const api::SessionRef session = stored->getSession();
+    const auto is = [&name](const api::ClassDef& cd) { return bexl::type::StringOps::compareIgnoreCase(name, cd.getName()) == 0; };
+    if (is(api::ind::InstCreation::classDef()))
+        return api::InstanceRef(new api::ind::InstCreation(session, values));
+    if (is(api::ind::InstModification::classDef()))
+        return api::InstanceRef(new api::ind::InstModification(session, values));
+    if (is(api::ind::InstDeletion::classDef()))
+        return api::InstanceRef(new api::ind::InstDeletion(session, values));
+    if (is(api::ind::AlertIndication::classDef()))
+        return api::InstanceRef(new api::ind::AlertIndication(session, values));
+    return stored;
 }
 
 }  // namespace
@@ -73,8 +103,20 @@ void Outbox::close()
 
 void Outbox::handOn(const api::Value::InstanceVector& indications, uint64_t group)
 {
-    if (indications.empty())
-        return;
+    // Each group of them handed on as it is stored, on its own: the first
+    // reach a destination that sends on a thread of its own (a host's
+    // drain) while the rest are matched, and each is marked handed on as
+    // soon as it is.
+    const std::size_t size = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    for (std::size_t from = 0; from < indications.size(); from += size) {
+        const auto begin = indications.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = indications.begin() + static_cast<std::ptrdiff_t>(std::min(indications.size(), from + size));
+        handOnGroup(api::Value::InstanceVector(begin, end), group == 0 ? 0 : group + from / size);
+    }
+}
+
+void Outbox::handOnGroup(const api::Value::InstanceVector& indications, uint64_t group)
+{
     if (group != 0) {
         std::lock_guard<std::mutex> hold(state->lock);
         state->onTheirWay.insert(group);
@@ -104,13 +146,10 @@ void Outbox::handOnKept()
     }
     std::size_t count = 0;
     for (auto& group : kept) {
-        for (const api::InstanceRef& indication : group.second) {
-            // Raised again under the identifier it was first raised with.
-            if (auto* again = dynamic_cast<api::ind::IndicationBase*>(indication.get()))
-                again->keepIdentifier(indication->getProperty("IndicationIdentifier").getValue().getString());
-        }
+        for (api::InstanceRef& indication : group.second)
+            indication = raisedAgain(indication);
         count += group.second.size();
-        handOn(group.second, group.first);
+        handOnGroup(group.second, group.first);
     }
     if (count != 0)
         log(blog::Severity_INFO, __LINE__,

@@ -32,8 +32,9 @@ public:
     Outbox& operator=(const Outbox&) = delete;
     ~Outbox();
 
-    // The indications of one change, stored as group (0: not stored),
-    // handed on in the calling thread.
+    // The indications of one change, stored as the groups numbered from
+    // group (0: not stored; AnyClassDefSession::flushCachedInstances),
+    // handed on in the calling thread, group by group.
     void handOn(const api::Value::InstanceVector& indications, uint64_t group);
     // What the files hold not handed on, and not on its way now, handed on
     // in the calling thread, group by group in the order stored.
@@ -41,6 +42,7 @@ public:
     void close();
 
 private:
+    void handOnGroup(const api::Value::InstanceVector& indications, uint64_t group);
     struct State;
     std::shared_ptr<State> state;
 };

@@ -580,16 +580,20 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
                 entry.add({change.second.subscription ? "D S " : "D I ", change.first});
             }
         }
-        // The announcements last, one after the other: one range of the file.
-        std::size_t groupFrom = 0;
-        std::size_t groupTo = 0;
+        // The announcements last, one after the other, a group of at most
+        // ANNOUNCEMENT_GROUP after the other: one range of the file each.
+        std::vector<std::size_t> groupMarks;
         if (announcing) {
             group = next_group;
-            const std::string number = std::to_string(group);
-            groupFrom = entry.mark();
-            for (const InstanceRef& indication : *announced)
-                entry.add({OUTBOX_RECORD, " ", number, " ", indication->marshal(true)});
-            groupTo = entry.mark();
+            std::string number;
+            for (std::size_t i = 0; i < announced->size(); ++i) {
+                if (i % ANNOUNCEMENT_GROUP == 0) {
+                    groupMarks.push_back(entry.mark());
+                    number = std::to_string(group + i / ANNOUNCEMENT_GROUP);
+                }
+                entry.add({OUTBOX_RECORD, " ", number, " ", (*announced)[i]->marshal(true)});
+            }
+            groupMarks.push_back(entry.mark());
         }
         if (entry.records() != 0) {
             const std::string path = journalPath();
@@ -619,10 +623,9 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
             }
             journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
                                                                     : journal_bytes + entry.size();
-            if (announcing) {
-                const std::size_t first = at + entry.offsetOf(groupFrom);
-                noteGroupRecord(group, first, entry.offsetOf(groupTo) - entry.offsetOf(groupFrom));
-            }
+            for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i)
+                noteGroupRecord(group + i, at + entry.offsetOf(groupMarks[i]),
+                                entry.offsetOf(groupMarks[i + 1]) - entry.offsetOf(groupMarks[i]));
         }
         // The changes are on disk.
         for (auto& line : appended)
