@@ -562,8 +562,8 @@ public:
     };
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
-    // on) and the cache.
-    void forgetVolume(const api::InstanceRef& volume);
+    // on) and the cache; the view it took along, if any.
+    api::InstanceRef forgetVolume(const api::InstanceRef& volume);
     // The job map's key of a data record deleted for good: this, then the
     // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
@@ -690,8 +690,9 @@ public:
     // with the instances built from them.
     void dropFromAssociationMap(const api::Instance* instance, const std::string& end);
     // A volume that leaves the array takes its view along: its entries, its
-    // place in its pool's list and association records, the cache.
-    void forgetViewOf(const api::InstanceRef& volume);
+    // place in its pool's list and association records, the cache. The
+    // view, if one was built.
+    api::InstanceRef forgetViewOf(const api::InstanceRef& volume);
     // With persistence on, takes a deleted instance out of the object
     // layer's cache and its file, so that no later lookup finds it there.
     void forgetCachedInstance(const api::InstanceRef& instance);

@@ -246,7 +246,9 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
         array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", first->instanceName());
     });
     EXPECT_EQ("100 [17,2] 7", progress(array.read(del)));
-    const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL};
+    // The view that was announced with the volume goes with it, announced.
+    const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL,
+                               "TIRSA_InstDeletion " + view};
     EXPECT_EQ(announced, array.listener->all());
     EXPECT_FALSE(array.at(first->instanceName()));
     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(first->instanceName()));
