@@ -335,8 +335,10 @@ TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
         ASSERT_FALSE(seconds.empty()) << who;
         EXPECT_EQ("volume " + second.front(), seconds.front()) << who;
         // At each stop one delivery of each line may have been on its way:
-        // it comes again.
-        EXPECT_LE(h.twice, 2u) << who;
+        // it comes again. In process so may the array's group of
+        // announcements the server had written as the kill came, before
+        // the array marked it handed on: under the identifiers it had.
+        EXPECT_LE(h.twice, 2u + (GetParam() ? 0u : 128u)) << who;
     }
     const std::string after = run->serverLog();
     EXPECT_EQ(0u, simarraye2e::count(after, "received while indications are disabled"));

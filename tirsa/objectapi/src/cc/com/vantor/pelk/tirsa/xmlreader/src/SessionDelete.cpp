@@ -180,6 +180,11 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
         record = takeRecord(group, at);
         deletedInstancesMap.set(DeletedKey(&type, instance), record);
     }
+    // Nothing names a volume that went: its synchronizations go with it,
+    // as with any other deletion of a volume, while both ends are found.
+    const api::ClassDef* volumes = findClass("CIM_StorageVolume", true);
+    if (volumes != nullptr && instance->getClass().isA(*volumes))
+        forgetSynchronizationsOf(instance);
     std::size_t erased = instIDMap.erase(id) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
@@ -187,11 +192,6 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
     erased = keyPropsIDMap.erase(keyText) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
-    // Nothing names a volume that went: its synchronizations go with it,
-    // as with any other deletion of a volume.
-    const api::ClassDef* volumes = findClass("CIM_StorageVolume", true);
-    if (volumes != nullptr && instance->getClass().isA(*volumes))
-        forgetSynchronizationsOf(instance);
     // A list that held it may have put it into the cache.
     forgetCachedInstance(instance);
     return instance;

@@ -14,6 +14,7 @@
 
 #include "CallStores.h"
 #include "SynchronizationFixture.h"
+#include "XMLInstanceParser.h"
 
 namespace {
 
@@ -572,7 +573,16 @@ TEST_F(Modify, AVolumeTheTriggerDeletesTakesItsSynchronizationsAlong)
 {
     t->begin(105);
     const tapi::InstanceRef service = t->named("shipped", t->first("Corv_ReplicationService"));
-    const tapi::InstanceRef source = t->named("source", t->first("Corv_StorageVolume"));
+    // A volume of the data, which the trigger deletes.
+    tapi::InstanceRef data;
+    for (const tapi::InstanceRef& volume : t->instancesOf("Corv_StorageVolume")) {
+        xr::XMLInstance record;
+        std::string className;
+        if (!data && t->session().recordNamed(volume->instanceName(), record, className))
+            data = volume;
+    }
+    ASSERT_TRUE(data);
+    const tapi::InstanceRef source = t->named("source", data);
     tapi::ParameterSet create = t->parameters(
         service, "CreateElementReplica", {{"SourceElement", ref(source)}, {"SyncType", u16(8)}});
     ASSERT_EQ("4096:SINT32", answer(service->invokeMethod("CreateElementReplica", create)));
@@ -594,6 +604,7 @@ TEST_F(Modify, AVolumeTheTriggerDeletesTakesItsSynchronizationsAlong)
         }
         change.commit();
     }
+    EXPECT_FALSE(t->session().GetInstanceRefFromInstIDMap(source->instanceName()));
     EXPECT_EQ(Names{}, t->listed());
     EXPECT_EQ(0u, t->instancesOf("CIM_StorageSynchronized").size());
 }
