@@ -42,6 +42,45 @@ void forgetFrom(Map& noted, std::size_t mark)
 
 }  // namespace
 
+ChangeLock::ChangeLock(Session& session) : session(session)
+{
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
+    if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
+        return;
+    if (session.changeOpen && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                     "a change of " + session.getConfigInstanceId() + " waits for the one open");
+    session.changeGateFree.wait(gate, [&session] { return !session.changeOpen; });
+    take();
+}
+
+ChangeLock::ChangeLock(Session& session, std::try_to_lock_t) : session(session)
+{
+    const std::lock_guard<std::mutex> gate(session.changeGateLock);
+    if (!session.changeOpen)
+        take();
+}
+
+void ChangeLock::take()
+{
+    session.changeOpen = true;
+    session.changeOpener = std::this_thread::get_id();
+    holds = true;
+}
+
+void ChangeLock::release()
+{
+    if (!holds)
+        return;
+    holds = false;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        session.changeOpen = false;
+        session.changeOpener = std::thread::id();
+    }
+    session.changeGateFree.notify_one();
+}
+
 CallStores::CallStores(Session& session, Open)
     : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions())
 {
@@ -51,30 +90,22 @@ CallStores::CallStores(Session& session, Open)
 
 CallStores::CallStores(Session& session) : CallStores(session, Open())
 {
-    std::unique_lock<std::mutex> gate(session.changeGateLock);
-    if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
-        refuse("A change of " + session.getConfigInstanceId()
-               + " is opened within the one this thread has open: it takes a part of that one.");
-    if (session.changeOpen && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
-        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                     "a change of " + session.getConfigInstanceId() + " waits for the one open");
-    session.changeGateFree.wait(gate, [&session] { return !session.changeOpen; });
-    session.changeOpen = true;
-    session.changeOpener = std::this_thread::get_id();
-    holds = true;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
+            refuse("A change of " + session.getConfigInstanceId()
+                   + " is opened within the one this thread has open: it takes a part of that one.");
+    }
+    holding.reset(new ChangeLock(session));
 }
 
 std::unique_ptr<CallStores> CallStores::openIfFree(Session& session)
 {
-    {
-        const std::lock_guard<std::mutex> gate(session.changeGateLock);
-        if (session.changeOpen)
-            return nullptr;
-        session.changeOpen = true;
-        session.changeOpener = std::this_thread::get_id();
-    }
+    std::unique_ptr<ChangeLock> free(new ChangeLock(session, std::try_to_lock));
+    if (!free->held())
+        return nullptr;
     std::unique_ptr<CallStores> made(new CallStores(session, Open()));
-    made->holds = true;
+    made->holding = std::move(free);
     return made;
 }
 
@@ -125,15 +156,7 @@ CallStores::~CallStores()
 
 void CallStores::release()
 {
-    if (!holds)
-        return;
-    holds = false;
-    {
-        const std::lock_guard<std::mutex> gate(session.changeGateLock);
-        session.changeOpen = false;
-        session.changeOpener = std::thread::id();
-    }
-    session.changeGateFree.notify_one();
+    holding.reset();
 }
 
 void CallStores::enter(const Session& owner)
@@ -270,15 +293,18 @@ void CallStores::end()
         flushing = flush;
     }
     std::unique_ptr<api::Exception> failure;
+    // What it announces, stored with it as the group numbered.
+    std::vector<Indication> announced;
+    uint64_t group = 0;
     try {
         for (const std::string& key : mirrored)
             session.mirrorStrVecList(*this, key);
         {
             const std::lock_guard<std::mutex> hold(lock);
             flushing = flushing || flush;
+            announced.swap(announcements);
         }
-        if (flushing || !mirrored.empty())
-            session.writeCache();
+        group = session.writeChange(announced, flushing || !mirrored.empty());
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));
     }
@@ -294,17 +320,16 @@ void CallStores::end()
     // anything is announced and before the next change may begin.
     values->publish();
     done = true;
-    std::vector<Indication> announced;
     std::vector<std::function<void()>> then;
     {
         const std::lock_guard<std::mutex> hold(lock);
         undos.clear();
-        announced.swap(announcements);
         then.swap(after);
     }
     release();
-    // Handed on once, the lock free, then what waited for them.
-    session.announce(std::move(announced));
+    // Handed on once, the lock free, as the group stored, then what waited
+    // for them.
+    session.announce(std::move(announced), group);
     for (const std::function<void()>& step : then)
         step();
 }

@@ -68,6 +68,29 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 class Session;
 
+// The session's change lock, until the end of its scope or release: a
+// change's (CallStores), or that of work no change may run beside (the
+// session's instances let go). Waits for a change open on another thread to
+// end; on the thread whose change holds it, it takes nothing more.
+class ChangeLock {
+public:
+    explicit ChangeLock(Session& session);
+    // Taken only when no change is open, on any thread.
+    ChangeLock(Session& session, std::try_to_lock_t);
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+    ~ChangeLock() { release(); }
+
+    bool held() const { return holds; }
+    void release();
+
+private:
+    void take();
+
+    Session& session;
+    bool holds = false;
+};
+
 class CallStores final : public Change {
 public:
     // Opens a change of the session, until commit or the destructor; waits
@@ -143,7 +166,7 @@ private:
     CallStores* outer = nullptr;
     CallStores* openPart = nullptr;
     // The outermost's hold of the session's change lock.
-    bool holds = false;
+    std::unique_ptr<ChangeLock> holding;
     // The drafts of this part (the outermost's are the change's), and the
     // opener's thread reading them.
     std::unique_ptr<api::base::ValueDrafts> values;

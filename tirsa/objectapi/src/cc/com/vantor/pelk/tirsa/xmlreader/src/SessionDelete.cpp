@@ -180,6 +180,11 @@ api::InstanceRef Session::deleteInstance(Change& change, const api::ClassDef& ty
         record = takeRecord(change, group, at);
         deletedInstancesMap.set(change, DeletedKey(&type, instance), record);
     }
+    // Nothing names a volume that went: its synchronizations go with it,
+    // as with any other deletion of a volume, while both ends are found.
+    const api::ClassDef* volumes = findClass("CIM_StorageVolume", true);
+    if (volumes != nullptr && instance->getClass().isA(*volumes))
+        forgetSynchronizationsOf(change, instance);
     std::size_t erased = instIDMap.erase(change, id) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
@@ -267,14 +272,14 @@ void Session::deleteFromAssociationMaps(Change& change, const api::InstanceRef& 
         debug(__LINE__, "pdcAssocMap done");
 }
 
-void Session::forgetViewOf(Change& change, const api::InstanceRef& volume)
+api::InstanceRef Session::forgetViewOf(Change& change, const api::InstanceRef& volume)
 {
     StackTrack track("forgetViewOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string volumeName = volume->instanceName();
     const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
     // The view and its volume name each other.
     if (viewName.empty() || GetInstanceRefFromJobVolRefMap(viewName) != volumeName)
-        return;
+        return api::InstanceRef();
     const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
     AddInstanceRefToJobVolRefMap(change, viewName, std::string());
     RemoveInstanceRefToInstIDMap(change, viewName);
@@ -284,12 +289,13 @@ void Session::forgetViewOf(Change& change, const api::InstanceRef& volume)
         dropFromAssociationMap(change, pool.get(), viewName);
     }
     if (!view)
-        return;
+        return view;
     // Every record of its own names it.
     dropFromAssociationMap(change, view.get(), viewName);
     forgetCachedInstance(change, view);
     if (debugging())
         debug(__LINE__, "view gone with its volume: " + viewName);
+    return view;
 }
 
 void Session::forgetCachedInstance(Change& change, const api::InstanceRef& instance)

@@ -266,14 +266,16 @@ void Session::removeVolume(Change& change, const api::InstanceRef& volume)
     sendIndication(change, LifeCycle::Deletion, self, volume);
     if (const api::InstanceRef pool = poolOfVolume(change, volume))
         takeSpace(change, self, pool, volumeName, 0);
-    forgetVolume(change, volume);
+    // Its view was announced with it when made, and goes with it.
+    if (const api::InstanceRef view = forgetVolume(change, volume))
+        sendIndication(change, LifeCycle::Deletion, self, view);
 }
 
 const char Session::DELETED_RECORD[] = "deleted record ";
 const char Session::DELETED_MARK[] = "deleted";
 const char Session::ELEMENT_NAME_ENTRY[] = "element name ";
 
-void Session::forgetVolume(Change& change, const api::InstanceRef& volume)
+api::InstanceRef Session::forgetVolume(Change& change, const api::InstanceRef& volume)
 {
     const std::string volumeName = volume->instanceName();
     const std::string registered = registeredIdOf(volumeName);
@@ -282,7 +284,7 @@ void Session::forgetVolume(Change& change, const api::InstanceRef& volume)
     // Nothing that names it stays: neither its synchronizations nor its
     // view (whose entry is the one below).
     forgetSynchronizationsOf(change, volume);
-    forgetViewOf(change, volume);
+    const api::InstanceRef view = forgetViewOf(change, volume);
     AddInstanceRefToJobVolRefMap(change, volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)
@@ -298,6 +300,7 @@ void Session::forgetVolume(Change& change, const api::InstanceRef& volume)
         RemoveInstanceRefToInstIDMap(change, registered);
     forgetRecordForGood(change, registered);
     forgetCachedInstance(change, volume);
+    return view;
 }
 
 void Session::forgetRecordForGood(Change& change, const std::string& recordName)

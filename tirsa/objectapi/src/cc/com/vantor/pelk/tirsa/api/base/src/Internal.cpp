@@ -432,7 +432,8 @@ bool wholeRecordAfter(const std::string& text, std::size_t from)
 namespace {
 
 // Writes the pieces, one after the other, as append does its bytes.
-Append appendPieces(const std::string& path, std::initializer_list<std::string_view> pieces)
+Append appendPieces(const std::string& path, std::initializer_list<std::string_view> pieces, bool sync,
+                    std::size_t* at)
 {
     bool made = false;
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -446,7 +447,7 @@ Append appendPieces(const std::string& path, std::initializer_list<std::string_v
     bool written = before >= 0;
     for (const std::string_view piece : pieces)
         written = written && writeAll(fd, piece.data(), piece.size());
-    if (!written || ::fdatasync(fd) != 0) {
+    if (!written || (sync && ::fdatasync(fd) != 0)) {
         const int err = errno;
         if (before >= 0 && ::ftruncate(fd, before) == 0)
             ::fdatasync(fd);
@@ -454,7 +455,10 @@ Append appendPieces(const std::string& path, std::initializer_list<std::string_v
         errno = err;
         return Append::FAILED;
     }
-    // Synced, the bytes are the journal's whatever the close says.
+    if (at != nullptr)
+        *at = static_cast<std::size_t>(before);
+    // Written (and synced when asked), the bytes are the journal's whatever
+    // the close says.
     const bool closed = ::close(fd) == 0;
     const int err = errno;
     if (made)
@@ -465,16 +469,34 @@ Append appendPieces(const std::string& path, std::initializer_list<std::string_v
     return Append::NOT_CLOSED;
 }
 
-}  // namespace
-
-Append append(const std::string& path, const std::string& bytes)
+bool readAt(int fd, std::size_t offset, std::size_t length, std::string& out)
 {
-    return appendPieces(path, {std::string_view(bytes)});
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, &out[start + got], length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
-Append append(const std::string& path, const Entry& entry)
+}  // namespace
+
+Append append(const std::string& path, const std::string& bytes, bool sync)
 {
-    return appendPieces(path, {entry.head(), entry.body(), entry.tail()});
+    return appendPieces(path, {std::string_view(bytes)}, sync, nullptr);
+}
+
+Append append(const std::string& path, const Entry& entry, std::size_t* at)
+{
+    return appendPieces(path, {entry.head(), entry.body(), entry.tail()}, true, at);
 }
 
 bool truncate(const std::string& path, std::size_t length)
@@ -489,28 +511,30 @@ bool truncate(const std::string& path, std::size_t length)
     return done;
 }
 
-bool keep(const std::string& path, std::size_t from, std::size_t to)
+bool readRanges(const std::string& path, const Ranges& ranges, std::string& out)
 {
-    if (from >= to)
-        return truncate(path, 0);
-    std::string kept(to - from, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::size_t got = 0;
-    while (got < kept.size()) {
-        const ssize_t n = ::pread(fd, &kept[got], kept.size() - got, static_cast<off_t>(from + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = n == 0 ? EIO : errno;
-            ::close(fd);
-            errno = err;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    bool done = true;
+    for (const auto& range : ranges)
+        done = done && readAt(fd, range.first, range.second, out);
+    const int err = errno;
     ::close(fd);
+    errno = err;
+    return done;
+}
+
+bool keep(const std::string& path, std::size_t from, std::size_t to, const Ranges& first)
+{
+    if (from >= to && first.empty())
+        return truncate(path, 0);
+    Ranges all(first);
+    if (from < to)
+        all.emplace_back(from, to - from);
+    std::string kept;
+    if (!readRanges(path, all, kept))
+        return false;
     CacheFile next(path);
     return next.open() && next.write(kept) && next.commit();
 }

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace com::vantor::pelk::bexl::mt {
 class ThreadPool;
@@ -121,6 +123,10 @@ public:
     std::string_view body() const;
     std::string_view tail() const { return count > 1 ? std::string_view("\n", 1) : std::string_view(); }
     std::size_t size() const;
+    // Where the next record begins, to be turned into its place among the
+    // bytes append writes (offsetOf) once no more records come.
+    std::size_t mark() const { return batch.size(); }
+    std::size_t offsetOf(std::size_t mark) const { return count > 1 ? head().size() + mark : mark - 2; }
 
 private:
     std::string batch;
@@ -153,19 +159,26 @@ bool wholeRecordAfter(const std::string& text, std::size_t from);
 enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
 
 // Appends bytes to the journal at path (made 0600 when absent) and syncs
-// them to disk, with the directory when the file was new. A failed write
-// cuts the file back to its length before; errno is set on failure and
-// after a failed close.
-Append append(const std::string& path, const std::string& bytes);
-Append append(const std::string& path, const Entry& entry);
+// them to disk, with the directory when the file was new; at, when given,
+// is set to where they begin. Without sync they are written and not
+// synced: a kill keeps them, a power loss may not. A failed write cuts the
+// file back to its length before; errno is set on failure and after a
+// failed close.
+Append append(const std::string& path, const std::string& bytes, bool sync = true);
+Append append(const std::string& path, const Entry& entry, std::size_t* at = nullptr);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);
 // Keeps the bytes from..to of the journal at path and no others: emptied
 // when there are none, else replaced as a CacheFile replaces its target,
-// so that a crash leaves the old journal or the new one. False with errno
-// set on failure.
-bool keep(const std::string& path, std::size_t from, std::size_t to);
+// so that a crash leaves the old journal or the new one; with first, the
+// bytes of those ranges (offset, length) of the old journal come before
+// them, in the order given. False with errno set on failure.
+typedef std::vector<std::pair<std::size_t, std::size_t>> Ranges;
+bool keep(const std::string& path, std::size_t from, std::size_t to, const Ranges& first = Ranges());
+// The bytes of the ranges of the file at path, one after the other; false
+// with errno set when they cannot all be read.
+bool readRanges(const std::string& path, const Ranges& ranges, std::string& out);
 
 }  // namespace journal
 

@@ -10,12 +10,18 @@
 // that a crash in the append leaves all of them or none (a journal of
 // single changes, as earlier writes left it, reads as before); a record
 // synced is written, whatever the close after it says. A write that fails
-// takes its records back to what the files hold. Once the journal has
+// takes its records back to what the files hold. What a change announces
+// goes into its record too (the outbox), one record per indication: "O1",
+// the group's number and the indication's marshalled form; "H1" and the
+// number mark the group handed on. The 1 is the version of these two
+// records: a journal without them reads as before, and a reader of an
+// earlier version refuses them. Once the journal has
 // outgrown the cache file, the session's folder thread writes the file
 // again whole, from the lines the files hold, and then keeps in the
-// journal only what was appended meanwhile. Replaying a record over a
-// cache that already holds it changes nothing, so a crash between those
-// two steps loses nothing.
+// journal only what was appended meanwhile, after the records of the
+// groups not yet marked handed on. Replaying a record over a cache that
+// already holds it changes nothing, so a crash between those two steps
+// loses nothing.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -133,6 +139,11 @@ std::shared_ptr<const std::string> recordLine(uint32_t bias, const std::string& 
     return std::make_shared<const std::string>(std::move(line));
 }
 
+// The outbox's records, version 1: an announcement of a group, and the
+// mark of a group handed on.
+const char OUTBOX_RECORD[] = "O1";
+const char HANDED_ON_RECORD[] = "H1";
+
 std::string fileText(const std::string& path, bool& opened)
 {
     std::ifstream in(path, std::ios::in | std::ios::binary);
@@ -157,16 +168,26 @@ public:
 
     bool number(uint32_t& n)
     {
+        uint64_t value = 0;
+        if (!number(value, 0xFFFFFFFFu))
+            return false;
+        n = static_cast<uint32_t>(value);
+        return true;
+    }
+
+    bool number(uint64_t& n, uint64_t most = UINT64_MAX)
+    {
         skip();
         const std::size_t start = at;
         uint64_t value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-            if (value > 0xFFFFFFFFu)
+            const uint64_t digit = static_cast<uint64_t>(text[at] - '0');
+            if (value > (most - digit) / 10)
                 return false;
+            value = value * 10 + digit;
             ++at;
         }
-        n = static_cast<uint32_t>(value);
+        n = value;
         return at > start;
     }
 
@@ -434,6 +455,86 @@ void AnyClassDefSession::flushCachedInstances()
     store(true);
 }
 
+uint64_t AnyClassDefSession::flushCachedInstances(const Value::InstanceVector& announced)
+{
+    return store(true, &announced);
+}
+
+void AnyClassDefSession::noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const
+{
+    Ranges& ranges = outbox[group];
+    if (!ranges.empty() && ranges.back().first + ranges.back().second == at)
+        ranges.back().second += bytes;
+    else
+        ranges.emplace_back(at, bytes);
+    if (group >= next_group)
+        next_group = group + 1;
+}
+
+void AnyClassDefSession::handedOn(uint64_t group)
+{
+    StackTrack mark("handedOn()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    if (outbox.erase(group) == 0)
+        return;
+    const std::string bytes = journal::frame(std::string(HANDED_ON_RECORD) + " " + std::to_string(group));
+    const std::string path = journalPath();
+    journal::Append done;
+    {
+        const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+        done = journal::append(path, bytes, false);
+    }
+    if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
+        if (journal_bytes != SIZE_MAX)
+            journal_bytes += bytes.size();
+        return;
+    }
+    if (done == journal::Append::FAILED)
+        journal_bytes = SIZE_MAX;
+    logAt(bexl::log::Severity_WARNING, "Could not mark announcements handed on in \"" + path + "\" ("
+                                           + bexl::sys::sys_err_string(bexl::sys::sys_err_num())
+                                           + "): a start hands them on again, with their identifiers");
+}
+
+std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pendingAnnouncements() const
+{
+    StackTrack mark("pendingAnnouncements()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    std::vector<std::pair<uint64_t, Value::InstanceVector>> pending;
+    for (const auto& group : outbox) {
+        std::string bytes;
+        bool read = false;
+        {
+            const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+            read = journal::readRanges(journalPath(), group.second, bytes);
+        }
+        Value::InstanceVector indications;
+        journal::Reader records(bytes);
+        for (std::string payload; read && records.next(payload);) {
+            RecordReader fields(payload);
+            std::string kind;
+            std::string text;
+            uint64_t number = 0;
+            try {
+                if (fields.word(kind) && kind == OUTBOX_RECORD && fields.number(number) && fields.word(text)
+                    && fields.atEnd())
+                    indications.push_back(unmarshal(text, true));
+            } catch (const Exception& e) {
+                logError("An announcement of group " + std::to_string(group.first) + " in \"" + journalPath()
+                         + "\" cannot be read back: " + e.what());
+            }
+        }
+        if (!read || records.end() != bytes.size())
+            logError("The announcements of group " + std::to_string(group.first) + " in \"" + journalPath()
+                     + "\" cannot all be read back");
+        if (!indications.empty())
+            pending.emplace_back(group.first, std::move(indications));
+    }
+    return pending;
+}
+
 std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef& instance) const
 {
     StateLock lock(this);
@@ -450,11 +551,15 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
 
 // ---- the cache file
 
-void AnyClassDefSession::store(bool throw_error) const
+uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector* announced) const
 {
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
-    if (has(CACHE_MODIFIED)) {
+    const bool announcing = announced != nullptr && !announced->empty();
+    uint64_t group = 0;
+    if (announcing && !has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    if (has(CACHE_MODIFIED) || announcing) {
         journal::Entry entry;
         // Lines that become the records' once the journal holds them.
         std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
@@ -475,12 +580,28 @@ void AnyClassDefSession::store(bool throw_error) const
                 entry.add({change.second.subscription ? "D S " : "D I ", change.first});
             }
         }
+        // The announcements last, one after the other, a group of at most
+        // ANNOUNCEMENT_GROUP after the other: one range of the file each.
+        std::vector<std::size_t> groupMarks;
+        if (announcing) {
+            group = next_group;
+            std::string number;
+            for (std::size_t i = 0; i < announced->size(); ++i) {
+                if (i % ANNOUNCEMENT_GROUP == 0) {
+                    groupMarks.push_back(entry.mark());
+                    number = std::to_string(group + i / ANNOUNCEMENT_GROUP);
+                }
+                entry.add({OUTBOX_RECORD, " ", number, " ", (*announced)[i]->marshal(true)});
+            }
+            groupMarks.push_back(entry.mark());
+        }
         if (entry.records() != 0) {
             const std::string path = journalPath();
             journal::Append done;
+            std::size_t at = 0;
             {
                 const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
-                done = journal::append(path, entry);
+                done = journal::append(path, entry, &at);
             }
             if (done == journal::Append::NOT_CLOSED)
                 logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
@@ -498,10 +619,13 @@ void AnyClassDefSession::store(bool throw_error) const
                 if (throw_error)
                     takeBackChanges();
                 failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
-                return;
+                return 0;
             }
             journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
                                                                     : journal_bytes + entry.size();
+            for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i)
+                noteGroupRecord(group + i, at + entry.offsetOf(groupMarks[i]),
+                                entry.offsetOf(groupMarks[i + 1]) - entry.offsetOf(groupMarks[i]));
         }
         // The changes are on disk.
         for (auto& line : appended)
@@ -514,6 +638,7 @@ void AnyClassDefSession::store(bool throw_error) const
     // changes. With no folder (at the end) the file is written here.
     if (journal_bytes > fold_at && !askFold())
         fold(lock, throw_error);
+    return group;
 }
 
 std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines() const
@@ -624,15 +749,41 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     owner->adopt(nextLock.fd);
     nextLock.fd = -1;
     cache_bytes = written;
-    if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0)) {
+    // The announcements not yet handed on are not in the file: their
+    // records of the part folded go first in the journal kept, those
+    // appended meanwhile stay where they are, after them.
+    const std::size_t from = letGo ? upto : 0;
+    const std::size_t to = letGo ? journal_bytes : 0;
+    const auto folded = [from, to](const std::pair<std::size_t, std::size_t>& range) {
+        return range.first < from || range.first >= to;
+    };
+    journal::Ranges first;
+    std::size_t head = 0;
+    for (const auto& group : outbox)
+        for (const auto& range : group.second)
+            if (folded(range)) {
+                first.push_back(range);
+                head += range.second;
+            }
+    if (!journal::keep(journalPath(), from, to, first)) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
         failWrite(throw_error, false, journalPath(), failure);
         return;
     }
-    journal_bytes = letGo ? journal_bytes - upto : 0;
-    fold_at = cache_bytes;
+    std::size_t moved = 0;
+    for (auto& group : outbox)
+        for (auto& range : group.second) {
+            if (folded(range)) {
+                range.first = moved;
+                moved += range.second;
+            } else {
+                range.first = head + (range.first - from);
+            }
+        }
+    journal_bytes = head + (to - from);
+    fold_at = cache_bytes + head;
 }
 
 bool AnyClassDefSession::askFold() const
@@ -686,15 +837,27 @@ bool AnyClassDefSession::replayJournal() const
         }
         failRead("Unable to open ", path, " for reading: ", err);
     }
-    // One change; a batch's changes are all read before any is applied.
-    const std::function<bool(const std::string&, bool)> apply = [&](const std::string& payload,
-                                                                     bool inBatch) {
+    // One change, its frame at [at, at + bytes) of the journal; a batch's
+    // changes are all read before any is applied.
+    const std::function<bool(const std::string&, bool, std::size_t, std::size_t)> apply =
+        [&](const std::string& payload, bool inBatch, std::size_t at, std::size_t bytes) {
         RecordReader fields(payload);
         std::string kind;
         std::string word;
         uint32_t n = 0;
+        uint64_t group = 0;
         if (!fields.word(kind))
             return false;
+        if (kind == OUTBOX_RECORD && fields.number(group) && fields.word(word) && fields.atEnd()) {
+            noteGroupRecord(group, at, bytes);
+            return true;
+        }
+        if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
+            outbox.erase(group);
+            if (group >= next_group)
+                next_group = group + 1;
+            return true;
+        }
         if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
             api::InstanceRef inst = unmarshal(word, true);
             InstCacheRec rec(inst, true, n);
@@ -718,23 +881,29 @@ bool AnyClassDefSession::replayJournal() const
         }
         if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
             const std::string inner = payload.substr(2);
+            // The batch's payload ends its frame, before the line feed.
+            const std::size_t innerAt = at + bytes - 1 - inner.size();
             journal::Reader changes(inner);
             std::vector<std::string> each;
-            for (std::string one; changes.next(one);)
+            std::vector<std::size_t> ends{0};
+            for (std::string one; changes.next(one);) {
                 each.push_back(std::move(one));
+                ends.push_back(changes.end());
+            }
             if (changes.end() != inner.size())
                 return false;
-            for (const std::string& one : each)
-                if (!apply(one, true))
+            for (std::size_t i = 0; i < each.size(); ++i)
+                if (!apply(each[i], true, innerAt + ends[i], ends[i + 1] - ends[i]))
                     return false;
             return true;
         }
         return false;
     };
+    outbox.clear();
     journal::Reader reader(text);
     std::string payload;
-    while (reader.next(payload)) {
-        if (!apply(payload, false))
+    for (std::size_t at = 0; reader.next(payload); at = reader.end()) {
+        if (!apply(payload, false, at, reader.end() - at))
             return false;
     }
     journal_bytes = reader.end();
