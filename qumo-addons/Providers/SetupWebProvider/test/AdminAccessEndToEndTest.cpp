@@ -1578,8 +1578,9 @@ TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothin
         }
         // Nothing was done, by other roads.
         EXPECT_EQ(usersBefore, manage(s, "listUsers", "").body);
-        if (legacy)
+        if (legacy) {
             EXPECT_EQ(accountsBefore, wxn_test::readFile(accountsFile));
+        }
         EXPECT_EQ(401, send(s, "/cimom", cimCall("yy:Yy-Made-Pass-123")).status);
         EXPECT_EQ(200, send(s, "/cimom", cimCall("zz:Zz-Kept-Pass-123")).status);
         // The page session goes on.
@@ -1653,8 +1654,9 @@ TEST(AdminAccessEndToEnd, RefusalsBeforeAPageSayWhatHappenedAndWhatToDo)
         EXPECT_EQ(c.body, r.body);
         EXPECT_EQ(c.type, header(r.head, "Content-Type"));
         EXPECT_EQ("close", header(r.head, "Connection"));
-        if (c.status == 405)
+        if (c.status == 405) {
             EXPECT_EQ("POST", header(r.head, "Allow"));
+        }
     }
     EXPECT_EQ("admin\n", manage(s, "listUsers", "").body);
     EXPECT_TRUE(s.server().running());
