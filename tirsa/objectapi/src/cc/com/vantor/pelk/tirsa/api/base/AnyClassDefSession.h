@@ -48,6 +48,7 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 class AcdsCollectorTask;
 class CacheOwner;
+class StoredFile;
 
 class AnyClassDefSession : public api::Session {
 public:
@@ -78,6 +79,20 @@ public:
         uint64_t childflags;
     };
 
+    // Where the files hold a record's line (its bias, a blank and its
+    // marshalled form): memory holds none of the text, which a fold and a
+    // take-back read from there. crc is the line's CRC-32, or that of "P "
+    // and the line where prefixed (the checksum of the journal record that
+    // holds it).
+    struct StoredLine {
+        std::shared_ptr<const StoredFile> file;  // null: the files hold no line
+        uint64_t offset = 0;
+        std::size_t length = 0;
+        uint32_t crc = 0;
+        bool prefixed = false;
+        explicit operator bool() const { return file != nullptr; }
+    };
+
     struct InstCacheRec {
         InstCacheRec() : persist(false), ses_rc_bias(0) {}
         InstCacheRec(const Value::InstanceRef& inst, bool save, uint32_t refs)
@@ -93,10 +108,9 @@ public:
         // Session references the instance holds, discounted from the
         // session's count while it is cached.
         uint32_t ses_rc_bias;
-        // The record's line as the files hold it (bias, a blank, the
-        // marshalled form); null when they do not hold it. A fold writes
-        // these, never the instances, which other threads may be changing.
-        std::shared_ptr<const std::string> line;
+        // Where the files hold the record. A fold writes what is there,
+        // never the instances, which other threads may be changing.
+        StoredLine stored;
     };
 
     typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
@@ -263,9 +277,8 @@ private:
     // belongs to, and whether the files held it before the change.
     struct Change {
         bool subscription;
-        bool stored;
-        // The line the files hold for it, when stored.
-        std::shared_ptr<const std::string> line;
+        // Where the files hold it, when they do.
+        StoredLine stored;
         // The record before the change, without its instance (which would
         // hold the session): whether there was one, and its flags.
         bool existed;
@@ -288,8 +301,11 @@ private:
     // which is let go while the file is written; a failed step is thrown
     // with throw_error, else logged as store logs.
     void fold(StateLock& lock, bool throw_error) const;
-    // The lines of the records the files hold now; under the state lock.
-    std::vector<std::shared_ptr<const std::string>> storedLines() const;
+    // Where the files hold each record they hold now; under the state lock.
+    std::vector<StoredLine> storedLines() const;
+    // The stored lines of both caches and of the changes, each in turn.
+    template <class Visit>
+    void eachStoredLine(Visit visit) const;
     // Wakes the folder thread, started on first use; false when there is
     // none (stopped, or no thread to be had). Under the state lock.
     bool askFold() const;
@@ -346,6 +362,10 @@ private:
     mutable uint64_t cached_classes_at = UINT64_MAX;
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
+    // The files the records are read from: the cache file as loaded or
+    // last written whole, and the journal as last appended to.
+    mutable std::shared_ptr<const StoredFile> cache_file;
+    mutable std::shared_ptr<const StoredFile> journal_file;
     // Sizes of the cache file and of the journal's whole records; a fold
     // is asked for once the journal is longer than fold_at.
     mutable std::size_t cache_bytes = 0;

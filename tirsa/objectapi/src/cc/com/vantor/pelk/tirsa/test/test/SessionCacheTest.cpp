@@ -30,6 +30,7 @@
 #include "support/ExpectFailure.h"
 #include "support/FailingCloseFile.h"
 #include "support/LogCapture.h"
+#include "support/RequestedBytes.h"
 
 namespace tirsatest::provider {
 namespace {
@@ -908,6 +909,47 @@ TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
     }
     FileSession back("c3", path);
     EXPECT_EQ(labels, cachedLabels(back.ref()));
+}
+
+// The files hold the records' text and memory none of it: a write of
+// thousands of records of some kilobytes each, and the fold that writes
+// the file whole after it, never hold a copy of that text (the journal's
+// entry goes to the file as it grows, the fold reads each line from the
+// files), and the session holds as much after them as before: where each
+// record is, not its line.
+TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
+{
+    if (!PeakBytes::counted())
+        GTEST_SKIP() << "no sanitizer counts the bytes requested";
+    const uint32_t RECORDS = 4000;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> expected;
+    {
+        FileSession s("m1", path);
+        // Cached and held, the instances' values are memory either way.
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            expected[id] = std::to_string(id) + std::string(4000, static_cast<char>('a' + id % 26));
+            s->cacheInstance(newDisk(s.ref(), id, expected[id]), true, 1);
+        }
+        const long long before = requestedBytes();
+        long long peak = 0;
+        const ino_t first = inodeOf(path);
+        {
+            const PeakBytes watch;
+            s->flushCachedInstances();
+            // Looked at by size: a read of the files would count.
+            ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != first && sizeOf(journalOf(path)) == 0; }));
+            peak = watch.peak();
+        }
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        const long long held = requestedBytes() - before;
+        const long long text = static_cast<long long>(sizeOf(path));
+        EXPECT_LT(peak * 4, text) << "at most " << peak << " bytes more for a file of " << text;
+        EXPECT_LT(held * 50, text) << held << " bytes more held for a file of " << text;
+    }
+    FileSession back("m2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 
 // ---- one owner process per cache file

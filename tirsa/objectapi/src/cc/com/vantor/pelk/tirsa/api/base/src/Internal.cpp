@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -312,6 +314,105 @@ bool CacheFile::install()
     return true;
 }
 
+// ---- StoredFile
+
+StoredFile::StoredFile(int fd, std::string path, std::string bytes)
+    : fd(fd), path(std::move(path)), bytes(std::move(bytes))
+{
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
+}
+
+StoredFile::~StoredFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? nullptr : adopt(fd, path);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::copyOf(int fd, const std::string& path)
+{
+    const int copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        errno = EBADF;
+    return copy < 0 ? nullptr : adopt(copy, path);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::adopt(int fd, const std::string& path)
+{
+    return std::shared_ptr<const StoredFile>(new StoredFile(fd, path, std::string()));
+}
+
+std::shared_ptr<const StoredFile> StoredFile::holding(std::string bytes)
+{
+    return std::shared_ptr<const StoredFile>(new StoredFile(-1, std::string(), std::move(bytes)));
+}
+
+bool StoredFile::read(uint64_t offset, std::size_t length, std::string& out) const
+{
+    if (fd < 0) {
+        if (offset > bytes.size() || bytes.size() - offset < length) {
+            errno = EIO;
+            return false;
+        }
+        out.assign(bytes, static_cast<std::size_t>(offset), length);
+        return true;
+    }
+    out.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, &out[got], length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool StoredFile::readAll(std::string& out) const
+{
+    if (fd < 0) {
+        out = bytes;
+        return true;
+    }
+    out.clear();
+    std::size_t got = 0;
+    for (;;) {
+        out.resize(got + FLUSH_AT);
+        const ssize_t n = ::pread(fd, &out[got], FLUSH_AT, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.resize(got);
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+        if (n == 0) {
+            out.resize(got);
+            return true;
+        }
+    }
+}
+
+bool StoredFile::isFileOf(int other) const
+{
+    struct stat st;
+    return fd >= 0 && ::fstat(other, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
 namespace journal {
 
 namespace {
@@ -338,49 +439,211 @@ std::string frame(const std::string& payload)
     return out;
 }
 
+uint32_t checksum(const char* data, std::size_t size, uint32_t before)
+{
+    return crc32(data, size, before);
+}
+
+namespace {
+
+// An entry of up to this much is written at its commit, as one write.
+const std::size_t ENTRY_BUFFER = 1 << 20;
+// The frame line of an entry written as it grows: its length in as many
+// digits (zeros before it), a blank, the CRC and a line feed.
+const std::size_t STREAMED_LENGTH_DIGITS = 16;
+const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
+
+void streamedFrameLine(std::string& out, std::size_t length, uint32_t crc)
+{
+    const std::string digits = std::to_string(length);
+    out.assign(STREAMED_LENGTH_DIGITS - std::min(digits.size(), STREAMED_LENGTH_DIGITS), '0');
+    out += digits;
+    out += ' ';
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out += HEX[(crc >> shift) & 0xFu];
+    out += '\n';
+}
+
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t at)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 // The buffer begins with the batch's "B " so that a batch needs no copy;
 // one record is the buffer after it.
-Entry::Entry() : batch("B ") {}
+Writer::Writer(const std::string& path, std::shared_ptr<const StoredFile> known)
+    : path(path), readBack(std::move(known)), buffer("B ")
+{
+}
 
-void Entry::add(std::initializer_list<std::string_view> pieces)
+Writer::~Writer()
+{
+    if (fd < 0)
+        return;
+    if (!committed)
+        fail();
+    else
+        ::close(fd);
+}
+
+bool Writer::open()
+{
+    if (fd >= 0)
+        return true;
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        made = true;
+    }
+    if (fd < 0)
+        return false;
+    opened = true;
+    start = ::lseek(fd, 0, SEEK_END);
+    if (start < 0) {
+        const int err = errno;
+        ::close(fd);
+        fd = -1;
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool Writer::fail()
+{
+    const int err = errno;
+    if (fd >= 0) {
+        if (::ftruncate(fd, start) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
+        fd = -1;
+    }
+    errno = err;
+    return false;
+}
+
+bool Writer::flush()
+{
+    if (!open())
+        return false;
+    if (!streaming) {
+        // A frame line kept blank until the entry's length is known: read
+        // before it is written, it is no record.
+        const std::string blank(STREAMED_HEAD, ' ');
+        if (!writeAll(fd, blank.data(), blank.size()))
+            return fail();
+        streaming = true;
+        headSize = STREAMED_HEAD;
+        written = STREAMED_HEAD;
+    }
+    if (!writeAll(fd, buffer.data(), buffer.size())) {
+        written += buffer.size();
+        return fail();
+    }
+    written += buffer.size();
+    buffer.clear();
+    return true;
+}
+
+bool Writer::add(std::initializer_list<std::string_view> pieces, std::size_t& at, uint32_t& crc)
 {
     std::size_t length = 0;
-    uint32_t crc = 0;
+    crc = 0;
     for (const std::string_view piece : pieces) {
         length += piece.size();
         crc = crc32(piece.data(), piece.size(), crc);
     }
-    frameLine(batch, length, crc);
-    lined = false;
-    line.clear();
-    batch.reserve(batch.size() + length + 1);
+    const std::size_t from = buffer.size();
+    frameLine(buffer, length, crc);
+    at = bodySize + (buffer.size() - from) + (count == 0 ? 2 : 0);
+    buffer.reserve(buffer.size() + length + 1);
     for (const std::string_view piece : pieces)
-        batch.append(piece.data(), piece.size());
-    batch += '\n';
+        buffer.append(piece.data(), piece.size());
+    buffer += '\n';
+    const std::size_t added = buffer.size() - from + (count == 0 ? 2 : 0);
+    bodyCrc = crc32(buffer.data() + from - (count == 0 ? 2 : 0), added, bodyCrc);
+    bodySize += added;
     ++count;
+    if (buffer.size() > ENTRY_BUFFER)
+        return flush();
+    return true;
 }
 
-const std::string& Entry::head() const
+Append Writer::commit()
 {
-    if (!lined && count > 1)
-        frameLine(line, batch.size(), crc32(batch.data(), batch.size()));
-    lined = true;
-    return line;
+    if (!open())
+        return Append::NOT_OPENED;
+    bool ok;
+    if (streaming) {
+        std::string head;
+        streamedFrameLine(head, bodySize, bodyCrc);
+        ok = writeAll(fd, buffer.data(), buffer.size()) && writeAll(fd, "\n", 1);
+        written += buffer.size() + 1;
+        ok = ok && writeAllAt(fd, head.data(), head.size(), start);
+    } else if (count > 1) {
+        std::string head;
+        frameLine(head, buffer.size(), bodyCrc);
+        headSize = head.size();
+        ok = writeAll(fd, head.data(), head.size());
+        written = head.size();
+        ok = ok && writeAll(fd, buffer.data(), buffer.size()) && writeAll(fd, "\n", 1);
+        written += buffer.size() + 1;
+    } else {
+        ok = writeAll(fd, buffer.data() + 2, buffer.size() - 2);
+        written = buffer.size() - 2;
+    }
+    if (!ok || ::fdatasync(fd) != 0) {
+        fail();
+        return Append::FAILED;
+    }
+    committed = true;
+    buffer = std::string();
+    if (!readBack || !readBack->isFileOf(fd)) {
+        readBack = StoredFile::copyOf(fd, path);
+        // No second descriptor to be had: the records are read through
+        // this one, closed once they are read no more.
+        if (!readBack) {
+            readBack = StoredFile::adopt(fd, path);
+            fd = -1;
+            if (made)
+                syncDirectoryOf(path);
+            return Append::DONE;
+        }
+    }
+    // Synced, the bytes are the journal's whatever the close says.
+    const int closing = fd;
+    fd = -1;
+    const bool closed = ::close(closing) == 0;
+    const int err = errno;
+    if (made)
+        syncDirectoryOf(path);
+    if (closed)
+        return Append::DONE;
+    errno = err;
+    return Append::NOT_CLOSED;
 }
 
-std::string_view Entry::body() const
+uint64_t Writer::fileOffset(std::size_t at) const
 {
     if (count > 1)
-        return batch;
-    return std::string_view(batch).substr(2);
+        return static_cast<uint64_t>(start) + headSize + at;
+    // One record is written without the batch's "B ".
+    return static_cast<uint64_t>(start) + at - 2;
 }
 
-std::size_t Entry::size() const
-{
-    return head().size() + body().size() + tail().size();
-}
-
-bool Reader::next(std::string& payload)
+bool Reader::next(std::string_view& payload)
 {
     std::size_t p = at;
     std::size_t length = 0;
@@ -412,69 +675,23 @@ bool Reader::next(std::string& payload)
         return false;
     if (crc32(text.data() + p, length) != crc)
         return false;
-    payload.assign(text, p, length);
+    payload = text.substr(p, length);
+    payloadStart = p;
+    this->crc = crc;
     at = p + length + 1;
     return true;
 }
 
-bool wholeRecordAfter(const std::string& text, std::size_t from)
+bool wholeRecordAfter(std::string_view text, std::size_t from)
 {
     for (std::size_t line = text.find('\n', from); line != std::string::npos && line + 1 < text.size();
          line = text.find('\n', line + 1)) {
         Reader reader(text, line + 1);
-        std::string payload;
+        std::string_view payload;
         if (reader.next(payload))
             return true;
     }
     return false;
-}
-
-namespace {
-
-// Writes the pieces, one after the other, as append does its bytes.
-Append appendPieces(const std::string& path, std::initializer_list<std::string_view> pieces)
-{
-    bool made = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        made = true;
-    }
-    if (fd < 0)
-        return Append::NOT_OPENED;
-    const off_t before = ::lseek(fd, 0, SEEK_END);
-    bool written = before >= 0;
-    for (const std::string_view piece : pieces)
-        written = written && writeAll(fd, piece.data(), piece.size());
-    if (!written || ::fdatasync(fd) != 0) {
-        const int err = errno;
-        if (before >= 0 && ::ftruncate(fd, before) == 0)
-            ::fdatasync(fd);
-        ::close(fd);
-        errno = err;
-        return Append::FAILED;
-    }
-    // Synced, the bytes are the journal's whatever the close says.
-    const bool closed = ::close(fd) == 0;
-    const int err = errno;
-    if (made)
-        syncDirectoryOf(path);
-    if (closed)
-        return Append::DONE;
-    errno = err;
-    return Append::NOT_CLOSED;
-}
-
-}  // namespace
-
-Append append(const std::string& path, const std::string& bytes)
-{
-    return appendPieces(path, {std::string_view(bytes)});
-}
-
-Append append(const std::string& path, const Entry& entry)
-{
-    return appendPieces(path, {entry.head(), entry.body(), entry.tail()});
 }
 
 bool truncate(const std::string& path, std::size_t length)
@@ -489,30 +706,43 @@ bool truncate(const std::string& path, std::size_t length)
     return done;
 }
 
-bool keep(const std::string& path, std::size_t from, std::size_t to)
+bool keep(const std::string& path, std::size_t from, std::size_t to,
+          std::shared_ptr<const StoredFile>& kept)
 {
+    kept.reset();
     if (from >= to)
         return truncate(path, 0);
-    std::string kept(to - from, '\0');
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::size_t got = 0;
-    while (got < kept.size()) {
-        const ssize_t n = ::pread(fd, &kept[got], kept.size() - got, static_cast<off_t>(from + got));
+    CacheFile next(path);
+    bool ok = next.open();
+    std::string piece;
+    for (std::size_t got = from; ok && got < to;) {
+        piece.resize(std::min<std::size_t>(FLUSH_AT, to - got));
+        const ssize_t n = ::pread(fd, &piece[0], piece.size(), static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            const int err = n == 0 ? EIO : errno;
-            ::close(fd);
-            errno = err;
-            return false;
+            if (n == 0)
+                errno = EIO;
+            ok = false;
+            break;
         }
+        piece.resize(static_cast<std::size_t>(n));
+        ok = next.write(piece);
         got += static_cast<std::size_t>(n);
     }
+    const int err = errno;
     ::close(fd);
-    CacheFile next(path);
-    return next.open() && next.write(kept) && next.commit();
+    errno = err;
+    if (!ok)
+        return false;
+    std::shared_ptr<const StoredFile> copy = StoredFile::copyOf(next.descriptor(), path);
+    if (!copy || !next.commit())
+        return false;
+    kept = std::move(copy);
+    return true;
 }
 
 }  // namespace journal

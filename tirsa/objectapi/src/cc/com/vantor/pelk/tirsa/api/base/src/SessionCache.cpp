@@ -10,19 +10,19 @@
 // that a crash in the append leaves all of them or none (a journal of
 // single changes, as earlier writes left it, reads as before); a record
 // synced is written, whatever the close after it says. A write that fails
-// takes its records back to what the files hold. Once the journal has
-// outgrown the cache file, the session's folder thread writes the file
-// again whole, from the lines the files hold, and then keeps in the
-// journal only what was appended meanwhile. Replaying a record over a
-// cache that already holds it changes nothing, so a crash between those
-// two steps loses nothing.
+// takes its records back to what the files hold. Memory holds no record's
+// text, only where the files hold it: a write marshals each record as it
+// frames it, and the journal's entry goes to the file as it grows. Once the
+// journal has outgrown the cache file, the session's folder thread writes
+// the file again whole, each record's line read from where the files hold
+// it, and then keeps in the journal only what was appended meanwhile.
+// Replaying a record over a cache that already holds it changes nothing,
+// so a crash between those two steps loses nothing.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -125,23 +125,62 @@ void failWrite(bool throw_error, bool opening, const std::string& path, int err)
     throwFileError("Error writing ", path, ": ", err);
 }
 
-std::shared_ptr<const std::string> recordLine(uint32_t bias, const std::string& marshalled)
+typedef AnyClassDefSession::StoredLine StoredLine;
+
+const char RECORD_PUT[] = "P ";
+
+// The line's text as the files hold it, checked against its CRC; plain,
+// when given, is then the line's own CRC. False, with errno set, for a
+// line that could not be read whole or whose bytes have changed.
+bool readLine(const StoredLine& at, std::string& text, uint32_t* plain = nullptr)
 {
-    std::string line = std::to_string(bias);
-    line += ' ';
-    line += marshalled;
-    return std::make_shared<const std::string>(std::move(line));
+    if (!at.file->read(at.offset, at.length, text))
+        return false;
+    const uint32_t own = journal::checksum(text.data(), text.size());
+    const uint32_t crc =
+        at.prefixed ? journal::checksum(text.data(), text.size(), journal::checksum(RECORD_PUT, 2)) : own;
+    if (crc != at.crc) {
+        errno = EIO;
+        return false;
+    }
+    if (plain != nullptr)
+        *plain = own;
+    return true;
 }
 
-std::string fileText(const std::string& path, bool& opened)
+// Whether the files hold the line of that bias and marshalled form.
+bool holdsLine(const StoredLine& at, const std::string& bias, const std::string& marshalled)
 {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    opened = in.is_open();
-    if (!opened)
-        return std::string();
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    return whole.str();
+    if (!at || at.length != bias.size() + 1 + marshalled.size())
+        return false;
+    std::string text;
+    return readLine(at, text) && text.compare(0, bias.size(), bias) == 0 && text[bias.size()] == ' '
+           && text.compare(bias.size() + 1, std::string::npos, marshalled) == 0;
+}
+
+// Where the record of bias n and marshalled form word that a file's text
+// holds from start, length bytes, is read back: there, where those bytes
+// are the line exactly (crc their checksum, prefixed or not, when known),
+// else from a copy of the line in memory.
+StoredLine lineIn(const std::shared_ptr<const StoredFile>& file, const std::string& text, std::size_t start,
+                  std::size_t length, uint32_t n, const std::string& word, const uint32_t* crc, bool prefixed)
+{
+    const std::string bias = std::to_string(n);
+    StoredLine at;
+    if (length == bias.size() + 1 + word.size() && text.compare(start, bias.size(), bias) == 0
+        && text[start + bias.size()] == ' ') {
+        at.file = file;
+        at.offset = start;
+        at.length = length;
+        at.prefixed = crc != nullptr && prefixed;
+        at.crc = crc != nullptr ? *crc : journal::checksum(text.data() + start, length);
+        return at;
+    }
+    std::string line = bias + " " + word;
+    at.length = line.size();
+    at.crc = journal::checksum(line.data(), line.size());
+    at.file = StoredFile::holding(std::move(line));
+    return at;
 }
 
 bool isSpace(char c)
@@ -153,12 +192,13 @@ bool isSpace(char c)
 // and a word would: white space separates, a failed read ends the records.
 class RecordReader {
 public:
-    explicit RecordReader(const std::string& data) : text(data), at(0) {}
+    explicit RecordReader(std::string_view data) : text(data), at(0) {}
 
     bool number(uint32_t& n)
     {
         skip();
         const std::size_t start = at;
+        begun = at;
         uint64_t value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
             value = value * 10 + static_cast<uint64_t>(text[at] - '0');
@@ -176,9 +216,13 @@ public:
         const std::size_t start = at;
         while (at < text.size() && !isSpace(text[at]))
             ++at;
-        w.assign(text, start, at - start);
+        w.assign(text.substr(start, at - start));
         return at > start;
     }
+
+    // Where the last number began, and where the reading is.
+    std::size_t numberAt() const { return begun; }
+    std::size_t position() const { return at; }
 
     // Only white space left.
     bool atEnd()
@@ -194,8 +238,9 @@ private:
             ++at;
     }
 
-    const std::string& text;
+    const std::string_view text;
     std::size_t at;
+    std::size_t begun = 0;
 };
 
 }  // namespace
@@ -366,12 +411,11 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
         return;
     // Unchanged since the last write, the record is on disk as its line.
     const auto found = cache.find(name);
-    std::shared_ptr<const std::string> line;
+    StoredLine stored;
     if (found != cache.end())
-        line = found->second.line;
-    const bool stored = !!line;
+        stored = found->second.stored;
     const bool existed = found != cache.end();
-    changes.emplace(name, Change{subscription, stored, std::move(line), existed,
+    changes.emplace(name, Change{subscription, std::move(stored), existed,
                                  existed && found->second.persist,
                                  existed ? found->second.ses_rc_bias : 0});
 }
@@ -397,15 +441,19 @@ void AnyClassDefSession::takeBackChanges() const
         const std::size_t before = subs_cache.size();
         const auto found = cache.find(change.first);
         try {
-            if (was.line) {
-                const std::string stored = marshalledOf(*was.line);
+            if (was.stored) {
+                std::string line;
+                if (!readLine(was.stored, line))
+                    failRead("Error reading ", was.stored.file->name(),
+                             " at offset " + std::to_string(was.stored.offset) + ": ", errno);
+                const std::string stored = marshalledOf(line);
                 // An instance changed in place since is its holders' to
                 // take back: the record holds again the one the files hold.
                 api::InstanceRef held;
                 if (found != cache.end() && found->second.instance->marshal(true) == stored)
                     held = found->second.instance;
                 InstCacheRec rec(held ? held : unmarshal(stored, true), was.persist, was.ses_rc_bias);
-                rec.line = was.line;
+                rec.stored = was.stored;
                 putRecord(cache, change.first, rec);
             } else if (!was.existed && found != cache.end()) {
                 adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
@@ -455,38 +503,54 @@ void AnyClassDefSession::store(bool throw_error) const
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
     if (has(CACHE_MODIFIED)) {
-        journal::Entry entry;
-        // Lines that become the records' once the journal holds them.
-        std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
+        const std::string path = journalPath();
+        // From the first record on the file to its sync, the journal is
+        // this write's.
+        std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
+        journal::Writer entry(path, journal_file);
+        // Where the records written are once the journal holds them: their
+        // place in the entry, or where the files held them already.
+        struct Appended {
+            InstCacheRec* record;
+            StoredLine stored;
+            bool inEntry;
+            std::size_t at;
+        };
+        std::vector<Appended> appended;
+        bool added = true;
         for (const auto& change : changes) {
             InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
             const auto found = cache.find(change.first);
+            std::size_t at = 0;
+            uint32_t crc = 0;
             if (found != cache.end() && found->second.persist) {
-                std::shared_ptr<const std::string> line =
-                    recordLine(found->second.ses_rc_bias, found->second.instance->marshal(true));
+                const std::string bias = std::to_string(found->second.ses_rc_bias);
+                const std::string marshalled = found->second.instance->marshal(true);
                 // Written back as the files already hold it: nothing to append.
-                if (change.second.line && *change.second.line == *line) {
-                    appended.emplace_back(&found->second, change.second.line);
+                if (holdsLine(change.second.stored, bias, marshalled)) {
+                    appended.push_back({&found->second, change.second.stored, false, 0});
                     continue;
                 }
-                entry.add({"P ", *line});
-                appended.emplace_back(&found->second, std::move(line));
+                if (!(added = entry.add({RECORD_PUT, bias, " ", marshalled}, at, crc)))
+                    break;
+                StoredLine stored;
+                stored.length = bias.size() + 1 + marshalled.size();
+                stored.crc = crc;
+                stored.prefixed = true;
+                appended.push_back({&found->second, std::move(stored), true, at});
             } else if (change.second.stored) {
-                entry.add({change.second.subscription ? "D S " : "D I ", change.first});
+                if (!(added = entry.add({change.second.subscription ? "D S " : "D I ", change.first}, at, crc)))
+                    break;
             }
         }
-        if (entry.records() != 0) {
-            const std::string path = journalPath();
-            journal::Append done;
-            {
-                const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
-                done = journal::append(path, entry);
-            }
+        if (!added || entry.records() != 0) {
+            const journal::Append done = added ? entry.commit() : entry.failure();
+            const int err = bexl::sys::sys_err_num();
+            files.unlock();
             if (done == journal::Append::NOT_CLOSED)
                 logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
-                                                       + bexl::sys::sys_err_string(bexl::sys::sys_err_num()));
+                                                       + bexl::sys::sys_err_string(err));
             if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
-                const int err = bexl::sys::sys_err_num();
                 // What a failed append left behind is not to be appended
                 // to: the next write folds.
                 if (done == journal::Append::FAILED)
@@ -502,10 +566,18 @@ void AnyClassDefSession::store(bool throw_error) const
             }
             journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
                                                                     : journal_bytes + entry.size();
+            journal_file = entry.file();
         }
+        if (files.owns_lock())
+            files.unlock();
         // The changes are on disk.
-        for (auto& line : appended)
-            line.first->line = std::move(line.second);
+        for (Appended& made : appended) {
+            if (made.inEntry) {
+                made.stored.file = entry.file();
+                made.stored.offset = entry.fileOffset(made.at) + 2;
+            }
+            made.record->stored = std::move(made.stored);
+        }
         changes.clear();
         clearStatus(CACHE_MODIFIED);
     }
@@ -516,19 +588,19 @@ void AnyClassDefSession::store(bool throw_error) const
         fold(lock, throw_error);
 }
 
-std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines() const
+std::vector<StoredLine> AnyClassDefSession::storedLines() const
 {
-    std::vector<std::shared_ptr<const std::string>> lines;
+    std::vector<StoredLine> lines;
     lines.reserve(inst_cache.size() + subs_cache.size());
     for (const bool subscription : {false, true}) {
         const InstCache& cache = subscription ? subs_cache : inst_cache;
         for (const auto& entry : cache) {
-            const std::shared_ptr<const std::string>* line = &entry.second.line;
+            const StoredLine* line = &entry.second.stored;
             // Changed since the last write: the files hold what was before.
             if (!changes.empty()) {
                 const auto changed = changes.find(entry.first);
                 if (changed != changes.end() && changed->second.subscription == subscription)
-                    line = &changed->second.line;
+                    line = &changed->second.stored;
             }
             if (*line)
                 lines.push_back(*line);
@@ -536,10 +608,20 @@ std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines(
     }
     for (const auto& change : changes) {
         const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
-        if (change.second.line && cache.find(change.first) == cache.end())
-            lines.push_back(change.second.line);
+        if (change.second.stored && cache.find(change.first) == cache.end())
+            lines.push_back(change.second.stored);
     }
     return lines;
+}
+
+template <class Visit>
+void AnyClassDefSession::eachStoredLine(Visit visit) const
+{
+    for (InstCache* cache : {&inst_cache, &subs_cache})
+        for (auto& entry : *cache)
+            visit(entry.second.stored);
+    for (auto& change : changes)
+        visit(change.second.stored);
 }
 
 void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
@@ -548,7 +630,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // The journal up to here holds what the lines hold; what is appended
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
-    const std::vector<std::shared_ptr<const std::string>> lines = storedLines();
+    const std::vector<StoredLine> lines = storedLines();
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
@@ -569,9 +651,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 ::close(fd);
         }
     } nextLock;
+    // Where each line is in the new file, and its CRC there.
+    std::vector<uint64_t> placed(lines.size());
+    std::vector<uint32_t> checked(lines.size());
+    std::shared_ptr<const StoredFile> folded;
     std::size_t written = 0;
     bool opened = false;
     bool synced = false;
+    std::size_t unread = lines.size();
     int err = 0;
     {
         struct Relock {
@@ -588,16 +675,37 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
             lock.release();
         opened = file.open();
         bool ok = opened;
+        std::string text;
         for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-            written += lines[i]->size() + 1;
-            ok = file.write(*lines[i]) && file.write("\n");
+            if (!readLine(lines[i], text, &checked[i])) {
+                err = bexl::sys::sys_err_num();
+                unread = i;
+                ok = false;
+                break;
+            }
+            placed[i] = written;
+            written += text.size() + 1;
+            ok = file.write(text) && file.write("\n");
         }
-        // The new file is locked before it takes the old one's place.
+        // The new file is locked before it takes the old one's place, and
+        // its lines are read from it from then on.
         if (ok)
             nextLock.fd = CacheOwner::lockCopy(file.descriptor());
-        synced = ok && nextLock.fd >= 0 && file.sync();
-        if (!synced)
+        if (ok && nextLock.fd >= 0)
+            folded = StoredFile::copyOf(file.descriptor(), cache_db);
+        synced = ok && folded && file.sync();
+        if (!synced && unread == lines.size())
             err = bexl::sys::sys_err_num();
+    }
+    if (unread != lines.size()) {
+        later();
+        const std::string text = "Error reading \"" + lines[unread].file->name() + "\" at offset "
+                                 + std::to_string(lines[unread].offset) + ": " + std::to_string(err) + " : "
+                                 + bexl::sys::sys_err_string(err) + "; \"" + cache_db + "\" is not written whole";
+        logError(text);
+        if (throw_error)
+            throwFileError("Error reading ", lines[unread].file->name(), ": ", err);
+        return;
     }
     if (!synced) {
         later();
@@ -624,12 +732,51 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     owner->adopt(nextLock.fd);
     nextLock.fd = -1;
     cache_bytes = written;
-    if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0)) {
+    cache_file = folded;
+    // Each line folded is read from the new file from now on, found by
+    // where it was read from.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&lines](std::size_t a, std::size_t b) {
+        return lines[a].file.get() != lines[b].file.get() ? std::less<const StoredFile*>()(lines[a].file.get(),
+                                                                                           lines[b].file.get())
+                                                          : lines[a].offset < lines[b].offset;
+    };
+    std::sort(order.begin(), order.end(), before);
+    const std::shared_ptr<const StoredFile> appendedTo = journal_file;
+    eachStoredLine([&](StoredLine& line) {
+        if (!line)
+            return;
+        const auto found = std::lower_bound(order.begin(), order.end(), line, [&](std::size_t i, const StoredLine& at) {
+            return lines[i].file.get() != at.file.get() ? std::less<const StoredFile*>()(lines[i].file.get(),
+                                                                                         at.file.get())
+                                                        : lines[i].offset < at.offset;
+        });
+        if (found == order.end() || lines[*found].file != line.file || lines[*found].offset != line.offset)
+            return;
+        line.file = folded;
+        line.offset = placed[*found];
+        line.crc = checked[*found];
+        line.prefixed = false;
+    });
+    std::shared_ptr<const StoredFile> kept;
+    if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0, kept)) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
         failWrite(throw_error, false, journalPath(), failure);
         return;
+    }
+    // What was appended meanwhile is read from the journal kept.
+    if (kept) {
+        eachStoredLine([&](StoredLine& line) {
+            if (line && line.file == appendedTo && line.offset >= upto) {
+                line.file = kept;
+                line.offset -= upto;
+            }
+        });
+        journal_file = kept;
     }
     journal_bytes = letGo ? journal_bytes - upto : 0;
     fold_at = cache_bytes;
@@ -676,65 +823,76 @@ void AnyClassDefSession::foldWhenAsked() const
 bool AnyClassDefSession::replayJournal() const
 {
     const std::string path = journalPath();
-    bool opened = false;
-    const std::string text = fileText(path, opened);
-    if (!opened) {
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(path);
+    std::string text;
+    if (!file || !file->readAll(text)) {
         const int err = bexl::sys::sys_err_num();
-        if (err == ENOENT) {
+        if (!file && err == ENOENT) {
             journal_bytes = 0;
             return true;
         }
-        failRead("Unable to open ", path, " for reading: ", err);
+        failRead(file ? "Error reading " : "Unable to open ", path, file ? ": " : " for reading: ", err);
     }
-    // One change; a batch's changes are all read before any is applied.
-    const std::function<bool(const std::string&, bool)> apply = [&](const std::string& payload,
-                                                                     bool inBatch) {
-        RecordReader fields(payload);
-        std::string kind;
-        std::string word;
-        uint32_t n = 0;
-        if (!fields.word(kind))
-            return false;
-        if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
-            api::InstanceRef inst = unmarshal(word, true);
-            InstCacheRec rec(inst, true, n);
-            rec.line = recordLine(n, word);
-            putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
-            return true;
-        }
-        // A removed name runs to the end of the record, blanks and all.
-        const std::size_t name_at = 4;
-        if (kind == "D" && payload.size() > name_at && payload[1] == ' ' && payload[3] == ' '
-            && (payload[2] == 'I' || payload[2] == 'S')) {
-            InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
-            const auto found = cache.find(payload.substr(name_at));
-            if (found != cache.end()) {
-                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
-                InstCacheRec gone = found->second;
-                cache.erase(found);
-                ++cache_changes;
-            }
-            return true;
-        }
-        if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
-            const std::string inner = payload.substr(2);
-            journal::Reader changes(inner);
-            std::vector<std::string> each;
-            for (std::string one; changes.next(one);)
-                each.push_back(std::move(one));
-            if (changes.end() != inner.size())
+    journal_file = file;
+    // One change, its payload at that offset of the journal with that
+    // checksum; a batch's changes are all read before any is applied.
+    const std::function<bool(std::string_view, std::size_t, uint32_t, bool)> apply =
+        [&](std::string_view payload, std::size_t at, uint32_t crc, bool inBatch) {
+            RecordReader fields(payload);
+            std::string kind;
+            std::string word;
+            uint32_t n = 0;
+            if (!fields.word(kind))
                 return false;
-            for (const std::string& one : each)
-                if (!apply(one, true))
+            if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
+                api::InstanceRef inst = unmarshal(word, true);
+                InstCacheRec rec(inst, true, n);
+                const std::size_t line = fields.numberAt();
+                // The checksum is the line's own where the payload is
+                // "P " and the line.
+                rec.stored = lineIn(file, text, at + line, payload.size() - line, n, word,
+                                    line == 2 && payload.compare(0, 2, RECORD_PUT) == 0 ? &crc : nullptr, true);
+                putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
+                return true;
+            }
+            // A removed name runs to the end of the record, blanks and all.
+            const std::size_t name_at = 4;
+            if (kind == "D" && payload.size() > name_at && payload[1] == ' ' && payload[3] == ' '
+                && (payload[2] == 'I' || payload[2] == 'S')) {
+                InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
+                const auto found = cache.find(std::string(payload.substr(name_at)));
+                if (found != cache.end()) {
+                    adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                    InstCacheRec gone = found->second;
+                    cache.erase(found);
+                    ++cache_changes;
+                }
+                return true;
+            }
+            if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
+                const std::string_view inner = payload.substr(2);
+                journal::Reader changes(inner);
+                struct One {
+                    std::string_view payload;
+                    std::size_t at;
+                    uint32_t crc;
+                };
+                std::vector<One> each;
+                for (std::string_view one; changes.next(one);)
+                    each.push_back({one, at + 2 + changes.payloadAt(), changes.checksum()});
+                if (changes.end() != inner.size())
                     return false;
-            return true;
-        }
-        return false;
-    };
+                for (const One& one : each)
+                    if (!apply(one.payload, one.at, one.crc, true))
+                        return false;
+                return true;
+            }
+            return false;
+        };
     journal::Reader reader(text);
-    std::string payload;
+    std::string_view payload;
     while (reader.next(payload)) {
-        if (!apply(payload, false))
+        if (!apply(payload, reader.payloadAt(), reader.checksum(), false))
             return false;
     }
     journal_bytes = reader.end();
@@ -779,10 +937,13 @@ void AnyClassDefSession::loadCache() const
     // Both files as one session's fold left them, never one before it and
     // the other after.
     std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
-    bool opened = false;
-    const std::string text = fileText(cache_db, opened);
-    if (!opened)
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(cache_db);
+    if (!file)
         failRead("Unable to open ", cache_db, " for reading: ", bexl::sys::sys_err_num());
+    std::string text;
+    if (!file->readAll(text))
+        failRead("Error reading ", cache_db, ": ", bexl::sys::sys_err_num());
+    cache_file = file;
     const std::size_t before = subs_cache.size();
     // A failed read leaves no record and no bias behind.
     auto dropAll = [this](const std::string& path, int err) {
@@ -803,7 +964,8 @@ void AnyClassDefSession::loadCache() const
     while (reader.number(n) && n != 0 && reader.word(word)) {
         api::InstanceRef inst = unmarshal(word, true);
         InstCacheRec rec(inst, true, n);
-        rec.line = recordLine(n, word);
+        rec.stored = lineIn(file, text, reader.numberAt(), reader.position() - reader.numberAt(), n, word,
+                            nullptr, false);
         putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
     }
     if (!reader.atEnd())
