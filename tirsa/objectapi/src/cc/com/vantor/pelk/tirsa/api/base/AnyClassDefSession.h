@@ -96,12 +96,13 @@ public:
     struct InstCacheRec {
         InstCacheRec() : persist(false), ses_rc_bias(0) {}
         InstCacheRec(const Value::InstanceRef& inst, bool save, uint32_t refs)
-            : instance(inst), persist(save), ses_rc_bias(refs)
+            : instance(inst), persist(save), ses_rc_bias(refs), type(inst ? &inst->getClass() : nullptr)
         {
         }
         InstCacheRec(const InstCacheRec& other) = default;
         InstCacheRec& operator=(const InstCacheRec& other) = default;
 
+        // Null for a record kept on disk that the files hold.
         Value::InstanceRef instance;
         // Written to the cache file.
         bool persist;
@@ -111,6 +112,10 @@ public:
         // Where the files hold the record. A fold writes what is there,
         // never the instances, which other threads may be changing.
         StoredLine stored;
+        // The instance's class, with the instance or without it.
+        const api::ClassDef* type = nullptr;
+        // Kept on disk (cacheOnDisk): the instance goes once the files hold it.
+        bool onDisk = false;
     };
 
     typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
@@ -185,6 +190,17 @@ public:
                                       const std::string& roleName,
                                       const api::PropertySet& constraints) const override;
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
+    // cacheInstance of a persistent record, for one that nothing reads
+    // but a start: once the files hold it, memory keeps its name and where
+    // the files hold it, not the instance, nor the session references it
+    // holds. Read back (searchCache, a listing of its own class) its
+    // instance is made from the files, anew each time; a listing of a class
+    // above its own leaves it out.
+    void cacheOnDisk(const api::InstanceRef& instance, uint32_t ses_refs);
+    // The record of the instance's name is kept on disk from now on, as if
+    // cacheOnDisk had cached it (a record read at the start); false when
+    // there is no persistent record of that name.
+    bool keepOnDisk(const api::InstanceRef& instance);
     bool uncacheInstance(const api::InstanceRef& instance) override;
     InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
                                            const api::PropertySet& constraints) const override;
@@ -279,6 +295,9 @@ private:
         bool subscription;
         // Where the files hold it, when they do.
         StoredLine stored;
+        // Kept on disk, of that class, when it was.
+        bool onDisk;
+        const api::ClassDef* type;
         // The record before the change, without its instance (which would
         // hold the session): whether there was one, and its flags.
         bool existed;
@@ -329,6 +348,16 @@ private:
     // Puts rec under name, raising or lowering the bias first; true when
     // the name was new.
     bool putRecord(InstCache& cache, const Type::String& name, const InstCacheRec& rec) const;
+    // The session references that count for the record: its instance's,
+    // none without one.
+    static int64_t heldBias(const InstCacheRec& rec) { return rec.instance ? rec.ses_rc_bias : 0; }
+    // A record kept on disk that the files hold lets go of its instance.
+    void letGoOfInstance(InstCacheRec& rec) const;
+    // The instance of a record as the files hold it, made anew; null, with
+    // an ERROR line, where it cannot be read.
+    Value::InstanceRef readInstance(const Type::String& name, const InstCacheRec& rec) const;
+    // Puts a record back as it was (the take-back of a record kept on disk).
+    void putBack(bool subscription, const Type::String& name, const InstCacheRec& was);
     void adjustBias(int64_t adjustment) const;
     bool chooseAsync(const api::ClassDef* const* classes, std::size_t count) const;
     void traceCollection(const api::ClassDef& cd, bool async) const;

@@ -128,6 +128,17 @@ std::map<uint32_t, std::string> cachedLabels(const api::SessionRef& session)
     return out;
 }
 
+// The names of the cached instances of the class, in the cache's order.
+std::vector<std::string> cachedNamesOf(const api::SessionRef& session, const char* cls)
+{
+    std::vector<std::string> out;
+    api::Session::InstanceIteratorRef it =
+        session->getCachedInstances(providerClass(session, cls), api::PropertySet::EMPTY);
+    while (it->hasNext())
+        out.push_back(it->next()->instanceName());
+    return out;
+}
+
 // A session of the test provider over a cache file, released with its end.
 class FileSession {
 public:
@@ -950,6 +961,85 @@ TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
     }
     FileSession back("m2", path);
     EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// ---- records kept on disk
+
+// A TST_BigDisk (below TST_Disk) of the session, not cached, labelled.
+api::InstanceRef newBigDisk(const api::SessionRef& session, uint32_t id, const std::string& label)
+{
+    const api::ClassDef& cls = providerClass(session, "TST_BigDisk");
+    api::PropertySet keys;
+    keys.add(api::Property(cls.getProperty("Id"), Value(id, Type::TYPE_UINT32)));
+    keys.add(api::Property(cls.getProperty("System"), Value("sys", Type::TYPE_STRING)));
+    api::InstanceRef d = cls.newInstance(session, keys, api::PropertySet::EMPTY);
+    d->setProperty("Label", Value(label, Type::TYPE_STRING));
+    return d;
+}
+
+std::string labelOf(const api::InstanceRef& instance)
+{
+    return instance ? instance->getProperty("Label").getValue().getString() : "<none>";
+}
+
+// A record kept on disk holds no instance once the files hold it, nor the
+// session reference the instance held: a read makes its instance from the
+// files, anew each time, a listing of its own class gives it and one of a
+// class above leaves it out. Taken back (a failed write, a change's
+// take-back), it is as the files hold it; a new session reads it back.
+TEST(CacheOnDisk, ARecordKeptOnDiskHoldsNoInstanceOnceWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::string cold;
+    {
+        FileSession s("k1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        const auto bias = [&] { return s->refCount(false) - s->refCount(true); };
+        s->cacheInstance(newDisk(s.ref(), 1, "hot"), true, 1);
+        api::InstanceRef made = newBigDisk(s.ref(), 2, "cold");
+        cold = made->instanceName();
+        base.cacheOnDisk(made, 1);
+        EXPECT_EQ(2u, bias()) << "held until written";
+        EXPECT_EQ(made.get(), base.searchCache(cold, nullptr).get());
+        s->flushCachedInstances();
+        EXPECT_EQ(1u, bias()) << "the hot record's instance alone";
+        const api::InstanceRef first = base.searchCache(cold, nullptr);
+        const api::InstanceRef second = base.searchCache(cold, nullptr);
+        EXPECT_EQ("cold", labelOf(first));
+        EXPECT_EQ("cold", labelOf(second));
+        EXPECT_NE(made.get(), first.get());
+        EXPECT_NE(first.get(), second.get()) << "made anew";
+        EXPECT_EQ(std::vector<std::string>{cold}, cachedNamesOf(s.ref(), "TST_BigDisk"));
+        EXPECT_EQ((std::map<uint32_t, std::string>{{1, "hot"}}), cachedLabels(s.ref())) << "a class above";
+
+        // A change taken back puts the record back as the files hold it,
+        // and the next write has nothing of it to write.
+        const std::function<void()> restore = base.recordRestorer(made);
+        base.cacheOnDisk(newBigDisk(s.ref(), 2, "changed"), 1);
+        EXPECT_EQ("changed", labelOf(base.searchCache(cold, nullptr)));
+        restore();
+        EXPECT_EQ("cold", labelOf(base.searchCache(cold, nullptr)));
+        const std::size_t before = sizeOf(journal);
+        s->flushCachedInstances();
+        EXPECT_EQ(before, sizeOf(journal));
+        EXPECT_EQ(1u, bias());
+
+        // A write that fails takes the change back to the files' record.
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+        base.cacheOnDisk(newBigDisk(s.ref(), 2, "lost"), 1);
+        EXPECT_THROW(s->flushCachedInstances(), api::Exception);
+        EXPECT_EQ("cold", labelOf(base.searchCache(cold, nullptr)));
+        EXPECT_EQ(1u, bias());
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        s->cacheInstance(newDisk(s.ref(), 3, "later"), true, 1);
+        s->flushCachedInstances();
+    }
+    FileSession back("k2", path);
+    EXPECT_EQ(std::vector<std::string>{cold}, cachedNamesOf(back.ref(), "TST_BigDisk"));
+    EXPECT_EQ("cold", labelOf(dynamic_cast<api::base::AnyClassDefSession&>(*back.ref()).searchCache(cold, nullptr)));
 }
 
 // ---- one owner process per cache file

@@ -17,7 +17,9 @@
 // the file again whole, each record's line read from where the files hold
 // it, and then keeps in the journal only what was appended meanwhile.
 // Replaying a record over a cache that already holds it changes nothing,
-// so a crash between those two steps loses nothing.
+// so a crash between those two steps loses nothing. A record kept on disk
+// (cacheOnDisk) lets go of its instance once written, and a read makes one
+// from the files.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -279,13 +281,64 @@ bool AnyClassDefSession::putRecord(InstCache& cache, const Type::String& name,
     ++cache_changes;
     auto found = cache.find(name);
     if (found == cache.end()) {
-        adjustBias(rec.ses_rc_bias);
+        adjustBias(heldBias(rec));
         cache.emplace(name, rec);
         return true;
     }
-    adjustBias(static_cast<int64_t>(rec.ses_rc_bias) - found->second.ses_rc_bias);
+    adjustBias(heldBias(rec) - heldBias(found->second));
     found->second = rec;
     return false;
+}
+
+void AnyClassDefSession::letGoOfInstance(InstCacheRec& rec) const
+{
+    if (!rec.onDisk || !rec.instance || !rec.stored)
+        return;
+    // The bias first: it never exceeds the count, which the instance's own
+    // references make up part of.
+    adjustBias(-heldBias(rec));
+    const Value::InstanceRef gone = std::move(rec.instance);
+    rec.instance = Value::InstanceRef();
+}
+
+namespace {
+
+// The marshalled form in a record's line, after its bias and blank.
+std::string marshalledOf(const std::string& line)
+{
+    const std::size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+}  // namespace
+
+Value::InstanceRef AnyClassDefSession::readInstance(const Type::String& name, const InstCacheRec& rec) const
+{
+    if (rec.instance || !rec.stored)
+        return rec.instance;
+    std::string line;
+    try {
+        if (!readLine(rec.stored, line)) {
+            const int err = bexl::sys::sys_err_num();
+            logError("Error reading \"" + rec.stored.file->name() + "\" at offset " + std::to_string(rec.stored.offset)
+                     + ": " + std::to_string(err) + " : " + bexl::sys::sys_err_string(err) + "; the record " + name
+                     + " is not read");
+            return Value::InstanceRef();
+        }
+        return unmarshal(marshalledOf(line), true);
+    } catch (const Exception& e) {
+        logError("The record " + name + " is not read: " + e.what());
+        return Value::InstanceRef();
+    }
+}
+
+void AnyClassDefSession::putBack(bool subscription, const Type::String& name, const InstCacheRec& was)
+{
+    StateLock lock(this);
+    InstCache& cache = subscription ? subs_cache : inst_cache;
+    noteChange(cache, subscription, name);
+    putRecord(cache, name, was);
+    setStatus(CACHE_MODIFIED);
 }
 
 // ---- cache operations
@@ -309,6 +362,32 @@ void AnyClassDefSession::cacheInstance(const api::InstanceRef& instance, bool pe
     }
 }
 
+void AnyClassDefSession::cacheOnDisk(const api::InstanceRef& instance, uint32_t ses_refs)
+{
+    StateLock lock(this);
+    cacheInstance(instance, true, ses_refs);
+    InstCache& cache = get_cache(instance->getClass());
+    const auto found = cache.find(instance->instanceName());
+    if (found != cache.end())
+        found->second.onDisk = true;
+}
+
+bool AnyClassDefSession::keepOnDisk(const api::InstanceRef& instance)
+{
+    StateLock lock(this);
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    InstCache& cache = get_cache(instance->getClass());
+    const auto found = cache.find(instance->instanceName());
+    if (found == cache.end() || !found->second.persist)
+        return false;
+    found->second.onDisk = true;
+    // Changed since the last write, it goes once the write has put it there.
+    if (changes.find(found->first) == changes.end())
+        letGoOfInstance(found->second);
+    return true;
+}
+
 bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
 {
     StackTrack mark("uncacheInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -321,7 +400,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     if (found == cache.end())
         return false;
     noteChange(cache, subscription, found->first);
-    adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+    adjustBias(-heldBias(found->second));
     // The record's instance may hold the last outside counts of others: it
     // goes after the map has forgotten it.
     InstCacheRec gone = found->second;
@@ -346,7 +425,7 @@ Value::InstanceRef AnyClassDefSession::searchCache(const Type::String& name,
         type = &InstanceName::getClass(name, ConstSessionRef(this));
     const InstCache& cache = get_cache(*type);
     const auto found = cache.find(name);
-    return found != cache.end() ? found->second.instance : Value::InstanceRef();
+    return found != cache.end() ? readInstance(found->first, found->second) : Value::InstanceRef();
 }
 
 Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
@@ -357,9 +436,17 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     meta::InstanceVectorCollectorIterator* iterator = new meta::InstanceVectorCollectorIterator;
     InstanceIteratorRef result(iterator);
     meta::InstanceVectorCollector::InstanceVector& out = iterator->getVector();
+    // A record kept on disk is read for a listing of its own class only.
+    const auto add = [&](const InstCache::value_type& entry) {
+        if (entry.second.instance)
+            out.push_back(entry.second.instance);
+        else if (entry.second.type == &type)
+            if (const Value::InstanceRef read = readInstance(entry.first, entry.second))
+                out.push_back(read);
+    };
     if (type.isA(CIM_IndicationSubscription::classDef())) {
         for (const auto& entry : subs_cache)
-            out.push_back(entry.second.instance);
+            add(entry);
     } else {
         if (!has(LOADED_CACHE))
             load(LOADED_CACHE);
@@ -370,7 +457,7 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
             cached_classes.clear();
             const api::ClassDef* last = nullptr;
             for (const auto& entry : inst_cache) {
-                const api::ClassDef* cls = &entry.second.instance->getClass();
+                const api::ClassDef* cls = entry.second.type;
                 if (cls != last && std::find(cached_classes.begin(), cached_classes.end(), cls) ==
                                        cached_classes.end())
                     cached_classes.push_back(cls);
@@ -385,18 +472,18 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
         if (matching.size() == cached_classes.size()) {
             out.reserve(inst_cache.size());
             for (const auto& entry : inst_cache)
-                out.push_back(entry.second.instance);
+                add(entry);
         } else if (!matching.empty()) {
             const api::ClassDef* last = nullptr;
             bool lastMatches = false;
             for (const auto& entry : inst_cache) {
-                const api::ClassDef* cls = &entry.second.instance->getClass();
+                const api::ClassDef* cls = entry.second.type;
                 if (cls != last) {
                     last = cls;
                     lastMatches = std::find(matching.begin(), matching.end(), cls) != matching.end();
                 }
                 if (lastMatches)
-                    out.push_back(entry.second.instance);
+                    add(entry);
             }
         }
     }
@@ -415,21 +502,11 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
     if (found != cache.end())
         stored = found->second.stored;
     const bool existed = found != cache.end();
-    changes.emplace(name, Change{subscription, std::move(stored), existed,
+    changes.emplace(name, Change{subscription, std::move(stored), existed && found->second.onDisk,
+                                 existed ? found->second.type : nullptr, existed,
                                  existed && found->second.persist,
                                  existed ? found->second.ses_rc_bias : 0});
 }
-
-namespace {
-
-// The marshalled form in a record's line, after its bias and blank.
-std::string marshalledOf(const std::string& line)
-{
-    const std::size_t blank = line.find(' ');
-    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
-}
-
-}  // namespace
 
 void AnyClassDefSession::takeBackChanges() const
 {
@@ -441,7 +518,16 @@ void AnyClassDefSession::takeBackChanges() const
         const std::size_t before = subs_cache.size();
         const auto found = cache.find(change.first);
         try {
-            if (was.stored) {
+            if (was.stored && was.onDisk) {
+                // Kept on disk: the record as the files hold it.
+                InstCacheRec rec;
+                rec.persist = was.persist;
+                rec.ses_rc_bias = was.ses_rc_bias;
+                rec.stored = was.stored;
+                rec.type = was.type;
+                rec.onDisk = true;
+                putRecord(cache, change.first, rec);
+            } else if (was.stored) {
                 std::string line;
                 if (!readLine(was.stored, line))
                     failRead("Error reading ", was.stored.file->name(),
@@ -450,13 +536,13 @@ void AnyClassDefSession::takeBackChanges() const
                 // An instance changed in place since is its holders' to
                 // take back: the record holds again the one the files hold.
                 api::InstanceRef held;
-                if (found != cache.end() && found->second.instance->marshal(true) == stored)
+                if (found != cache.end() && found->second.instance && found->second.instance->marshal(true) == stored)
                     held = found->second.instance;
                 InstCacheRec rec(held ? held : unmarshal(stored, true), was.persist, was.ses_rc_bias);
                 rec.stored = was.stored;
                 putRecord(cache, change.first, rec);
             } else if (!was.existed && found != cache.end()) {
-                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                adjustBias(-heldBias(found->second));
                 InstCacheRec gone = found->second;
                 cache.erase(found);
                 ++cache_changes;
@@ -493,6 +579,11 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
     if (found == cache.end())
         return [self, instance] { self->AnyClassDefSession::uncacheInstance(instance); };
     const InstCacheRec was = found->second;
+    if (!was.instance) {
+        const bool subscription = &cache == &subs_cache;
+        const Type::String name = found->first;
+        return [self, subscription, name, was] { self->putBack(subscription, name, was); };
+    }
     return [self, was] { self->AnyClassDefSession::cacheInstance(was.instance, was.persist, was.ses_rc_bias); };
 }
 
@@ -523,7 +614,10 @@ void AnyClassDefSession::store(bool throw_error) const
             const auto found = cache.find(change.first);
             std::size_t at = 0;
             uint32_t crc = 0;
-            if (found != cache.end() && found->second.persist) {
+            if (found != cache.end() && found->second.persist && !found->second.instance) {
+                // Kept on disk, put back as the files hold it: nothing to append.
+                appended.push_back({&found->second, found->second.stored, false, 0});
+            } else if (found != cache.end() && found->second.persist) {
                 const std::string bias = std::to_string(found->second.ses_rc_bias);
                 const std::string marshalled = found->second.instance->marshal(true);
                 // Written back as the files already hold it: nothing to append.
@@ -577,6 +671,9 @@ void AnyClassDefSession::store(bool throw_error) const
                 made.stored.offset = entry.fileOffset(made.at) + 2;
             }
             made.record->stored = std::move(made.stored);
+            // At the end the memory goes anyway, records and all.
+            if (throw_error)
+                letGoOfInstance(*made.record);
         }
         changes.clear();
         clearStatus(CACHE_MODIFIED);
@@ -862,7 +959,7 @@ bool AnyClassDefSession::replayJournal() const
                 InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
                 const auto found = cache.find(std::string(payload.substr(name_at)));
                 if (found != cache.end()) {
-                    adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                    adjustBias(-heldBias(found->second));
                     InstCacheRec gone = found->second;
                     cache.erase(found);
                     ++cache_changes;
@@ -950,7 +1047,7 @@ void AnyClassDefSession::loadCache() const
         const std::size_t count = inst_cache.size() + subs_cache.size();
         for (const InstCache* cache : {&inst_cache, &subs_cache})
             for (const auto& entry : *cache)
-                adjustBias(-static_cast<int64_t>(entry.second.ses_rc_bias));
+                adjustBias(-heldBias(entry.second));
         InstCache drop_inst;
         InstCache drop_subs;
         drop_inst.swap(inst_cache);
