@@ -43,11 +43,13 @@ void syncDirectoryOf(const std::string& path)
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// At the file's offset at, or where it stands for a negative one.
+bool writeAll(int fd, const char* data, std::size_t size, off_t at = -1)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        const ssize_t n = at < 0 ? ::write(fd, data + done, size - done)
+                                 : ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -417,10 +419,14 @@ namespace journal {
 
 namespace {
 
-// A frame's line: the payload's length, a blank, its CRC and a line feed.
-void frameLine(std::string& out, std::size_t length, uint32_t crc)
+// A frame's line: the payload's length (in at least width digits, zeros
+// before it), a blank, its CRC and a line feed.
+void frameLine(std::string& out, std::size_t length, uint32_t crc, std::size_t width = 0)
 {
-    out += std::to_string(length);
+    const std::string digits = std::to_string(length);
+    if (digits.size() < width)
+        out.append(width - digits.size(), '0');
+    out += digits;
     out += ' ';
     for (int shift = 28; shift >= 0; shift -= 4)
         out += HEX[(crc >> shift) & 0xFu];
@@ -452,32 +458,6 @@ const std::size_t ENTRY_BUFFER = 1 << 20;
 // digits (zeros before it), a blank, the CRC and a line feed.
 const std::size_t STREAMED_LENGTH_DIGITS = 16;
 const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
-
-void streamedFrameLine(std::string& out, std::size_t length, uint32_t crc)
-{
-    const std::string digits = std::to_string(length);
-    out.assign(STREAMED_LENGTH_DIGITS - std::min(digits.size(), STREAMED_LENGTH_DIGITS), '0');
-    out += digits;
-    out += ' ';
-    for (int shift = 28; shift >= 0; shift -= 4)
-        out += HEX[(crc >> shift) & 0xFu];
-    out += '\n';
-}
-
-bool writeAllAt(int fd, const char* data, std::size_t size, off_t at)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -588,10 +568,10 @@ Append Writer::commit()
     bool ok;
     if (streaming) {
         std::string head;
-        streamedFrameLine(head, bodySize, bodyCrc);
+        frameLine(head, bodySize, bodyCrc, STREAMED_LENGTH_DIGITS);
         ok = writeAll(fd, buffer.data(), buffer.size()) && writeAll(fd, "\n", 1);
         written += buffer.size() + 1;
-        ok = ok && writeAllAt(fd, head.data(), head.size(), start);
+        ok = ok && writeAll(fd, head.data(), head.size(), start);
     } else if (count > 1) {
         std::string head;
         frameLine(head, buffer.size(), bodyCrc);
