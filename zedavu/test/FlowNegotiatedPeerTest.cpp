@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "CI_RedString_U.h"
 #include "dv_si_bignum.h"
 #include "dv_si_random.h"
+#include "concurrency_test_support.h"
 #include "flow_test_support.h"
 #include "negotiation_test_support.h"
 #include "net/CI_FlowKeySetup_.h"
@@ -311,20 +313,52 @@ TEST(NegotiatedPeers, PlainApplicationBytesFallBack)
     }
 }
 
+namespace {
+
+// The text between from and to in line; empty when either is missing.
+std::string between(std::string const& line, std::string const& from, std::string const& to)
+{
+    size_t begin = line.find(from);
+    size_t end = begin == std::string::npos ? begin : line.find(to, begin + from.size());
+    return end == std::string::npos ? "" : line.substr(begin + from.size(), end - begin - from.size());
+}
+
+// Whether, since a flow's keep-alive line ("KS TIME, KR TIME F:N", times to
+// the second) read start, the flow has sent a keep-alive and recorded a
+// sign of life: both times are the flow's construction time until then,
+// and the first of each comes more than a second later.
+bool sentAndReceivedSince(std::string const& start, std::string const& now)
+{
+    std::string sent = between(now, "KS ", ", KR ");
+    std::string received = between(now, ", KR ", " F:");
+    return !sent.empty() && sent != "N/A" && sent != between(start, "KS ", ", KR ") &&
+           !received.empty() && received != between(start, ", KR ", " F:");
+}
+
+// The timing as the peer program takes it (FLOW_PEER_TIMING).
+std::string peerTiming(CI_FlowTiming_ const& t)
+{
+    std::ostringstream out;
+    out << t.checkTime << "," << t.pingerFirst << "," << t.pingerPeriod << "," << t.receiverFirst
+        << "," << t.receiverPeriod << "," << t.missLimit;
+    return out.str();
+}
+
+}  // namespace
+
 TEST(NegotiatedPeers, KeepAlivesRunEndToEnd)
 {
+    // Each end sends its first keep-alive 1.5 s after its negotiation and
+    // the next half a minute later: an urgent byte that comes while an
+    // earlier one still lies behind data the reader has not taken is handed
+    // over by TCP as data, and on a loaded machine a reader may fall behind
+    // by a second. Each end looks for a sign of life twice a second from
+    // 1.5 s on and gives up only after 100 s without one, so that a peer
+    // held up by the machine is not taken for a gone one.
     flowtest::ScopedTiming timing;
-    // Periods of a second: each end may finish its key exchange a little
-    // after the other.
-    CI_FlowTiming_& t = *timing;
-    t.checkTime = 0.5;
-    t.pingerFirst = 0.5;
-    t.pingerPeriod = 1.0;
-    t.receiverFirst = 0.75;
-    t.receiverPeriod = 1.0;
-    t.missLimit = 2;
+    *timing = CI_FlowTiming_{0.5, 1.5, 30.0, 1.5, 0.5, 200};
     Peer peer;
-    std::vector<std::string> env = {"FLOW_PEER_PERIOD=1.0"};
+    std::vector<std::string> env = {"FLOW_PEER_TIMING=" + peerTiming(*timing)};
     setProtocol(env, "3");
     ASSERT_TRUE(peer.start({"accept", "127.0.0.1", "raise"}, env));
     int port = std::atoi(peer.waitFor("port").c_str());
@@ -332,18 +366,44 @@ TEST(NegotiatedPeers, KeepAlivesRunEndToEnd)
     negtest::connectEnd(mine, "127.0.0.1", static_cast<unsigned short>(port),
                         {F::DH_SITE_SECRET, F::AES_CBC_MD5});
     ASSERT_TRUE(mine.failure.empty()) << mine.failureText;
-    EXPECT_EQ(peer.waitFor("session"), "2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
     CI_FlowTCP_U* tcp = dynamic_cast<CI_FlowTCP_U*>(mine.head->find(CI_Flow_U::PHYSICAL));
     ASSERT_NE(tcp, nullptr);
-    std::string info = str(tcp->info(CI_String()));
-    info = info.substr(0, info.find('\n'));
-    EXPECT_EQ(info.find("KS N/A"), std::string::npos) << info;
-    EXPECT_NE(info.find(" F:0"), std::string::npos) << info;
+    auto line = [tcp] {
+        std::string info = str(tcp->info(CI_String()));
+        info = info.substr(0, info.find('\n'));
+        return info.substr(info.find(' ') + 1);
+    };
+    const std::string mineStart = line();
+    EXPECT_EQ(peer.waitFor("session"), "2");
+    const std::string peerStart = peer.waitFor("keepalives");
+
+    // No data has passed yet: each end's sign of life is the other's
+    // keep-alive. One that came before its start was read is followed by
+    // another 30 s later.
+    std::string mineNow;
+    EXPECT_TRUE(conctest::eventually(
+        [&] {
+            mineNow = line();
+            return sentAndReceivedSince(mineStart, mineNow);
+        },
+        60))
+        << mineStart << " -> " << mineNow;
+    std::string peerNow;
+    EXPECT_TRUE(conctest::eventually(
+        [&] {
+            ::kill(peer.child.pid, SIGWINCH);
+            peerNow = peer.waitFor("keepalives");
+            return sentAndReceivedSince(peerStart, peerNow);
+        },
+        60))
+        << peerStart << " -> " << peerNow << "\n" << peer.failureText();
     EXPECT_TRUE(tcp->isOpen());
+
+    // The keep-alive bytes are no part of the data.
     echoMegabyte(mine.head.get(), mine.head.get());
     mine.head.reset();
     EXPECT_EQ(peer.finish(), 0) << peer.failureText();
+    EXPECT_EQ(peer.said["read"], "1048576");
 }
 
 // ---- the relay --------------------------------------------------------------

@@ -11,11 +11,11 @@
 
 namespace conctest {
 
-// Polls cond for up to 30 s.
+// Polls cond for up to `seconds`.
 template <class F>
-bool eventually(F cond)
+bool eventually(F cond, int seconds = 30)
 {
-    for (int i = 0; i < 30000; i++) {
+    for (int i = 0; i < seconds * 1000; i++) {
         if (cond())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

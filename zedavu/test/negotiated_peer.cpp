@@ -9,12 +9,24 @@
 // Once the stack stands it prints "properties P", "encryptor NAME|none" and
 // "session V", then echoes every piece it reads, each flushed at once, until
 // the stream ends. Last it prints "read N" (bytes the application got) and
-// "closed: TEXT" or "failed CODE: TEXT". FLOW_PEER_PERIOD shortens the
-// keep-alive periods to that many seconds.
+// "closed: TEXT" or "failed CODE: TEXT".
+//
+// FLOW_PEER_TIMING="CHECK,PINGER_FIRST,PINGER_PERIOD,RECEIVER_FIRST,
+// RECEIVER_PERIOD,MISS_LIMIT" sets the waits and keep-alives (seconds, and
+// checks without a sign of life); then the program also prints
+// "keepalives KS ..., KR ... F:N" (the TCP flow's own description) once the
+// stack stands and again at each SIGWINCH, which the platform leaves alone
+// (it takes SIGUSR1 and SIGUSR2) and which ends nothing when it comes early.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CI_Exception.h"
@@ -32,20 +44,74 @@ void say(char const* key, CI_String const& text)
     std::fflush(stdout);
 }
 
-void shortenTiming()
+// True when FLOW_PEER_TIMING gave the timing.
+bool setTiming()
 {
-    char const* text = std::getenv("FLOW_PEER_PERIOD");
+    char const* text = std::getenv("FLOW_PEER_TIMING");
     if (text == nullptr)
-        return;
-    double period = std::atof(text);
+        return false;
     CI_FlowTiming_& t = CI_flowTiming_();
-    t.checkTime = period / 2;
-    t.pingerFirst = period / 2;
-    t.pingerPeriod = period;
-    t.receiverFirst = period * 3 / 4;
-    t.receiverPeriod = period;
-    t.missLimit = 2;
+    char comma;
+    std::istringstream in(text);
+    in >> t.checkTime >> comma >> t.pingerFirst >> comma >> t.pingerPeriod >> comma >>
+        t.receiverFirst >> comma >> t.receiverPeriod >> comma >> t.missLimit;
+    return true;
 }
+
+// The keep-alive line of the stack's TCP flow, on demand from a thread of
+// its own until the stack goes. Whichever thread takes the signal only
+// wakes that one.
+class KeepAliveReport {
+public:
+    void start(CI_Flow_U* head)
+    {
+        _tcp = dynamic_cast<CI_FlowTCP_U*>(head->find(CI_Flow_U::PHYSICAL));
+        // Ready for the asking before the first line is out.
+        if (pipe(_asked) != 0)
+            return;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = &KeepAliveReport::ask;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+        std::thread([this] {
+            char c;
+            while (::read(_asked[0], &c, 1) == 1)
+                tell();
+        }).detach();
+        tell();
+    }
+    void stop()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        _tcp = nullptr;
+    }
+
+private:
+    static void ask(int)
+    {
+        const char c = 'a';
+        (void)!::write(_asked[1], &c, 1);
+    }
+    void tell()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        if (_tcp == nullptr)
+            return;
+        CI_String text = _tcp->info(CI_String());
+        std::string info(text.data(), text.length());
+        info = info.substr(0, info.find('\n'));
+        std::printf("keepalives %s\n", info.substr(info.find(' ') + 1).c_str());
+        std::fflush(stdout);
+    }
+
+    static int _asked[2];
+    std::mutex _lock;
+    CI_FlowTCP_U* _tcp = nullptr;
+};
+
+int KeepAliveReport::_asked[2] = {-1, -1};
 
 }  // namespace
 
@@ -59,7 +125,8 @@ int main(int argc, char** argv)
         std::printf("failed 0: start-up\n");
         return 1;
     }
-    shortenTiming();
+    const bool report = setTiming();
+    KeepAliveReport keepAlives;
     std::string role = argv[1];
     using F = CI_FlowEncryptor_IF;
     CI_FlowBufferedHead_U* head = nullptr;
@@ -92,6 +159,8 @@ int main(int argc, char** argv)
         say("encryptor", encryptor != nullptr ? encryptor->name() : CI_String("none"));
         std::printf("session %u\n", static_cast<unsigned>(head->sessionVersion()));
         std::fflush(stdout);
+        if (report)
+            keepAlives.start(head);
         std::vector<char> buf(65536);
         for (;;) {
             size_t n = head->read(buf.data(), buf.size());
@@ -108,6 +177,7 @@ int main(int argc, char** argv)
         std::printf("failed %d: ", static_cast<int>(e.getCode()));
         say("", e.asString(100000));
     }
+    keepAlives.stop();
     delete head;
     delete listening;
     // The keep-alive jobs of a closed flow leave their queue at their next

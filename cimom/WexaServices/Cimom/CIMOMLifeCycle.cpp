@@ -361,8 +361,14 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
     }
 
     // The sources stop first: no request changes anything now, the
-    // providers hand on what they raised, and the manager matches and keeps
-    // all of it before the providers go.
+    // providers end their own background work (their timers and jobs are no
+    // requests) and hand on what it raised, and the manager matches and
+    // keeps all of it before the providers go.
+    if (!_providerPluginManager.IsNull()) {
+        info("Shutdown stopping the providers' background work.");
+        _providerPluginManager->stopBackgroundWork();
+        info("The providers' background work has stopped.");
+    }
     disableIndications();
     if (!smis.IsNull())
         smis->stop();

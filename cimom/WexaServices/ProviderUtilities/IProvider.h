@@ -159,6 +159,13 @@ public:
     virtual void setProviderContext(const WXNSmrPtr<IProviderContext>& providerContext) = 0;
     virtual WXNSmrPtr<IProviderContext> getProviderContext() const = 0;
     virtual ~IProvider();
+    // A stop: every request has ended and indications are still taken.
+    // Ends the provider's own background work that raises indications
+    // (timers, jobs): the step running finishes, what it raises included
+    // and handed on, and no other begins; returns once that is done.
+    // Called once, before disableIndications and shutdown, on a thread of
+    // its own; does nothing by default.
+    virtual void stopBackgroundWork();
 
 protected:
     IProvider() {}

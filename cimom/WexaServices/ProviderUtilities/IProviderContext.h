@@ -10,6 +10,7 @@
 #include "IWexaIndication.h"
 #include "IWexaObject.h"
 #include "IWexaRepository.h"
+#include "RaisedIndication.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 
@@ -29,6 +30,10 @@ public:
     // An SMI-S indication instance, matched against the subscriptions.
     virtual void deliverIndication(const WXNString& originatingNamespace,
                                    const WXNSmrPtr<IWexaObject>& indication) = 0;
+    // What one change raised, handed over once: the server matches them
+    // together and keeps them in one write. The default hands each to
+    // deliverIndication, in order.
+    virtual void deliverIndications(const RaisedIndications& indications);
     // A legacy indication for the legacy subscribers; dropped when the
     // server runs without the legacy indication manager.
     virtual void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication) = 0;

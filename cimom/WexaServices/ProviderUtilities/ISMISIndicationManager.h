@@ -9,6 +9,7 @@
 #include "ISMISSubscriptionManager.h"
 #include "ISecurityToken.h"
 #include "IWexaObject.h"
+#include "RaisedIndication.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 
@@ -19,6 +20,13 @@ public:
     // Queues the indication for matching against the subscriptions.
     virtual bool deliverIndication(const WXNString& originatingNamespace,
                                    const WXNSmrPtr<IWexaObject>& indication) = 0;
+    // Queues what one change raised, at once; the default queues each in
+    // turn.
+    virtual void deliverIndications(const RaisedIndications& indications)
+    {
+        for (const RaisedIndication& raised : indications)
+            deliverIndication(raised.originatingNamespace, raised.indication);
+    }
 };
 
 }  // namespace qumo

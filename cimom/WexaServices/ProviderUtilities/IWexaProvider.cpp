@@ -125,6 +125,8 @@ void IProvider::processHTTPRequest(WXNGenericHTTPIStream& in, WXNGenericHTTPOStr
 
 IProvider::~IProvider() {}
 
+void IProvider::stopBackgroundWork() {}
+
 }  // namespace qumo
 
 IWexaProvider::IWexaProvider()

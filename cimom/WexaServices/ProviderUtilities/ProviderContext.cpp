@@ -7,6 +7,12 @@ namespace qumo {
 
 IProviderContext::~IProviderContext() {}
 
+void IProviderContext::deliverIndications(const RaisedIndications& indications)
+{
+    for (const RaisedIndication& raised : indications)
+        deliverIndication(raised.originatingNamespace, raised.indication);
+}
+
 ProviderContext::ProviderContext(const WXNSmrPtr<IIndicationManager>& legacyIndicationManager,
                                  const WXNSmrPtr<ISMISIndicationManager>& smisIndicationManager,
                                  const WXNSmrPtr<profile::Manager>& profileManager,
@@ -24,6 +30,11 @@ void ProviderContext::deliverIndication(const WXNString& originatingNamespace,
                                         const WXNSmrPtr<IWexaObject>& indication)
 {
     _smisIndicationManager->deliverIndication(originatingNamespace, indication);
+}
+
+void ProviderContext::deliverIndications(const RaisedIndications& indications)
+{
+    _smisIndicationManager->deliverIndications(indications);
 }
 
 void ProviderContext::deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication)

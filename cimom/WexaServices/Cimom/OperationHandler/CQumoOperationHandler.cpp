@@ -1,5 +1,6 @@
 #include "CQumoOperationHandler.h"
 
+#include "CI_Closure.h"
 #include "IQumoServer.h"
 #include "PulledEnumerationSessionManager.h"
 #include "QumoConfigManager.h"
@@ -31,6 +32,64 @@ void CQumoOperationHandler::_processClosure(CI_Closure* closure) const
 {
     if (closure != nullptr)
         WXNThread::launchKept(closure);
+}
+
+namespace {
+
+// Counted from the request thread, before the work can release it, until
+// the work has run or been discarded.
+class CountedClosure : public CI_Closure {
+public:
+    CountedClosure(qumo::IQumoServer& server, CI_Closure* work) : _server(server), _work(work)
+    {
+        _server.registerRequest();
+    }
+    void apply() override
+    {
+        try {
+            _work->apply();
+        } catch (...) {
+            _end();
+            throw;
+        }
+        _end();
+    }
+
+protected:
+    ~CountedClosure() noexcept(false) override
+    {
+        _end();
+        _work->detach();
+    }
+
+private:
+    void _end()
+    {
+        if (!_counted)
+            return;
+        _counted = false;
+        _server.deRegisterRequest();
+    }
+
+    qumo::IQumoServer& _server;
+    CI_Closure* const _work;
+    bool _counted = true;
+};
+
+}  // namespace
+
+void CQumoOperationHandler::_processCountedClosure(CI_Closure* closure) const
+{
+    if (closure == nullptr)
+        return;
+    CI_Closure* counted;
+    try {
+        counted = new CountedClosure(_server, closure);
+    } catch (...) {
+        closure->detach();
+        throw;
+    }
+    _processClosure(counted);
 }
 
 int CQumoOperationHandler::_transactionTimeout() const

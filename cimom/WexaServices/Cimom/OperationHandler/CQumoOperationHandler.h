@@ -180,6 +180,10 @@ private:
     // Runs the closure on a new thread, taking over the caller's reference;
     // a null closure does nothing.
     void _processClosure(CI_Closure* closure) const;
+    // The same for a provider thread whose transaction ends after it has
+    // released the request thread: the server counts it as a request until
+    // the closure has run, so that a stop does not free its provider first.
+    void _processCountedClosure(CI_Closure* closure) const;
     // The transaction time-out in force now: the setting, else the
     // construction value.
     int _transactionTimeout() const;

@@ -151,10 +151,10 @@ void CQumoOperationHandler::handleInvokeMethod(const WXNSmrPtr<IWexaInvokeMethod
         const WXNSmrPtr<WexaProviderInfo> provider = _findProvider(op);
         if (provider.IsNull())
             throw Support::error(moduleName, "No provider found to handle this request", 6);
-        _processClosure(new FourArgClosure<const WXNSmrPtr<IWexaInvokeMethodOperation>,
-                                           const WXNSmrPtr<WexaProviderInfo>, CI_ManualEvent*,
-                                           const int>(&InvokeMethodClosureFunc, op, provider,
-                                                      &done, _transactionTimeout()));
+        _processCountedClosure(
+            new FourArgClosure<const WXNSmrPtr<IWexaInvokeMethodOperation>,
+                               const WXNSmrPtr<WexaProviderInfo>, CI_ManualEvent*, const int>(
+                &InvokeMethodClosureFunc, op, provider, &done, _transactionTimeout()));
         done.wait();
     });
 }

@@ -135,9 +135,9 @@ void CQumoOperationHandler::_runAndWait(void (*closureFunc)(WXNSmrPtr<Op>, Provi
     // The wait has no limit: the closure sets the event on every path,
     // and the provider transaction guards the provider call.
     CI_ManualEvent done(0);
-    _processClosure(new FourArgClosure<const WXNSmrPtr<Op>, ProviderList, CI_ManualEvent*,
-                                       const int>(closureFunc, op, providers, &done,
-                                                  _transactionTimeout()));
+    _processCountedClosure(
+        new FourArgClosure<const WXNSmrPtr<Op>, ProviderList, CI_ManualEvent*, const int>(
+            closureFunc, op, providers, &done, _transactionTimeout()));
     done.wait();
 }
 

@@ -78,16 +78,36 @@ bool frameHolds(const std::string& data, size_t at, size_t size)
            IndicationStore::checksum(data.data() + at + FRAME_HEAD, length) == readU32(data.data() + at + 4);
 }
 
+// The budget of one read of a segment for looking past damage.
+uint64_t resyncBudget()
+{
+    return IndicationStore::RESYNC_BYTES;
+}
+
 std::string textOf(const WXNString& s)
 {
     return s.isNull() ? std::string() : std::string(s.data(), s.length());
 }
 
+// Every file of the store is opened so: never through a link, never
+// waiting on what is no file.
+int openFile(const std::string& path, int flags, mode_t mode = 0600)
+{
+    return ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+}
+
+// A file the store reads: a regular file (EINVAL for any other kind).
 bool readWhole(const std::string& path, std::string& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     out.clear();
     char chunk[65536];
     for (;;) {
@@ -116,7 +136,7 @@ bool writeBytes(int fd, const std::string& bytes)
 bool writeFileWhole(const std::string& path, const std::string& text)
 {
     const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = openFile(part, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return false;
     if (!writeBytes(fd, text) || ::fdatasync(fd) != 0) {
@@ -182,6 +202,21 @@ uint64_t seqOf(const std::string& name, const char* suffix)
     return seq;
 }
 
+// What an entry of the store is, not following a link.
+enum Kind { MISSING, REGULAR, DIRECTORY, LINK, OTHER };
+
+Kind kindOf(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return MISSING;
+    if (S_ISREG(st.st_mode))
+        return REGULAR;
+    if (S_ISDIR(st.st_mode))
+        return DIRECTORY;
+    return S_ISLNK(st.st_mode) ? LINK : OTHER;
+}
+
 std::vector<std::string> entriesOf(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -211,7 +246,7 @@ void removeLineFolder(const std::string& folder)
 
 void syncFolder(const std::string& folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFile(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -242,7 +277,32 @@ void putDelivery(std::string& out, uint32_t destination, uint32_t subscription,
 }  // namespace
 
 const uint64_t IndicationStore::SEGMENT_BYTES;
+const uint64_t IndicationStore::RESYNC_BYTES;
 const WXNString IndicationStore::INTAKE("\x01intake");
+
+size_t IndicationStore::nextWholeFrame(const std::string& data, size_t from, size_t end, uint64_t& budget)
+{
+    end = std::min(end, data.size());
+    for (size_t at = from; at < end && end - at >= FRAME_HEAD; ++at) {
+        const uint32_t length = readU32(data.data() + at);
+        if (length == 0 || end - at - FRAME_HEAD < length)
+            continue;
+        // Past damage only a record of a kind the store writes is looked
+        // for: most of the bytes of a record that could be read as the
+        // length of a frame start none.
+        const char kind = data[at + FRAME_HEAD];
+        if (kind != OBJECT_RECORD && kind != OLD_OBJECT_RECORD && !isDelivery(kind))
+            continue;
+        if (length > budget) {
+            budget = 0;
+            return end;
+        }
+        budget -= length;
+        if (checksum(data.data() + at + FRAME_HEAD, length) == readU32(data.data() + at + 4))
+            return at;
+    }
+    return end;
+}
 
 uint32_t IndicationStore::checksum(const char* data, size_t size)
 {
@@ -286,6 +346,24 @@ void IndicationStore::error(const std::string& text, const std::string& path, in
     note(text + " " + path + ": " + std::strerror(err), WexaTraceLog::WEXA_ERROR);
 }
 
+bool IndicationStore::isEntry(const std::string& path, bool directory)
+{
+    const Kind kind = kindOf(path);
+    if (kind == MISSING)
+        return false;
+    if (kind == (directory ? DIRECTORY : REGULAR))
+        return true;
+    if (kind == LINK && ::unlink(path.c_str()) == 0) {
+        note("Indication store: " + path + " is a symbolic link, which the store never makes: removed, not followed",
+             WexaTraceLog::WEXA_ERROR);
+        return false;
+    }
+    note("Indication store: " + path + " is not a " + (directory ? "directory" : "regular file") +
+             ": refused, left as it is",
+         WexaTraceLog::WEXA_ERROR);
+    return false;
+}
+
 bool IndicationStore::onDisk() const
 {
     return _opened && _usable;
@@ -317,6 +395,8 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
     }
     ::chmod(_directory.c_str(), 0700);
     const std::string committedPath = _directory + "/" + COMMITTED_FILE;
+    if (kindOf(committedPath) != MISSING && !isEntry(committedPath, false))
+        return restored;
     std::string committed;
     bool committedRead = false;
     if (readWhole(committedPath, committed)) {
@@ -329,7 +409,7 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
     } else {
         committedRead = errno == ENOENT;
     }
-    _commitFd = ::open(committedPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    _commitFd = openFile(committedPath, O_WRONLY | O_CREAT);
     if (_commitFd < 0) {
         error("Indication store: cannot write", committedPath, errno);
         return restored;
@@ -339,6 +419,8 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
         error("Indication store: cannot make", intake, errno);
         return restored;
     }
+    if (!isEntry(intake, true))
+        return restored;
     _usable = true;
     // Without a committed turn that reads, none is cut from the lines.
     if (!committedRead)
@@ -350,7 +432,12 @@ std::vector<std::pair<WXNString, uint64_t> > IndicationStore::open()
         _nextFolder = std::max(_nextFolder, n + 1);
         std::string key;
         const std::string folder = _directory + "/" + name;
-        if (!readWhole(folder + "/key", key) || key.empty()) {
+        if (!isEntry(folder, true))
+            continue;
+        const std::string keyPath = folder + "/key";
+        if (kindOf(keyPath) != REGULAR && kindOf(keyPath) != MISSING && !isEntry(keyPath, false))
+            continue;
+        if (!readWhole(keyPath, key) || key.empty()) {
             note("Indication store: " + folder + " names no destination; left as it is",
                  WexaTraceLog::WEXA_WARNING);
             continue;
@@ -414,13 +501,15 @@ void IndicationStore::scanLine(const std::string& folder, const WXNString& key)
         // The progress of a segment that is gone would be taken for that of
         // a later one of its number.
         if (seqOf(name, ".pos") != 0) {
+            if (!isEntry(folder + "/" + name, false))
+                continue;
             if (present.count(name.substr(0, 16) + ".seg") == 0)
                 ::unlink((folder + "/" + name).c_str());
             continue;
         }
         Segment segment;
         segment.seq = seqOf(name, ".seg");
-        if (segment.seq == 0)
+        if (segment.seq == 0 || !isEntry(folder + "/" + name, false))
             continue;
         // Past a turn the crash left uncommitted nothing of the line stays.
         if (cut) {
@@ -460,6 +549,7 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment, bool intake, boo
     uint64_t committedHere = 0;
     size_t end = data.size();
     bool damaged = false;
+    uint64_t budget = resyncBudget();
     if (data.size() < MAGIC_SIZE || data.compare(0, MAGIC_SIZE, MAGIC) != 0) {
         note("Indication store: " + path + " is damaged: it is no segment; nothing of it is delivered",
              WexaTraceLog::WEXA_ERROR);
@@ -468,9 +558,7 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment, bool intake, boo
     }
     while (at < end) {
         if (!frameHolds(data, at, end)) {
-            size_t next = at + 1;
-            while (next < end && !frameHolds(data, next, end))
-                ++next;
+            const size_t next = nextWholeFrame(data, at + 1, end, budget);
             damaged = true;
             note("Indication store: " + path + " is damaged at byte " + std::to_string(at) + ": " +
                      std::to_string(next - at) + " bytes are skipped" +
@@ -504,8 +592,13 @@ bool IndicationStore::scanSegment(Line& line, Segment& segment, bool intake, boo
         }
         at += FRAME_HEAD + length;
     }
-    if (end < data.size() && end >= MAGIC_SIZE && ::truncate(path.c_str(), static_cast<off_t>(end)) != 0)
-        error("Indication store: cannot cut", path, errno);
+    if (end < data.size() && end >= MAGIC_SIZE) {
+        const int fd = openFile(path, O_WRONLY);
+        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(end)) != 0)
+            error("Indication store: cannot cut", path, errno);
+        if (fd >= 0)
+            ::close(fd);
+    }
     if (end < MAGIC_SIZE)
         end = data.size();
     if (unknown > 0)
@@ -763,8 +856,7 @@ bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& 
     const std::string path = segmentPath(*line, seq, ".seg");
     if (fresh)
         ::unlink(segmentPath(*line, seq, ".pos").c_str());
-    int fd = fresh ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600)
-                   : line->tailFd;
+    int fd = fresh ? openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_APPEND) : line->tailFd;
     if (fd < 0) {
         error("Indication store: cannot make", path, errno);
         if (!known)
@@ -997,7 +1089,7 @@ IndicationStore::Got IndicationStore::fill(Line& line, size_t needed)
         r.at = 0;
     }
     const std::string path = segmentPath(line, segment->seq, ".seg");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY);
     if (fd < 0) {
         error("Indication store: cannot read", path, errno);
         return NOT_READ;
@@ -1037,9 +1129,7 @@ IndicationStore::Got IndicationStore::resync(Line& line)
     const Got got = fill(line, static_cast<size_t>(segment->size - (r.bufferStart + r.at)));
     if (got == NOT_READ)
         return got;
-    size_t next = r.at + 1;
-    while (next < r.buffer.size() && !frameHolds(r.buffer, next, r.buffer.size()))
-        ++next;
+    const size_t next = nextWholeFrame(r.buffer, r.at + 1, r.buffer.size(), r.budget);
     r.at = std::min(next, r.buffer.size());
     return r.at < r.buffer.size() ? READ : SHORT;
 }
@@ -1166,7 +1256,7 @@ void IndicationStore::savePosition(Line& line)
     if (line.posFd < 0 || line.posSeq != head.seq) {
         if (line.posFd >= 0)
             ::close(line.posFd);
-        line.posFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        line.posFd = openFile(path, O_WRONLY | O_CREAT);
         line.posSeq = line.posFd < 0 ? 0 : head.seq;
         if (line.posFd < 0) {
             error("Indication store: cannot write", path, errno);

@@ -16,7 +16,10 @@
 // the committed one: the intake still holds their indications, which are
 // matched again. Records are read back in order; a damaged one costs only
 // itself: reading goes on from the next record whose frame and checksum
-// hold.
+// hold, found with at most RESYNC_BYTES of checksums a read of a segment,
+// so that reading past damage stays linear in what the files hold. Every
+// file is opened never through a link; an entry of another kind than the
+// store keeps there is refused with a line naming it.
 //
 // What is appended becomes durable at sync(), which the manager calls for
 // each group of appends; progress and the committed turn are written in
@@ -67,6 +70,17 @@ public:
 
     // The checksum a record's frame carries of its payload.
     static uint32_t checksum(const char* data, size_t size);
+    // The checksums one read of a segment may compute, in bytes, looking
+    // past damage for the next whole frame: reading on costs at most the
+    // segment's size and this.
+    static const uint64_t RESYNC_BYTES = uint64_t(32) << 20;
+    // The first position in [from, end) of data where a whole frame of a
+    // record of a kind the store writes starts (its length fits, its
+    // checksum holds), or end. Each checksum computed takes its length from
+    // budget; one that would take more than is left ends the search at
+    // end, the budget spent. A start and a read of a segment look with a
+    // budget of RESYNC_BYTES each, so both find the same frames.
+    static size_t nextWholeFrame(const std::string& data, size_t from, size_t end, uint64_t& budget);
 
     // An empty directory or a bound of 0 keeps the lines in memory.
     IndicationStore(const std::string& directory, uint64_t maxBytes, Log log);
@@ -148,6 +162,8 @@ private:
         std::map<uint32_t, WXNSmrPtr<IWexaObject> > objects;
         std::set<uint32_t> unreadObjects;
         uint32_t implicitNext = 0;
+        // Left for looking past damage in this read of the segment.
+        uint64_t budget = RESYNC_BYTES;
     };
     struct Line {
         std::string folder;
@@ -207,6 +223,11 @@ private:
     void dropDoneIntake();
     void note(const std::string& text, WexaTraceLog::Severity severity);
     void error(const std::string& text, const std::string& path, int err);
+    // Whether the entry is there and of the kind the store keeps there (a
+    // directory, else a regular file). One of another kind is refused with
+    // a line naming it; a symbolic link, which the store never makes, is
+    // removed.
+    bool isEntry(const std::string& path, bool directory);
 
     const std::string _directory;
     const uint64_t _maxBytes;

@@ -46,6 +46,9 @@ const WXNString SMISIndicationManager::DEFAULT_INDICATION_NAMESPACE("root/vantor
 const uint32_t SMISIndicationManager::DEFAULT_STORE_MEGABYTES;
 const uint64_t SMISIndicationManager::LINE_MEMORY_BYTES;
 const unsigned SMISIndicationManager::STOP_MATCHING_SECONDS;
+const size_t SMISIndicationManager::PASS_INDICATIONS;
+const uint64_t SMISIndicationManager::PASS_BYTES;
+const size_t SMISIndicationManager::KEEP_INDICATIONS;
 
 namespace {
 
@@ -63,7 +66,6 @@ SMISIndicationManager::SMISIndicationManager()
     : deliveryQueue(nullptr),
       processQueue(nullptr),
       indicationsEnabled(false),
-      indicationIDCounter(0),
       advertisedHost("localhost"),
       retries(newRetrySchedule())
 {

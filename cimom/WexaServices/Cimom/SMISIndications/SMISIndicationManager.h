@@ -106,6 +106,10 @@ public:
     // At a stop, the time the matching of what was raised may take; what is
     // left then waits in the intake for the next start.
     static const unsigned STOP_MATCHING_SECONDS = 20;
+    // The indications one pass of matching takes at most, and the bytes of
+    // their records read from the intake past the first.
+    static const size_t PASS_INDICATIONS = 128;
+    static const uint64_t PASS_BYTES = 4u << 20;
 
     // 0 queue entries means unbounded queues; 0 threads gives each pool
     // one; a pool never gets more than 64 threads.
@@ -140,6 +144,12 @@ public:
                            const WXNSmrPtr<IWexaObject>& indication) override
     {
         return deliverIndicationImpl(originatingNamespace, indication);
+    }
+    // Queues them at once, in order: written to the intake together,
+    // matched in passes of up to PASS_INDICATIONS.
+    void deliverIndications(const RaisedIndications& indications) override
+    {
+        deliverIndicationsImpl(indications);
     }
     virtual void enableIndications() { enableIndicationsImpl(); }
     virtual void disableIndications() { indicationsEnabled = false; }
@@ -191,7 +201,9 @@ public:
     PropertyList getInstanceNamesFromCollection(const WXNSmrPtr<IWexaInstanceName>& collection,
                                                 const WXNString& nameSpace);
 
-    // Normalisation and slicing; neither changes the indication given.
+    // Normalisation and slicing; neither changes the indication given. An
+    // indication without an identifier gets "VANTOR:QUMO." and a number
+    // that no run of the server gives twice (IndicationIdentifiers).
     WXNSmrPtr<IWexaObject> normalizeIndication(const WXNSmrPtr<IWexaObject>& indication);
     WXNSmrPtr<IWexaObject> sliceToParent(const WXNSmrPtr<IWexaObject>& indication,
                                          const WXNSmrPtr<IWexaInstanceName>& classPath);
@@ -279,6 +291,9 @@ protected:
     void processIndication(WXNString originatingNamespace, WXNSmrPtr<IWexaObject> indication);
     void matchIndication(const WXNString& originatingNamespace, WXNSmrPtr<IWexaObject> indication,
                          uint64_t raised, std::vector<WXNSmrPtr<DeliveryInfo> >& matched);
+    // One pass over the interop namespace for the group: what each
+    // indication matched, in the group's order.
+    void matchIndications(const std::vector<Turn>& group, std::vector<WXNSmrPtr<DeliveryInfo> >& matched);
 
     static void log(const char* operation, const WXNString& text,
                     WexaTraceLog::Severity severity);
@@ -297,6 +312,7 @@ private:
     void storeConnectionImpl(const WXNString& destinationName, WXNGenericHTTPOStream* stream);
     bool deliverIndicationImpl(const WXNString& originatingNamespace,
                                const WXNSmrPtr<IWexaObject>& indication);
+    void deliverIndicationsImpl(const RaisedIndications& indications);
     void enableIndicationsImpl();
     void shutdownPools();
     ObjectList cimApiEnumerateInstances(const WXNString& nameSpace, const WXNString& className);
@@ -337,20 +353,30 @@ private:
     static std::shared_ptr<RetrySchedule> newRetrySchedule();
     Outcome deliverOnce(const WXNSmrPtr<DeliveryInfo>& info, uint32_t attemptsMade,
                         uint32_t& retryInterval);
-    void processTurn(Turn turn);
+    // One pass of the group in its turn.
+    void processTurn(uint64_t turn, std::vector<Turn> group);
     uint64_t takeTurn();
-    // Every turn taken is released once, with what its pass matched.
+    // Every turn taken is released once, with what its pass matched: the
+    // pass took count indications, kept of them from the intake, the last
+    // raised in turn raised.
     void releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries, uint64_t raised,
-                     bool kept);
+                     uint64_t count, uint64_t kept);
     void startLines(const std::vector<WXNString>& keys);
     // The deliveries of released passes, by line, for the store.
     typedef std::vector<std::pair<WXNString, std::vector<WXNSmrPtr<DeliveryInfo> > > > ToStore;
     // Keeps them, then lets go of the indications of the intake they came
     // from (fromIntake of them, up to the turn raised).
     void storeDeliveries(const ToStore& batches, uint64_t raised, uint64_t fromIntake);
+    // The line's deliveries kept in the store, those of each indication
+    // whole, KEEP_INDICATIONS indications a write; of a write that does not
+    // fit, each indication's alone, as room is made; how many were kept.
+    static const size_t KEEP_INDICATIONS = 8;
+    uint64_t keep(IndicationStore& store, const WXNString& line,
+                  const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries);
     // The store, opened once, with the lines and the intake an earlier run
     // left in it.
     IndicationStore* openStore();
+    uint64_t nextIdentifier();
     // Starts the lines and the matching of what waits from before the start.
     void restoreLines();
     // Delivers what waits in the line, in order, until it is empty, waits
@@ -364,10 +390,11 @@ private:
     // At stop: the timer ends; without a store, the lines a worker holds
     // run out and the others end.
     void stopRetryTimer();
-    // The intake: a raised indication waits for its write; the writer
-    // thread writes them in groups; pullers on the processing pool take
-    // them in order, as many as the pool has threads.
-    void raise(const WXNString& originatingNamespace, const WXNSmrPtr<IWexaObject>& indication);
+    // The intake: raised indications wait for their write; the writer
+    // thread writes what waits as one group and syncs it; pullers on the
+    // processing pool take them in order, a pass at a time, as many as the
+    // pool has threads.
+    void raise(const RaisedIndications& indications);
     void writeIntake();
     // The intake's syncer, beside the writer.
     void syncIntake();
@@ -389,7 +416,6 @@ private:
     std::mutex closedQueuesLock;
     std::atomic<bool> indicationsEnabled;
     std::mutex subscriptionMutex;
-    std::atomic<uint64_t> indicationIDCounter;
     WXNString advertisedHost;
     mutable std::mutex advertisedHostLock;
     std::shared_ptr<RetrySchedule> retries;

@@ -70,7 +70,7 @@ WXNSmrPtr<IWexaObject> SMISIndicationManager::normalizeIndication(
     if (!modelPath.IsNull())
         copy->addProperty(modelPath);
     if (!hasIdentifier) {
-        const uint64_t number = ++indicationIDCounter;
+        const uint64_t number = nextIdentifier();
         copy->addProperty(textProperty(SMISIndicationFactory::INDICATION_IDENTIFIER,
                                        WXNString("VANTOR:QUMO.") + std::to_string(number).c_str()));
     }

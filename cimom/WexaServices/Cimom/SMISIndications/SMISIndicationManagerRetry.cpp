@@ -27,6 +27,7 @@
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "IdleMemoryTrimmer.h"
+#include "IndicationIdentifiers.h"
 #include "IndicationStore.h"
 #include "SMISIndicationManager.h"
 #include "SMIS_ClosureM.h"
@@ -149,6 +150,8 @@ struct SMISIndicationManager::RetrySchedule {
         // destination's name.
         uint64_t gone = 0;
         WXNString name;
+        // A restored delivery named another destination than the key: told.
+        bool keyTold = false;
     };
     // The deliveries the store did not take while it was full, by line.
     struct Refused {
@@ -164,7 +167,9 @@ struct SMISIndicationManager::RetrySchedule {
     struct Released {
         std::vector<WXNSmrPtr<DeliveryInfo> > deliveries;
         uint64_t raised = 0;
-        bool kept = false;
+        // The indications of the pass, and of them those from the intake.
+        uint64_t count = 0;
+        uint64_t kept = 0;
     };
 
     std::mutex lock;
@@ -184,6 +189,7 @@ struct SMISIndicationManager::RetrySchedule {
 
     std::once_flag storeOnce;
     std::unique_ptr<IndicationStore> store;
+    std::unique_ptr<IndicationIdentifiers> identifiers;
     std::atomic<bool> onDisk{false};
     std::map<WXNString, Refused> refused;
     // The subscriptions that exist, by identity, read once for the
@@ -212,7 +218,7 @@ struct SMISIndicationManager::RetrySchedule {
     std::thread writer;
     size_t pullers = 0;
     bool pullStopped = false;
-    // Taken for matching and not yet released.
+    // Indications taken for matching and not yet released.
     uint64_t inPass = 0;
 };
 
@@ -245,10 +251,19 @@ IndicationStore* SMISIndicationManager::openStore()
             r.raisedTurn = std::max(r.raisedTurn, store->lastTurn());
             r.intakeUnread = onDisk ? store->waiting(IndicationStore::INTAKE) : 0;
         }
+        r.identifiers.reset(new IndicationIdentifiers(
+            onDisk ? store->directory() + "/identifiers" : std::string(),
+            [](const WXNString& text, WexaTraceLog::Severity severity) { log("store", text, severity); }));
         r.store = std::move(store);
         r.onDisk = onDisk;
     });
     return r.store.get();
+}
+
+uint64_t SMISIndicationManager::nextIdentifier()
+{
+    openStore();
+    return retries->identifiers->next();
 }
 
 void SMISIndicationManager::restoreLines()
@@ -285,34 +300,47 @@ void SMISIndicationManager::restoreLines()
 
 // ---- the intake --------------------------------------------------------------
 
-void SMISIndicationManager::raise(const WXNString& originatingNamespace,
-                                  const WXNSmrPtr<IWexaObject>& indication)
+void SMISIndicationManager::raise(const RaisedIndications& indications)
 {
     IndicationStore* store = openStore();
     RetrySchedule& r = *retries;
     std::unique_lock<std::mutex> guard(r.intakeLock);
-    // What waits in memory to be written or matched is bounded: a source
-    // that raises faster is held back.
-    r.intakeChanged.wait(guard, [&] {
-        return r.intakeClosed || intakeBound == 0 || r.pending.size() + r.unwritten.size() < intakeBound;
-    });
-    if (r.intakeClosed) {
-        guard.unlock();
-        log("deliverIndication", WXNString("Error enqueuing closure: ") + "the indication manager is stopped",
-            WexaTraceLog::WEXA_ERROR);
-        return;
+    for (size_t at = 0; at < indications.size();) {
+        // What waits in memory to be written or matched is bounded: a
+        // source that raises faster is held back, and takes what room
+        // there is.
+        r.intakeChanged.wait(guard, [&] {
+            return r.intakeClosed || intakeBound == 0 || r.pending.size() + r.unwritten.size() < intakeBound;
+        });
+        if (r.intakeClosed) {
+            guard.unlock();
+            log("deliverIndication",
+                WXNString("Error enqueuing closure: ") + "the indication manager is stopped; " +
+                    decimal(indications.size() - at) + " indications are not taken",
+                WexaTraceLog::WEXA_ERROR);
+            return;
+        }
+        const size_t room = intakeBound == 0 ? indications.size() - at
+                                             : intakeBound - (r.pending.size() + r.unwritten.size());
+        const size_t end = at + std::min(room, indications.size() - at);
+        const bool toMemory = !r.onDisk || store == nullptr;
+        for (; at < end; ++at) {
+            const Turn turn{indications[at].originatingNamespace, indications[at].indication, 0, ++r.raisedTurn,
+                            false};
+            if (toMemory)
+                r.unwritten.push_back(turn);
+            else
+                r.pending.push_back(turn);
+        }
+        if (toMemory) {
+            startPullers(guard);
+            continue;
+        }
+        if (!r.writer.joinable())
+            r.writer = std::thread(&SMISIndicationManager::writeIntake, this);
+        if (!r.writing)
+            r.intakeWake.notify_one();
     }
-    const Turn turn{originatingNamespace, indication, 0, ++r.raisedTurn, false};
-    if (!r.onDisk || store == nullptr) {
-        r.unwritten.push_back(turn);
-        startPullers(guard);
-        return;
-    }
-    r.pending.push_back(turn);
-    if (!r.writer.joinable())
-        r.writer = std::thread(&SMISIndicationManager::writeIntake, this);
-    if (!r.writing)
-        r.intakeWake.notify_one();
 }
 
 void SMISIndicationManager::writeIntake()
@@ -425,21 +453,27 @@ void SMISIndicationManager::pull()
 {
     RetrySchedule& r = *retries;
     for (;;) {
-        Turn turn{WXNString(), WXNSmrPtr<IWexaObject>(), 0, 0, false};
+        std::vector<Turn> group;
+        uint64_t turn = 0;
         std::vector<WXNString> texts;
         {
             std::unique_lock<std::mutex> guard(r.intakeLock);
-            bool taken = false;
             // What is matched waits in memory until its group is kept: the
-            // pullers keep within a bound of it.
-            while (!taken && !r.pullStopped && r.inPass < MATCHED_AHEAD &&
+            // pullers keep within a bound of it. A pass takes what waits,
+            // up to its bound, in the order raised.
+            while (group.empty() && !r.pullStopped && r.inPass < MATCHED_AHEAD &&
                    (r.intakeUnread > 0 || !r.unwritten.empty())) {
+                const size_t want =
+                    static_cast<size_t>(std::min<uint64_t>(PASS_INDICATIONS, MATCHED_AHEAD - r.inPass));
                 if (r.intakeUnread > 0) {
                     // In the order written; the intake is read under its lock,
-                    // so that the order taken is the order raised.
+                    // so that the order taken is the order raised. Never past
+                    // what the writer has counted: what it writes meanwhile
+                    // is counted once it is written.
                     size_t unreadable = 0;
-                    const std::vector<WXNSmrPtr<DeliveryInfo> > got =
-                        r.store->read(IndicationStore::INTAKE, 1, UINT64_MAX, unreadable);
+                    const std::vector<WXNSmrPtr<DeliveryInfo> > got = r.store->read(
+                        IndicationStore::INTAKE, static_cast<size_t>(std::min<uint64_t>(want, r.intakeUnread)),
+                        PASS_BYTES, unreadable);
                     r.intakeUnread -= std::min<uint64_t>(r.intakeUnread, got.size() + unreadable);
                     if (unreadable > 0) {
                         r.store->ack(IndicationStore::INTAKE, 0);
@@ -452,18 +486,20 @@ void SMISIndicationManager::pull()
                             break;
                         continue;
                     }
-                    turn = Turn{got.front()->getOriginatingNamespace(), got.front()->getIndication(), 0,
-                                got.front()->getTurn(), true};
+                    for (const WXNSmrPtr<DeliveryInfo>& info : got)
+                        group.push_back(
+                            Turn{info->getOriginatingNamespace(), info->getIndication(), 0, info->getTurn(), true});
                 } else {
-                    turn = r.unwritten.front();
-                    r.unwritten.pop_front();
+                    while (group.size() < want && !r.unwritten.empty()) {
+                        group.push_back(r.unwritten.front());
+                        r.unwritten.pop_front();
+                    }
                     if (r.unwritten.empty())
                         r.unwrittenLogged = false;
                     r.intakeChanged.notify_all();
                 }
-                taken = true;
             }
-            if (!taken) {
+            if (group.empty()) {
                 --r.pullers;
                 r.intakeChanged.notify_all();
                 const bool drained = r.pullers == 0 && r.intakeUnread == 0 && r.unwritten.empty();
@@ -475,12 +511,12 @@ void SMISIndicationManager::pull()
                     IdleMemoryTrimmer::serverIdle();
                 return;
             }
-            turn.turn = takeTurn();
-            ++r.inPass;
+            turn = takeTurn();
+            r.inPass += group.size();
         }
         for (const WXNString& text : texts)
             log("processIndication", text, WexaTraceLog::WEXA_ERROR);
-        processTurn(turn);
+        processTurn(turn, std::move(group));
     }
 }
 
@@ -533,7 +569,7 @@ uint64_t SMISIndicationManager::takeTurn()
 }
 
 void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<DeliveryInfo> > deliveries,
-                                        uint64_t raised, bool kept)
+                                        uint64_t raised, uint64_t count, uint64_t kept)
 {
     RetrySchedule& r = *retries;
     uint64_t released = 0;
@@ -542,6 +578,7 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
         RetrySchedule::Released& slot = r.matched[turn];
         slot.deliveries.swap(deliveries);
         slot.raised = raised;
+        slot.count = count;
         slot.kept = kept;
         // One releaser at a time, in turn order; a pass that is done before
         // those of earlier turns waits in the map.
@@ -562,9 +599,9 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
                 std::swap(pass, r.matched.begin()->second);
                 r.matched.erase(r.matched.begin());
                 ++r.nextTurn;
-                ++released;
+                released += pass.count;
                 lastRaised = std::max(lastRaised, pass.raised);
-                fromIntake += pass.kept ? 1 : 0;
+                fromIntake += pass.kept;
                 for (const WXNSmrPtr<DeliveryInfo>& info : pass.deliveries) {
                     const WXNString key = pathTextOf(info->getDestination());
                     const auto group = groupOf.emplace(key, byLine.size());
@@ -594,13 +631,51 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
     startPullers(guard);
 }
 
+uint64_t SMISIndicationManager::keep(IndicationStore& store, const WXNString& line,
+                                     const std::vector<WXNSmrPtr<DeliveryInfo> >& deliveries)
+{
+    typedef std::vector<WXNSmrPtr<DeliveryInfo> > Deliveries;
+    // Each indication's deliveries, by where they end.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= deliveries.size(); ++i)
+        if (i == deliveries.size() || deliveries[i]->getTurn() != deliveries[i - 1]->getTurn())
+            ends.push_back(i);
+    const auto part = [&](size_t from, size_t to) {
+        return Deliveries(deliveries.begin() + static_cast<std::ptrdiff_t>(from),
+                          deliveries.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    uint64_t kept = 0;
+    size_t from = 0;
+    for (size_t e = 0; e < ends.size();) {
+        // A few indications a write: the segments stay the size they are
+        // meant to be, so that a full store gives up room in small parts.
+        const size_t last = std::min(ends.size(), e + KEEP_INDICATIONS);
+        const size_t to = ends[last - 1];
+        const bool whole = store.append(line, part(from, to));
+        if (whole || last - e == 1) {
+            kept += whole ? to - from : 0;
+            from = to;
+            e = last;
+            continue;
+        }
+        for (; e < last; ++e) {
+            if (store.append(line, part(from, ends[e])))
+                kept += ends[e] - from;
+            from = ends[e];
+        }
+    }
+    return kept;
+}
+
 void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t raised, uint64_t fromIntake)
 {
     IndicationStore* store = openStore();
     RetrySchedule& r = *retries;
-    std::vector<bool> kept;
+    // Of each line's deliveries, those kept: all at once when they fit;
+    // else each indication's in turn, as room is made for it.
+    std::vector<uint64_t> kept;
     for (const auto& batch : batches)
-        kept.push_back(store != nullptr && store->append(batch.first, batch.second));
+        kept.push_back(store == nullptr ? 0 : keep(*store, batch.first, batch.second));
     if (store != nullptr) {
         // On disk before the indications they came from go from the intake.
         if (!batches.empty())
@@ -622,10 +697,11 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t rai
         std::lock_guard<std::mutex> guard(r.lock);
         for (size_t i = 0; i < batches.size(); ++i) {
             const WXNString& key = batches[i].first;
-            const uint64_t n = batches[i].second.size();
+            const uint64_t n = kept[i];
+            const uint64_t notKept = batches[i].second.size() - n;
             RetrySchedule::Line& line = r.lines[key];
-            line.storing -= std::min(line.storing, n);
-            if (kept[i]) {
+            line.storing -= std::min(line.storing, n + notKept);
+            if (n > 0) {
                 line.stored += n;
                 // More waits than the line holds in memory (the one on its
                 // way aside): the rest waits in the store.
@@ -641,11 +717,12 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t rai
                                        WexaTraceLog::WEXA_INFORMATION);
                 }
                 auto episode = r.refused.find(key);
-                if (episode != r.refused.end()) {
+                if (episode != r.refused.end() && notKept == 0) {
                     lines.emplace_back(episode->second.text(), WexaTraceLog::WEXA_ERROR);
                     r.refused.erase(episode);
                 }
-            } else {
+            }
+            if (notKept > 0) {
                 RetrySchedule::Refused& episode = r.refused[key];
                 if (episode.count == 0) {
                     episode.destination = line.name;
@@ -662,7 +739,7 @@ void SMISIndicationManager::storeDeliveries(const ToStore& batches, uint64_t rai
                             " wait in its line, " + decimal(r.onDisk ? line.stored : 0) + " in the store",
                         WexaTraceLog::WEXA_ERROR);
                 }
-                episode.count += n;
+                episode.count += notKept;
             }
             if (line.stored > 0 && !line.running && !line.retrying && !r.holding &&
                 !(r.stopping && !r.onDisk)) {
@@ -819,6 +896,19 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
                 if (l.name.isNull() && !taken.empty())
                     l.name = getPropertyValueByName(taken.front()->getDestination(), "Name");
                 std::vector<std::pair<WXNString, WexaTraceLog::Severity> > texts;
+                // A line is kept under its destination's path: one kept
+                // before the start under another (its key file altered)
+                // still delivers to the destination its records name.
+                for (size_t i = 0; i < restoredNow && i < taken.size() && !l.keyTold; ++i) {
+                    const WXNString named = pathTextOf(taken[i]->getDestination());
+                    if (named.equalsIgnoreCase(destinationKey))
+                        continue;
+                    l.keyTold = true;
+                    texts.emplace_back("Indication store: deliveries kept under the destination '" + destinationKey +
+                                           "' name the destination '" + named +
+                                           "': its line's key was altered; they go to the one they name",
+                                       WexaTraceLog::WEXA_WARNING);
+                }
                 if (unreadable > 0)
                     texts.emplace_back("Indication store: " + decimal(unreadable) + " deliveries to " +
                                            destinationKey + " could not be read back",

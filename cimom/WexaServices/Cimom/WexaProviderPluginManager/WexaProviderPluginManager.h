@@ -116,6 +116,11 @@ public:
     // returns when all have finished.
     void postStartProviders();
     void postStartupComplete();
+    // A stop, once the requests have ended and before indications are
+    // disabled: every started provider ends its background work
+    // (IProvider::stopBackgroundWork), each on a thread of its own, all at
+    // once; returns when all have. A failure is logged and the others go on.
+    void stopBackgroundWork();
     // Shuts every started provider down on its own thread, the provider
     // named "PersistenceProvider" last and alone; returns when all are done.
     // With keepObjects (requests were abandoned and may still run inside

@@ -1,5 +1,9 @@
 // The provider manager's start-up, post-start-up and shutdown phases, and
 // the requests' wait for the start-up of the providers they need.
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "CIMOMException.h"
 #include "IProvider.h"
 #include "IQumoServer.h"
@@ -287,6 +291,37 @@ void WexaProviderPluginManager::postStartupComplete()
                     WexaTraceLog::WEXA_ERROR);
         }
     }
+}
+
+void WexaProviderPluginManager::stopBackgroundWork()
+{
+    if (_isPluginManagerShuttingDown)
+        return;
+    const auto stopOne = [](const WXNSmrPtr<WexaProviderInfo>& provider, qumo::IProvider* object) {
+        try {
+            object->stopBackgroundWork();
+        } catch (...) {
+            logLine(PluginMgr,
+                    "stopBackgroundWork failed for provider " + provider->getName() + ". Attempting to continue. ",
+                    WexaTraceLog::WEXA_ERROR);
+        }
+    };
+    std::vector<std::thread> stopping;
+    WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
+    while (it()) {
+        const WXNSmrPtr<WexaProviderInfo> provider = it.key();
+        qumo::IProvider* object = provider->getProvider();
+        if (!provider->isStarted() || object == nullptr)
+            continue;
+        try {
+            stopping.emplace_back(stopOne, provider, object);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one in turn.
+            stopOne(provider, object);
+        }
+    }
+    for (std::thread& t : stopping)
+        t.join();
 }
 
 void WexaProviderPluginManager::shutdownProviders(bool keepObjects)

@@ -38,6 +38,7 @@
 #include "IWexaValue.h"
 #include "OoppItemProvider.h"
 #include "ProviderTestLog.h"
+#include "TestQuery.h"
 #include "WXNLog.h"
 #include "WexaBaseException.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -81,12 +82,26 @@ public:
     };
     void deliverIndication(const WXNString& ns, const WXNSmrPtr<IWexaObject>& indication) override
     {
+        deliverIndications(qumo::RaisedIndications{qumo::RaisedIndication{ns, indication}});
+    }
+    void deliverIndications(const qumo::RaisedIndications& indications) override
+    {
         std::unique_lock<std::mutex> guard(lock);
         // A server whose queues are full takes nothing until let go.
-        ++offered;
+        offered += indications.size();
         changed.notify_all();
         changed.wait(guard, [this] { return !held; });
-        got.push_back({ns.data(), indication});
+        for (const qumo::RaisedIndication& r : indications)
+            got.push_back({r.originatingNamespace.data(), r.indication});
+        handOffs.push_back(indications.size());
+    }
+    // How many each hand-off held, in order.
+    std::vector<size_t> takeHandOffs()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<size_t> out;
+        out.swap(handOffs);
+        return out;
     }
     void hold(bool on)
     {
@@ -127,23 +142,10 @@ private:
     bool held = false;
     size_t offered = 0;
     std::vector<Delivery> got;
+    std::vector<size_t> handOffs;
 };
 
-class Query : public IQueryStatement {
-public:
-    Query(const char* language, const char* query) : language(language), query(query) {}
-    WXNString getQueryLanguage() const override { return language; }
-    WXNString getQuery() const override { return query; }
-    QUERY_VALIDATE validate() override { return QUERY_VALIDATE_SUCCESS; }
-    PropertyList getPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getSelectPropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    PropertyList getWherePropertyList(const WXNSmrPtr<IWexaInstanceName>&) const override { return PropertyList(); }
-    ClassList getClassList() const override { return ClassList(); }
-    bool isMatch(const WXNSmrPtr<IWexaObject>&, const WXNString&) const override { return true; }
-
-private:
-    WXNString language, query;
-};
+using tirsaprovtest::Query;
 
 WXNSmrPtr<IQueryStatement> query(const char* language = "DMTF:CQL",
                                  const char* text = "SELECT * FROM CIM_AlertIndication")
@@ -306,13 +308,15 @@ protected:
     }
     // Raises alerts through the provider's own method: identifiers
     // prefix-1 .. prefix-count.
-    void raise(const std::string& prefix, unsigned count = 1)
+    // A batch given: handed over that many at a time.
+    void raise(const std::string& prefix, unsigned count = 1, unsigned batch = 0)
     {
         api::InstanceRef target = item(0);
         api::ParameterSet parameters;
         const api::MethodDef& method = target->getClass().getMethod("RaiseAlert", false);
         parameters.add(api::Parameter(method.getParameter("Count"), api::Value(count, api::Type::TYPE_UINT32)));
         parameters.add(api::Parameter(method.getParameter("Identifier"), api::Value(prefix, api::Type::TYPE_STRING)));
+        parameters.add(api::Parameter(method.getParameter("Batch"), api::Value(batch, api::Type::TYPE_UINT32)));
         target->invokeMethod("RaiseAlert", parameters);
     }
     // Hands the manager an alert for the record's subscription, as the
@@ -410,13 +414,19 @@ TEST_F(IndicationTest, SameNamesGetDistinctObjectsAndTheLaterRecordTakesTheNameI
     EXPECT_EQ(std::vector<std::string>{"twin-1"}, identifiers());
     EXPECT_EQ(std::vector<std::string>(), serverLog().take());
 
-    // A disable forgets both and leaves neither enabled in the session.
+    // A disable delivers nothing and keeps both, so that what still
+    // arrives is counted; an enable tells the count and delivers again.
     manager->enable(false);
-    EXPECT_EQ("4", text(*first->f_subscription, "SubscriptionState"));
-    EXPECT_EQ("4", text(*second->f_subscription, "SubscriptionState"));
-    manager->enable(true);
-    raise("after");
+    EXPECT_EQ("2", text(*first->f_subscription, "SubscriptionState"));
+    EXPECT_EQ("2", text(*second->f_subscription, "SubscriptionState"));
+    raise("while-off");
     EXPECT_EQ(std::vector<std::string>(), identifiers());
+    manager->enable(true);
+    EXPECT_EQ(std::vector<std::string>{"2|1 indications arrived while indications were disabled and were not "
+                                       "delivered"},
+              serverLog().take());
+    raise("after");
+    EXPECT_EQ(std::vector<std::string>{"after-1"}, identifiers());
 }
 
 TEST_F(IndicationTest, UnsubscribeFindsTheNameInWithoutRegardToCaseAndLogsWhatItDoesNotFind)
@@ -486,8 +496,8 @@ TEST_F(IndicationTest, EnableAndDisable)
         {false, 4, 1, "2"},  // already disabled: nothing changes
         {true, 2, 1, "2"},
         {true, 2, 1, "2"},  // already enabled
-        {false, 4, 0, "4"},
-        {true, 2, 0, "4"},  // re-enabling brings nothing back
+        {false, 4, 1, "2"},  // kept, so that what arrives is counted
+        {true, 2, 1, "2"},   // and delivered again
     };
     for (const Step& s : steps) {
         EXPECT_EQ(0, manager->enable(s.flag));
@@ -496,24 +506,35 @@ TEST_F(IndicationTest, EnableAndDisable)
         EXPECT_EQ(s.records, manager->namesOut().size());
         EXPECT_EQ(s.subscriptionState, text(*r->f_subscription, "SubscriptionState"));
     }
-    // The forgotten subscription is not found any more.
-    EXPECT_EQ(6, manager->unsubscribe(a, query()));
+    // The alert raised before the first enable was counted, and told then.
+    EXPECT_EQ(std::vector<std::string>{"2|1 indications arrived while indications were disabled and were not "
+                                       "delivered"},
+              serverLog().take());
     raise("on");
+    EXPECT_EQ(std::vector<std::string>{"on-1"}, identifiers());
+    EXPECT_EQ(0, manager->unsubscribe(a, query()));
+    raise("gone");
     EXPECT_EQ(std::vector<std::string>(), identifiers());
 
     // Mirrored while disabled: a disable leaves it alone, the plug-in's
-    // shutdown does not.
+    // shutdown does not, and tells what arrived meanwhile.
     manager->enable(false);
     const WXNSmrPtr<IWexaInstanceName> b = subscriptionName("b", "b");
     ASSERT_EQ(0, manager->subscribe(b, query()));
     const Indication::SubscriptionRef late = record(b);
     EXPECT_EQ(0, manager->enable(false));
     EXPECT_EQ("2", text(*late->f_subscription, "SubscriptionState"));
+    raise("late", 3);
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
     manager->shutdown();
     EXPECT_EQ(4, manager->state());
     EXPECT_EQ("4", text(*late->f_subscription, "SubscriptionState"));
     EXPECT_EQ(std::vector<std::string>(), manager->namesIn());
     EXPECT_EQ(std::vector<std::string>(), manager->namesOut());
+    EXPECT_EQ(std::vector<std::string>{"2|3 indications arrived while indications were disabled and were not "
+                                       "delivered"},
+              serverLog().take());
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
 }
 
 // Through the provider's own method and the object layer's queue: the
@@ -574,6 +595,34 @@ TEST_F(IndicationTest, TheSenderOnlyPutsIndicationsInLineAndTheServerGetsEachInO
     for (int i = 1; i <= 50; ++i)
         expected.push_back("held-" + std::to_string(i));
     EXPECT_EQ(expected, identifiers());
+    EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+std::vector<std::string> numbered(const std::string& prefix, unsigned from, unsigned to)
+{
+    std::vector<std::string> out;
+    for (unsigned i = from; i <= to; ++i)
+        out.push_back(prefix + "-" + std::to_string(i));
+    return out;
+}
+
+// What one change raised reaches the server in one hand-off, however many
+// it holds; what is raised alone, one by one.
+TEST_F(IndicationTest, WhatIsRaisedTogetherReachesTheServerInOneHandOff)
+{
+    manager->enable(true);
+    ASSERT_EQ(0, manager->subscribe(subscriptionName("one", "h"), query()));
+    raise("batch", 5, 5);
+    EXPECT_EQ(numbered("batch", 1, 5), identifiers());
+    EXPECT_EQ(std::vector<size_t>{5}, recorder->takeHandOffs());
+    // Past what the line holds: it waits for the line, and goes whole.
+    raise("large", 600, 600);
+    raise("alone", 2);
+    std::vector<std::string> expected = numbered("large", 1, 600);
+    for (const std::string& id : numbered("alone", 1, 2))
+        expected.push_back(id);
+    EXPECT_EQ(expected, identifiers());
+    EXPECT_EQ((std::vector<size_t>{600, 1, 1}), recorder->takeHandOffs());
     EXPECT_EQ(std::vector<std::string>(), serverLog().take());
 }
 

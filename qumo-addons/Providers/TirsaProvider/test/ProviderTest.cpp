@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "CWexaValue.h"
 #include "IManager.h"
 #include "IProviderContext.h"
+#include "IQueryStatement.h"
 #include "IQumoServer.h"
 #include "ISecurityToken.h"
 #include "ISMISSubscriptionManager.h"
@@ -47,6 +49,8 @@
 #include "manager/Intrinsic.h"
 #include "manager/TirsaProvider.h"
 #include "ProviderTestLog.h"
+#include "TestQuery.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/IHostLifeLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
 extern "C" qumo::IProvider* getWexaTirsaProvider(WexaProviderArgument* argument);
@@ -78,6 +82,30 @@ std::vector<std::string> linesStarting(const std::string& prefix)
 class Context : public qumo::IProviderContext {
 public:
     void deliverIndication(const WXNString&, const WXNSmrPtr<IWexaObject>&) override {}
+    // The identifiers handed over, in order.
+    void deliverIndications(const qumo::RaisedIndications& indications) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (const qumo::RaisedIndication& r : indications) {
+            const WXNSmrPtr<IWexaProperty> id =
+                r.indication->getPropertyByName(WXNString("IndicationIdentifier"), true);
+            delivered.push_back(id.IsNull() ? std::string() : std::string(id->getValue()->getAsString().data()));
+        }
+        arrived.notify_all();
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> out;
+        out.swap(delivered);
+        return out;
+    }
+    // Waits up to 60 s until n have arrived; whether they did.
+    bool awaitDelivered(size_t n)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return arrived.wait_for(hold, std::chrono::seconds(60), [&] { return delivered.size() >= n; });
+    }
     void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>&) override {}
     WXNSmrPtr<qumo::profile::IManager> getProfileManager() override
     {
@@ -98,6 +126,11 @@ public:
     void setListeningUrl(const WXNString&) override {}
 
     qumo::IQumoServer* server = nullptr;
+
+private:
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<std::string> delivered;
 
 protected:
     WXNSmrPtr<qumo::ISMISSubscriptionManager> getSMISSubscriptionManager() override
@@ -381,6 +414,72 @@ TEST(ProviderEntry, ReleaseFreesOnlyProvidersThatWereShutDown)
     serverLog().take();
 }
 
+// Holds whoever drops its last count: the life-log registry's lock stays
+// taken meanwhile (the registry lets go of a replaced log under it).
+class BlockingLifeLog : public com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog {
+public:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool blocking = false;
+        bool released = false;
+    };
+    explicit BlockingLifeLog(Gate& g) : gate(g) {}
+    ~BlockingLifeLog() override
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        gate.blocking = true;
+        gate.changed.notify_all();
+        gate.changed.wait(hold, [this] { return gate.released; });
+    }
+    void hostLine(bool, const std::string&) override {}
+
+private:
+    Gate& gate;
+};
+
+// A sibling's release deletes every provider marked shut down: the mark
+// is the last thing shutdown does, so a provider still in its last step
+// (here held at the life log's release) is not marked yet.
+TEST(ProviderEntry, AProviderIsMarkedShutDownOnlyOnceItsShutdownIsOver)
+{
+    using com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl;
+    qumo::IProvider* provider = entry("TirsaProvider:Marked");
+    ASSERT_NE(nullptr, provider);
+    TirsaProvider& bridge = dynamic_cast<TirsaProvider&>(*provider);
+    BlockingLifeLog::Gate gate;
+    OOPPControllerImpl::setLifeLog(std::make_shared<BlockingLifeLog>(gate));
+    std::thread holder([] { OOPPControllerImpl::setLifeLog(nullptr); });
+    {
+        std::unique_lock<std::mutex> hold(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(hold, std::chrono::seconds(30), [&] { return gate.blocking; }));
+    }
+    std::atomic<bool> returned{false};
+    std::thread stopping([&] {
+        failureOf([&] { provider->shutdown(); });
+        returned = true;
+    });
+    // Its last step waits for the registry: it must not be marked before
+    // that step is done.
+    bool marked = false;
+    for (int i = 0; i < 500 && !marked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        marked = bridge.hasShutDown();
+    }
+    EXPECT_FALSE(marked) << "marked shut down while its shutdown still ran";
+    EXPECT_FALSE(returned.load());
+    {
+        std::lock_guard<std::mutex> hold(gate.lock);
+        gate.released = true;
+        gate.changed.notify_all();
+    }
+    holder.join();
+    stopping.join();
+    EXPECT_TRUE(bridge.hasShutDown());
+    deleteWexaTirsaProvider();
+    serverLog().take();
+}
+
 // ---- configured mode over the two test providers
 
 class Configured : public ::testing::Test {
@@ -394,7 +493,9 @@ protected:
         ::dlopen(TP_TEST_LIB_DIR "/libTirsaFrameworkTestProvider.so",
                  RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
         const std::string dir = makeDir("plugins");
-        writeFile(dir + "/TirsaProvider.conf", configuration(dir));
+        // The items' pid file, where their background work notes its end.
+        writeFile(dir + "/TirsaProvider.conf", configuration(dir) + "TirsaProvider/" + SESSION +
+                                                   "provider.OoppTest.pidfile=" + dir + "/items.pid\n");
         setPluginDir(dir);
         items = entry("TirsaProvider:OoppTest");
         disks = entry("TirsaProvider:FwTest");
@@ -775,6 +876,61 @@ TEST_F(Configured, ASubscriptionWithoutACallerIsAuthorized)
     Call call(*items, "TEST_OoppItem", "authorizeSubscription");
     EXPECT_EQ(CIM_SUCCESS,
               items->authorizeSubscription(WXNInstanceName(), classes, WXNSmrPtr<IQueryStatement>()));
+}
+
+// The count of the last "raised <n>" line of the item provider's pid file;
+// -1 when there is none.
+long raisedInBackground(const std::string& pidfile)
+{
+    long n = -1;
+    std::ifstream in(pidfile.c_str());
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 7, "raised ") == 0)
+            n = std::stol(line.substr(7));
+    return n;
+}
+
+// A stop's step before indications are disabled: the item provider's own
+// thread raises batches; the bridge has its session end that work (the
+// batch on its way finished) and hands the server all it raised before
+// stopBackgroundWork returns. Requests are still served after it.
+TEST_F(Configured, StoppingTheBackgroundWorkDeliversAllItRaisedFirst)
+{
+    const WXNInstanceName subscription = nameOf("interop:CIM_IndicationSubscription.Name=\"bg\"");
+    const WXNSmrPtr<IQueryStatement> query(
+        new tirsaprovtest::Query("DMTF:CQL", "SELECT * FROM CIM_AlertIndication"));
+    ASSERT_EQ(CIM_SUCCESS, items->activateSubscription(subscription, qumo::IProvider::ClassList(), query));
+    ASSERT_EQ(CIM_SUCCESS, items->enableIndications());
+    configuredContext->take();
+    const char* const item = "root/oopptest:TEST_OoppItem.Id=\"item0\"";
+    WXNParameterList out(new WXNValSlist<WXNParameter>());
+    {
+        Call call(*items, "TEST_OoppItem", "RaiseInBackground");
+        items->executeMethod("root/oopptest", nameOf(item), "RaiseInBackground",
+                             parameters({{"Batch", uint32Value(7)}, {"Identifier", stringValue("bg")},
+                                         {"Milliseconds", uint32Value(1)}}),
+                             out, call.transaction);
+    }
+    // Under way: three batches at least have come.
+    ASSERT_TRUE(configuredContext->awaitDelivered(21));
+    items->stopBackgroundWork();
+    const std::vector<std::string> delivered = configuredContext->take();
+    const long raised = raisedInBackground(workDir() + "/plugins/items.pid");
+    ASSERT_GE(raised, 21);
+    EXPECT_EQ(0, raised % 7);
+    std::vector<std::string> expected;
+    for (long i = 1; i <= raised; ++i)
+        expected.push_back("bg-" + std::to_string(i));
+    EXPECT_EQ(expected, delivered);
+    // Nothing is raised after it; the provider still answers.
+    EXPECT_EQ(raised, raisedInBackground(workDir() + "/plugins/items.pid"));
+    {
+        Call call(*items, "TEST_OoppItem", "GetInstance");
+        EXPECT_FALSE(items->getInstance("root/oopptest", nameOf(item), call.transaction).IsNull());
+    }
+    EXPECT_EQ(CIM_SUCCESS, items->disableIndications());
+    EXPECT_EQ(CIM_SUCCESS, items->deactivateSubscription(subscription, qumo::IProvider::ClassList(), query));
+    serverLog().take();
 }
 
 class QuietObserver : public IWexaSubscriber {

@@ -296,7 +296,11 @@ public:
 
     explicit TestProvider(const char* name) : name(name) {}
 
-    class Transaction : public IWexaTransaction {};
+    class Transaction : public IWexaTransaction {
+    public:
+        explicit Transaction(int number) : number(number) {}
+        const int number;  // of the provider's transactions since the reset, from 1
+    };
 
     void reset()
     {
@@ -313,6 +317,8 @@ public:
         starts = ends = 0;
         _released = false;
         _hanging = false;
+        heldEnd = 0;
+        _endHeld = false;
         propertyLists.clear();
         createdName = WXNSmrPtr<IWexaInstanceName>();
         outParameters.clear();
@@ -321,7 +327,7 @@ public:
         methodMode = ANSWER;
     }
 
-    // Ends a HANG.
+    // Ends a HANG, and lets a held end go on.
     void release()
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -333,6 +339,12 @@ public:
     {
         std::unique_lock<std::mutex> lock(_mutex);
         return _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _hanging; });
+    }
+    // Waits until the end of transaction heldEnd waits; false after 30 s.
+    bool waitUntilEndHeld()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _endHeld; });
     }
     std::vector<std::string> callLog() const
     {
@@ -364,11 +376,17 @@ public:
         ++starts;
         queries.push_back(text(info->getClientQueryLanguage()) + "|" +
                           text(info->getClientQueryString()));
-        return WXNSmrPtr<IWexaTransaction>(new Transaction());
+        return WXNSmrPtr<IWexaTransaction>(new Transaction(starts));
     }
-    void endTransaction(WXNSmrPtr<IWexaTransaction>) override
+    void endTransaction(WXNSmrPtr<IWexaTransaction> transaction) override
     {
-        std::lock_guard<std::mutex> lock(_mutex);
+        std::unique_lock<std::mutex> lock(_mutex);
+        const Transaction* ending = dynamic_cast<const Transaction*>(transaction.Get());
+        if (ending != nullptr && ending->number == heldEnd) {
+            _endHeld = true;
+            _changed.notify_all();
+            _changed.wait_for(lock, std::chrono::seconds(60), [this] { return _released; });
+        }
         ++ends;
     }
 
@@ -535,6 +553,9 @@ public:
     WXNSmrPtr<IWexaValue> returnValue;
     WXNParameterList lastInParameters;
     Mode methodMode = ANSWER;
+    // The transaction (from 1) whose end waits until release(), at most
+    // 60 s; 0 holds none.
+    int heldEnd = 0;
 
 private:
     // The single-result operations' failures; called with the lock held.
@@ -583,6 +604,7 @@ private:
     int ends = 0;
     bool _released = false;
     bool _hanging = false;
+    bool _endHeld = false;
 };
 
 // The server object of the tests: every rule of IQumoServer over the real
@@ -590,7 +612,11 @@ private:
 class TestServer : public qumo::IQumoServer {
 public:
     WXNSmrPtr<IWexaOperationHandler> getOperationHandler() const override { return handler; }
+    // Counted as the server counts requests, for which a stop waits.
+    void registerRequest() override { ++requests; }
+    void deRegisterRequest() override { --requests; }
     WXNSmrPtr<IWexaOperationHandler> handler;
+    std::atomic<int> requests{0};
 };
 
 struct Registration {

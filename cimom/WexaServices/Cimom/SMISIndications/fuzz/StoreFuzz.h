@@ -492,13 +492,15 @@ inline bool isDelivery(char kind)
 // With fix, the frames of a segment whose length fits, from past the
 // magic up to the first cut short or empty, get their payload's checksum;
 // answers where they end. Without, the whole frames a reader finds: each
-// after the one before, or past damage the next whole one on; answers
-// where the last ends.
+// after the one before, or past damage the next whole one on, looked for
+// as the store looks (IndicationStore::nextWholeFrame, its budget for one
+// read of the segment); answers where the last ends.
 inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = nullptr,
                           Payloads* payloads = nullptr, bool* skipped = nullptr)
 {
     size_t at = MAGIC_SIZE;
     size_t end = MAGIC_SIZE;
+    uint64_t budget = qumo::IndicationStore::RESYNC_BYTES;
     if (skipped != nullptr)
         *skipped = false;
     while (segment.size() >= at + FRAME_HEAD) {
@@ -512,7 +514,7 @@ inline size_t wholeFrames(std::string& segment, bool fix, size_t* deliveries = n
         } else if (!frameHolds(segment, at, segment.size())) {
             if (skipped != nullptr)
                 *skipped = true;
-            ++at;
+            at = qumo::IndicationStore::nextWholeFrame(segment, at + 1, segment.size(), budget);
             continue;
         }
         const char kind = segment[at + FRAME_HEAD];

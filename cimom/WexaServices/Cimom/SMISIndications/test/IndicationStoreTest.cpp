@@ -502,6 +502,151 @@ TEST_F(IndicationStoreTest, ADamagedRecordCostsOnlyItselfAndTheNextWholeOneIsRea
     }
 }
 
+// What the store finds in its directory is never read or written through
+// a link: a planted link is removed with a line naming it, and what it
+// pointed to stays as it was; an entry of another kind than the store
+// keeps there (a folder or a pipe for a file, a file for a line's folder)
+// is refused with a line naming it, and nothing waits on it.
+TEST_F(IndicationStoreTest, NoLinkIsFollowedAndAnEntryOfAnotherKindIsRefused)
+{
+    const std::string seg = "0000010000000000";
+    const struct {
+        const char* name;
+        // Plants the entry in the line's folder d of a store of five
+        // deliveries, two of them taken (so that a progress file is due).
+        void (*plant)(const std::string& d, const std::string& outside);
+        const char* entry;
+        std::vector<int> delivered;
+        const char* logged;
+    } cases[] = {
+        {"the progress file a link to a file outside",
+         [](const std::string& d, const std::string& outside) {
+             ASSERT_EQ(0, symlink(outside.c_str(), (d + "/line-1/0000010000000000.pos").c_str()));
+         },
+         "line-1/0000010000000000.pos", {1, 2, 3, 4, 5}, "is a symbolic link, which the store never makes: removed"},
+        {"the segment a link to a segment outside",
+         [](const std::string& d, const std::string& outside) {
+             ASSERT_EQ(0, rename((d + "/line-1/0000010000000000.seg").c_str(), outside.c_str()));
+             ASSERT_EQ(0, symlink(outside.c_str(), (d + "/line-1/0000010000000000.seg").c_str()));
+         },
+         "line-1/0000010000000000.seg", {}, "is a symbolic link, which the store never makes: removed"},
+        {"the key a link",
+         [](const std::string& d, const std::string& outside) {
+             ASSERT_EQ(0, unlink((d + "/line-1/key").c_str()));
+             ASSERT_EQ(0, symlink(outside.c_str(), (d + "/line-1/key").c_str()));
+         },
+         "line-1/key", {}, "is a symbolic link, which the store never makes: removed"},
+        {"the segment a pipe",
+         [](const std::string& d, const std::string&) {
+             ASSERT_EQ(0, unlink((d + "/line-1/0000010000000000.seg").c_str()));
+             ASSERT_EQ(0, mkfifo((d + "/line-1/0000010000000000.seg").c_str(), 0600));
+         },
+         "line-1/0000010000000000.seg", {}, "is not a regular file: refused, left as it is"},
+        {"the progress file a folder",
+         [](const std::string& d, const std::string&) {
+             ASSERT_EQ(0, mkdir((d + "/line-1/0000010000000000.pos").c_str(), 0700));
+         },
+         "line-1/0000010000000000.pos", {1, 2, 3, 4, 5}, "is not a regular file: refused, left as it is"},
+        {"a line's folder a file",
+         [](const std::string& d, const std::string&) {
+             std::ofstream(d + "/line-7") << "not a folder";
+         },
+         "line-7", {1, 2, 3, 4, 5}, "is not a directory: refused, left as it is"},
+    };
+    for (const auto& c : cases) {
+        wxn_test::ScratchDir here;
+        const std::string d = here.path() + "/indications";
+        const std::string outside = here.path() + "/outside";
+        std::ofstream(outside) << "the server must not write here\n";
+        size_t unreadable = 0;
+        {
+            qumo::IndicationStore store(d, 1u << 30, logTo());
+            store.open();
+            ASSERT_TRUE(store.append("l", deliveries(1, 5)));
+            // Read, not done: nothing of the line is taken yet.
+            ASSERT_EQ(2u, store.read("l", 2, UINT64_MAX, unreadable).size());
+        }
+        c.plant(d, outside);
+        const std::string before = wxn_test::readFile(outside);
+        log.clear();
+        qumo::IndicationStore store(d, 1u << 30, logTo());
+        store.open();
+        EXPECT_TRUE(log.has(std::string("Indication store: ") + d + "/" + c.entry + " " + c.logged))
+            << c.name << "\n" << ::testing::PrintToString(log.texts("store"));
+        std::vector<std::string> expected;
+        for (int n : c.delivered)
+            expected.push_back(shown(deliveries(n, 1)).front());
+        // Taken in parts, so that progress is written past the first.
+        std::vector<Delivery> got = store.take("l", 2, unreadable);
+        const std::vector<Delivery> rest = store.take("l", 10, unreadable);
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(expected, shown(got)) << c.name;
+        EXPECT_EQ(before, wxn_test::readFile(outside)) << c.name;
+        struct stat st;
+        EXPECT_EQ(0, lstat(outside.c_str(), &st)) << c.name;
+    }
+}
+
+// A store whose committed turn is a link is not used at all: what it
+// pointed to stays as it was, and the line says so.
+TEST_F(IndicationStoreTest, ACommittedTurnThatIsALinkLeavesTheStoreUnused)
+{
+    const std::string outside = scratch.path() + "/outside";
+    std::ofstream(outside) << "keep\n";
+    {
+        qumo::IndicationStore store(dir, 1u << 30, logTo());
+        store.open();
+        ASSERT_TRUE(store.append("l", deliveries(1, 2)));
+    }
+    ASSERT_EQ(0, unlink((dir + "/committed").c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), (dir + "/committed").c_str()));
+    log.clear();
+    qumo::IndicationStore store(dir, 1u << 30, logTo());
+    EXPECT_TRUE(store.open().empty());
+    EXPECT_FALSE(store.usable());
+    EXPECT_TRUE(log.has("Indication store: " + dir + "/committed is a symbolic link, which the store never "
+                        "makes: removed, not followed"));
+    store.commit(7);
+    EXPECT_EQ("keep\n", wxn_test::readFile(outside));
+}
+
+// Past damage the next whole frame is found at any byte, however large it
+// is; garbage that could start frames at every turn costs no more
+// checksums than the budget, after which the rest is given up.
+TEST(IndicationStoreResync, TheNextWholeFrameIsFoundWithinTheBudgetAndGarbageCostsNoMore)
+{
+    std::string frame;
+    const std::string payload = "E" + std::string(100000, 'p');
+    qumo::DeliveryCodec::putU32(frame, static_cast<uint32_t>(payload.size()));
+    qumo::DeliveryCodec::putU32(frame, qumo::IndicationStore::checksum(payload.data(), payload.size()));
+    frame += payload;
+    const std::string data = std::string(3, '\x05') + frame;
+    uint64_t budget = qumo::IndicationStore::RESYNC_BYTES;
+    EXPECT_EQ(3u, qumo::IndicationStore::nextWholeFrame(data, 0, data.size(), budget));
+    EXPECT_EQ(qumo::IndicationStore::RESYNC_BYTES - payload.size(), budget);
+
+    // A frame head of a delivery every 12 bytes, its checksum wrong: each
+    // costs its checksum. Bytes that could start no record cost none.
+    std::string garbage;
+    while (garbage.size() < (std::size_t(3) << 20)) {
+        qumo::DeliveryCodec::putU32(garbage, 1000);
+        qumo::DeliveryCodec::putU32(garbage, 0xdeadbeef);
+        garbage += "EEEE";
+    }
+    for (const std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(2)}) {
+        uint64_t spent = 5000;
+        EXPECT_EQ(garbage.size(), qumo::IndicationStore::nextWholeFrame(garbage, at, garbage.size(), spent));
+        EXPECT_EQ(0u, spent);
+    }
+    budget = qumo::IndicationStore::RESYNC_BYTES;
+    EXPECT_EQ(garbage.size(), qumo::IndicationStore::nextWholeFrame(garbage, 0, garbage.size(), budget));
+    EXPECT_EQ(0u, budget);
+    // A whole frame behind the garbage is found while the budget lasts.
+    const std::string behind = garbage.substr(0, 8000) + frame;
+    budget = qumo::IndicationStore::RESYNC_BYTES;
+    EXPECT_EQ(8000u, qumo::IndicationStore::nextWholeFrame(behind, 0, behind.size(), budget));
+}
+
 // Damage that leaves a segment's frames whole (a record changed and its
 // checksum with it, by another hand) costs only what it touches: a
 // delivery that does not read, the deliveries of an instance record that
@@ -642,7 +787,7 @@ TEST_F(IndicationStoreTest, ASegmentThatCannotBeReadStaysWithItsKey)
     {
         qumo::IndicationStore store(dir, 1u << 30, logTo());
         EXPECT_TRUE(store.open().empty());
-        EXPECT_TRUE(log.has("Indication store: cannot read " + first + ": Is a directory"));
+        EXPECT_TRUE(log.has("Indication store: " + first + " is not a regular file: refused, left as it is"));
     }
     ASSERT_EQ(0, rmdir(first.c_str()));
     ASSERT_EQ(0, rename((scratch.path() + "/kept").c_str(), first.c_str()));

@@ -250,6 +250,62 @@ TEST_F(SmisMatching, QueuedIndicationsAreMatchedOnTheProcessingPool)
     EXPECT_EQ(20u, identifiers.size());
 }
 
+// What one change raised, handed over at once: written to the intake
+// together and matched in passes of many, each pass reading the interop
+// namespace once; every match delivered in the order raised.
+TEST_F(SmisMatching, WhatIsHandedOverTogetherIsMatchedInPassesOfManyInOrder)
+{
+    wxn_test::ScratchDir scratch;
+    manager.storeDirectory = scratch.path() + "/indications";
+    const WXNSmrPtr<IWexaObject> d = addDestination("d1");
+    subscribe("s1", addFilter("f1", "SELECT * FROM Test_Alert"), d);
+    subscribe("s2", addFilter("f2", "SELECT * FROM Test_Alert WHERE PerceivedSeverity = 7"), d);
+    manager.enableIndications();
+    const int before = manager.enumerations.load();
+    const size_t n = 300;
+    qumo::RaisedIndications batch;
+    for (size_t i = 0; i < n; ++i)
+        batch.push_back(qumo::RaisedIndication{
+            "root/src", Builder("root/src", "Test_Alert")
+                            .set("Description", ("a" + std::to_string(i)).c_str())
+                            .set("PerceivedSeverity", uint16(i % 10 == 0 ? 7 : 6))});
+    manager.deliverIndications(batch);
+    EXPECT_TRUE(waitFor([&] { return deliveries.all().size() >= n + n / 10; }));
+    manager.drain();
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < n; ++i) {
+        expected.push_back("a" + std::to_string(i));
+        if (i % 10 == 0)
+            expected.push_back("a" + std::to_string(i));
+    }
+    std::vector<std::string> got;
+    for (const Delivery& delivery : deliveries.all())
+        got.push_back(valueOf(delivery.indication, "Description"));
+    EXPECT_EQ(expected, got);
+    // Three enumerations a pass, a pass per PASS_INDICATIONS at most (and
+    // fewer passes the more wait when a puller comes).
+    const int passes = (manager.enumerations.load() - before) / 3;
+    EXPECT_LE(passes, static_cast<int>(n) / 2);
+    EXPECT_GE(passes, static_cast<int>((n + qumo::SMISIndicationManager::PASS_INDICATIONS - 1) /
+                                       qumo::SMISIndicationManager::PASS_INDICATIONS));
+}
+
+// Refused, told once with the count: a batch while indications are
+// disabled, and its null entries.
+TEST_F(SmisMatching, ABatchWhileDisabledIsToldOnceWithItsCount)
+{
+    qumo::RaisedIndications batch{qumo::RaisedIndication{"root/src", alert()},
+                                  qumo::RaisedIndication{"root/src", WXNSmrPtr<IWexaObject>()},
+                                  qumo::RaisedIndication{"root/src", alert()}};
+    manager.deliverIndications(batch);
+    manager.drain();
+    EXPECT_EQ((std::vector<std::string>{
+                  "Received 1 NULL indication arguments",
+                  "2 indications received while indications are disabled; the first of type Test_Alert"}),
+              log.texts("deliverIndication"));
+    EXPECT_TRUE(deliveries.all().empty());
+}
+
 TEST_F(SmisMatching, APassFillingALineItStartedStillDeliversAll)
 {
     // A queue of two bounds each line to one delivery: the second match of

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,6 +34,16 @@ void interopOf(TestManager& m, bool withSubscription)
     m.interop["CIM_AbstractIndicationSubscription"];
     if (withSubscription)
         m.interop["CIM_AbstractIndicationSubscription"].push_back(b);
+}
+
+// Started on the store in dir, delivering to what listens, with the
+// interop namespace of interopOf.
+void startOn(TestManager& m, const std::string& dir, DeliveryLog& listens, bool withSubscription)
+{
+    m.storeDirectory = dir;
+    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &listens))};
+    interopOf(m, withSubscription);
+    m.enableIndications();
 }
 
 WXNSmrPtr<IWexaObject> alert(const std::string& description)
@@ -134,10 +145,7 @@ TEST(SmisStore, AStopKeepsWhatWaitsAndTheNextStartDeliversItToTheSubscriptionsTh
         log.clear();
         DeliveryLog next;
         TestManager m(4, 2);
-        m.storeDirectory = dir;
-        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
-        interopOf(m, c.subscriptionKept);
-        m.enableIndications();
+        startOn(m, dir, next, c.subscriptionKept);
         EXPECT_TRUE(waitFor([&] { return log.has(c.logged); })) << c.name;
         EXPECT_TRUE(waitFor([&] { return next.all().size() >= c.delivered.size(); })) << c.name;
         m.drain();
@@ -163,10 +171,7 @@ TEST(SmisStore, AStopWhileALineTakesBackFromTheStoreKeepsWhatItTakes)
     DeliveryLog during;
     {
         HeldSubscriptionsManager m;
-        m.storeDirectory = dir;
-        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &during))};
-        interopOf(m, true);
-        m.enableIndications();
+        startOn(m, dir, during, true);
         ASSERT_TRUE(m.waitForHeld());
         m.stop();
         m.release();
@@ -180,16 +185,47 @@ TEST(SmisStore, AStopWhileALineTakesBackFromTheStoreKeepsWhatItTakes)
     }
     DeliveryLog next;
     TestManager m(4, 2);
-    m.storeDirectory = dir;
-    m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &next))};
-    interopOf(m, true);
-    m.enableIndications();
+    startOn(m, dir, next, true);
     EXPECT_TRUE(waitFor([&] { return during.all().size() + next.all().size() >= 5; }));
     m.drain();
     std::vector<Delivery> all = during.all();
     for (const Delivery& d : next.all())
         all.push_back(d);
     EXPECT_EQ((std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}), descriptions(all));
+}
+
+// A line's key file altered while the server was down: its deliveries
+// still go to the destination they name, and one line says so.
+TEST(SmisStore, ALineWhoseKeyWasAlteredDeliversToItsDestinationAndSaysSo)
+{
+    InstalledRepository repository;
+    repository.registerInterop("interop");
+    ServerLog log;
+    wxn_test::ScratchDir scratch;
+    const std::string dir = scratch.path() + "/indications";
+    ASSERT_EQ((std::vector<std::string>{"held a0"}), stopWithFiveWaiting(dir));
+    const std::string key = wxn_test::readFile(dir + "/line-1/key");
+    ASSERT_NE(std::string::npos, key.find("held")) << key;
+    {
+        std::ofstream altered(dir + "/line-1/key", std::ios::trunc);
+        altered << "vantor_listenerdestinationcimxml.Name=\"other\"";
+    }
+    log.clear();
+    DeliveryLog next;
+    TestManager m(4, 2);
+    startOn(m, dir, next, true);
+    EXPECT_TRUE(waitFor([&] { return next.all().size() >= 5; }));
+    m.drain();
+    EXPECT_EQ((std::vector<std::string>{"a1", "a2", "a3", "a4", "a5"}), descriptions(next.all()));
+    std::vector<std::string> told;
+    for (const std::string& line : log.texts("deliver"))
+        if (line.find("its line's key was altered") != std::string::npos)
+            told.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Indication store: deliveries kept under the destination "
+                  "'vantor_listenerdestinationcimxml.Name=\"other\"' name the destination '" +
+                  key + "': its line's key was altered; they go to the one they name"}),
+              told);
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 // listener are converted and handed to the server. One per plug-in, held by
 // the container and by every listener destination it made.
 //
-// The sender (an array's job, a host's batch) only has an indication for
-// the server admitted and put in line; the manager's own hand-off thread
-// converts each in the order received and hands it on, so that a server
-// queue that is full holds back that thread, not the sender. Observers of
-// legacy records are notified in the sender's thread.
+// The sender (an array's job, a host's batch) only has its indications for
+// the server admitted and put in line; the manager's own hand-off threads
+// convert them and hand them on in the order received, so that a server
+// queue that is full holds back those threads, not the sender. What is
+// raised together (receiveAll) stays together: one entry of the line, one
+// hand-off (IProviderContext::deliverIndications). Observers of legacy
+// records are notified in the sender's thread.
+//
+// While indications are disabled nothing is handed on, and what arrives is
+// counted: one line names how many at the next enable and at shutdown.
 #ifndef TIRSA_PROVIDER_MANAGER_INDICATION_H
 #define TIRSA_PROVIDER_MANAGER_INDICATION_H
 
@@ -24,6 +29,7 @@
 
 #include "IWexaIndication.h"
 #include "IWexaSubscriber.h"
+#include "RaisedIndication.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -88,14 +94,14 @@ public:
                WXNSmrPtr<qumo::IProviderContext>& n_indicationManager);
     ~Indication() override;
 
-    // CIM status codes.
+    // CIM status codes. A disable hands on what was received before it and
+    // keeps the mirrored subscriptions, so that what still arrives is
+    // counted; an enable delivers again through them.
     int enable(bool flag);
-    // Disables and forgets every mirrored subscription, whatever the state:
-    // also those mirrored while the manager was disabled, which a disable
-    // from the disabled state leaves alone. Their listener destinations
-    // hold the manager, so the plug-in calls this before it lets go. What
-    // was received before is handed on first; later indications are
-    // handed on in the receiving thread.
+    // Disables and forgets every mirrored subscription, whatever the state.
+    // Their listener destinations hold the manager, so the plug-in calls
+    // this before it lets go. What was received before is handed on first;
+    // later indications are handed on in the receiving thread.
     void shutdown();
     // Waits until every indication received so far has been handed on.
     void flush();
@@ -133,6 +139,8 @@ public:
     using com::vantor::pelk::tirsa::api::ind::IndicationReceiver::receive;
     void receive(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,
                  const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
+    void receiveAll(const com::vantor::pelk::tirsa::api::ind::ConstInstanceVector& indications,
+                    const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
 
     // The namespace an indication of a class in classNamespace is delivered
     // in, given the session's namespaces: the object layer's internal
@@ -153,25 +161,28 @@ private:
     void setState(Subscription& record, uint16_t state);
     // Every record disabled, both maps emptied; the caller holds sync.
     void forget();
-    // True when the indication is to be passed on; updates the history.
-    bool admit(const com::vantor::pelk::tirsa::api::Instance& indication,
-               const com::vantor::pelk::tirsa::api::Instance& subscription, SubscriptionRef& record);
-    struct Received {
-        com::vantor::pelk::tirsa::api::ConstInstanceRef indication;
-        com::vantor::pelk::tirsa::api::InstanceRef subscription;
-        SubscriptionRef record;
-    };
-    // Converts an admitted indication and hands it to the server or to the
-    // record's observers.
+    // The caller holds sync for these. Whether what comes through the
+    // subscription is taken now (count coming: those the manager disabled
+    // are counted), and its record, if any.
+    bool admitting(const com::vantor::pelk::tirsa::api::Instance& subscription, size_t count,
+                   SubscriptionRef& record);
+    // True when the indication is to be passed on through the record (a
+    // repeat to its destination is not); updates the history.
+    bool admit(const com::vantor::pelk::tirsa::api::Instance& indication, const SubscriptionRef& record);
+    // The indications not delivered while disabled, told once; the caller
+    // holds sync.
+    void reportDropped();
+    // Admitted indications for the server, raised together.
+    typedef com::vantor::pelk::tirsa::api::ind::ConstInstanceVector Received;
+    // Converted and handed to the server in one call; those that could not
+    // be converted are left out.
     void handOn(const Received& received);
-    // An indication for the server, converted; a null object when it could
-    // not be.
-    struct Converted {
-        WXNString nameSpace;
-        WXNSmrPtr<IWexaObject> object;
-    };
-    Converted convert(const Received& received);
-    void deliver(const Converted& converted);
+    qumo::RaisedIndications convert(const Received& received);
+    void deliver(const qumo::RaisedIndications& converted);
+    // Converts an admitted indication of a legacy record and hands it to
+    // the record's observers.
+    void notify(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,
+                const com::vantor::pelk::tirsa::api::InstanceRef& subscription, const SubscriptionRef& record);
     // A hand-off thread: takes from the line, converts beside the others,
     // and hands on in the order taken, until stopped and the line empty.
     void handOff();
@@ -188,16 +199,20 @@ private:
     std::deque<std::string> historyQueue;
     uint32_t historyMax;
     uint16_t f_stateCurrent;
+    // Arrived while disabled and not yet told.
+    uint64_t droppedWhileDisabled = 0;
     Map f_subscriptionsIn;
     Map f_subscriptionsOut;
 
-    // The line of admitted indications; never held together with sync.
+    // The line of admitted indications, by batch, and how many it holds;
+    // never held together with sync.
     std::mutex lineLock;
     std::condition_variable lineWake;
     std::condition_variable lineDone;
     std::deque<Received> line;
-    // The indications the line holds at most, and the threads that convert
-    // them.
+    size_t lineCount = 0;
+    // The indications the line holds at most (a larger batch waits for an
+    // empty line), and the threads that convert them.
     static const size_t lineMax = 256;
     static const size_t handOffMax = 4;
     // Taken from the line and not yet handed on; the ticket of the next

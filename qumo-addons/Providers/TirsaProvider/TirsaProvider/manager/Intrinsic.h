@@ -48,6 +48,9 @@ public:
     static void startup(Container& container);
     static void postStartup(Container& container);
     static void postStartupIsComplete(Container& container);
+    // A stop: the session ends its background work, and what it raised is
+    // handed to the server before this returns.
+    static void stopBackgroundWork(Container& container);
     // Never throws.
     static void shutdown(Container& container) noexcept;
 

@@ -103,6 +103,9 @@ public:
     void postStartup() override;
     void postStartupIsComplete() override;
     void shutdown() override;
+    // Native mode: the native provider's. Configured mode: the session's
+    // background work ends and what it raised reaches the server.
+    void stopBackgroundWork() override;
     bool getVersion(WXNString& version) override;
     void initialize(WXNSmrPtr<IWexaRepository> wexaRepository) override;
     void setWorkArea(const WXNString& workAreaPath) override;

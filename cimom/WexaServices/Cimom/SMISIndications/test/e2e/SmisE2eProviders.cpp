@@ -11,8 +11,10 @@
 //                    its CIM_IndicationService asks for one retry after 1 s.
 //   SmisE2eAlerts    a framework provider in "root/smise2e": the indication
 //                    class E2E_Alert (Seq uint32, Kind string) and
-//                    E2E_Source.Id="s", whose method Raise(Count, Kind)
-//                    raises Count alerts numbered from 1 on.
+//                    E2E_Source.Id="s", whose method Raise(Count, Kind,
+//                    Batch) raises Count alerts numbered from 1 on, each
+//                    handed over alone, or Batch at a time when it is given
+//                    (IProviderContext::deliverIndications).
 //
 // Thread-safety: the interop store takes its lock for every operation.
 #include <map>
@@ -313,8 +315,9 @@ WXNProperty property(const char* name, const WXNValue& value, bool isKey = false
     return WXNProperty(new CWexaProperty(name, value, isKey));
 }
 
-// E2E_Source.Id="s": Raise(Count uint32, Kind string) raises Count alerts
-// of that kind, numbered 1 to Count, and answers 0.
+// E2E_Source.Id="s": Raise(Count uint32, Kind string, Batch uint32) raises
+// Count alerts of that kind, numbered 1 to Count, Batch at a time when
+// given, and answers 0.
 class AlertSource : public Instance {
 public:
     explicit AlertSource(InstanceManager& owner)
@@ -343,14 +346,28 @@ public:
             qumo::pf::Helper::getParameterByName("Count", in)->getValue()->getAsUInt();
         const WXNString kind =
             qumo::pf::Helper::getParameterByName("Kind", in)->getValue()->getAsString();
+        WXNValue batchValue;
+        const unsigned int batch =
+            qumo::pf::Helper::getOptionalParameterByName("Batch", in, batchValue) && !batchValue.IsNull()
+                ? batchValue->getAsUInt()
+                : 0;
         WXNSmrPtr<qumo::IProviderContext> context =
             getInstanceManager().getProvider()->getProviderContext();
+        qumo::RaisedIndications together;
         for (unsigned int seq = 1; seq <= count; ++seq) {
             WXNSmrPtr<Properties> p(new Properties());
             p->append(property("Seq", WXNValue(new CWexaValue(seq, CWexaType::uint32))));
             p->append(property("Kind", WXNValue(new CWexaValue(kind))));
-            context->deliverIndication(
-                kAlerts, WXNObject(new CWexaObject(nameSpacePath(kAlerts), "E2E_Alert", "", p)));
+            const WXNObject alert(new CWexaObject(nameSpacePath(kAlerts), "E2E_Alert", "", p));
+            if (batch == 0) {
+                context->deliverIndication(kAlerts, alert);
+                continue;
+            }
+            together.push_back(qumo::RaisedIndication{kAlerts, alert});
+            if (together.size() == batch || seq == count) {
+                context->deliverIndications(together);
+                together.clear();
+            }
         }
         return WXNValue(new CWexaValue(0u, CWexaType::uint32));
     }

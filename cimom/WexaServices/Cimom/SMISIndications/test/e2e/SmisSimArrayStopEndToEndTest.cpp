@@ -229,13 +229,15 @@ protected:
     }
 };
 
-// A store of 2 MB and lines of 64 in memory.
+// A store of 3 MB and lines of 64 in memory: a line's share (about 690 KB)
+// holds all of the pool's changes of a creation (about 460 KB) however
+// slowly its listener takes them, not all of the creation.
 class SmisSimArrayShare : public SmisSimArray {
 protected:
     std::string indicationSettings() const override
     {
         return cimomtest::setting("DeliveryQueueSize", "uint32", "64") +
-               cimomtest::setting("DeliveryStoreMaxSize", "uint32", "2");
+               cimomtest::setting("DeliveryStoreMaxSize", "uint32", "3");
     }
 };
 

@@ -142,11 +142,12 @@ int Indication::enable(bool flag)
         const uint16_t wanted = flag ? Enabled : Disabled;
         if (f_stateCurrent == wanted)
             return 0;
+        // The subscriptions stay enabled in the session while disabled:
+        // what is raised then still arrives, and is counted.
         if (flag) {
             for (auto& entry : f_subscriptionsIn)
                 setState(*entry.second, wanted);
-        } else {
-            forget();
+            reportDropped();
         }
         f_stateCurrent = wanted;
     }
@@ -163,6 +164,17 @@ void Indication::shutdown()
     Hold hold(sync.acquire());
     forget();
     f_stateCurrent = Disabled;
+    reportDropped();
+}
+
+void Indication::reportDropped()
+{
+    if (droppedWhileDisabled == 0)
+        return;
+    log(std::to_string(droppedWhileDisabled) +
+            " indications arrived while indications were disabled and were not delivered",
+        WexaTraceLog::WEXA_WARNING);
+    droppedWhileDisabled = 0;
 }
 
 Indication::SubscriptionRef Indication::getSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName,
@@ -405,15 +417,23 @@ WXNSmrPtr<IWexaValue> Indication::unsubscribe(const WXNSmrPtr<IWexaInstanceName>
     return success();
 }
 
-bool Indication::admit(const api::Instance& indication, const api::Instance& subscription, SubscriptionRef& record)
+bool Indication::admitting(const api::Instance& subscription, size_t count, SubscriptionRef& record)
 {
-    if (f_stateCurrent == Disabled || subscription.getProperty("SubscriptionState").getValue().getUint16() == Disabled)
+    if (f_stateCurrent == Disabled) {
+        droppedWhileDisabled += count;
+        return false;
+    }
+    if (subscription.getProperty("SubscriptionState").getValue().getUint16() == Disabled)
         return false;
     const auto found = f_subscriptionsOut.find(subscription.instanceName());
-    if (found == f_subscriptionsOut.end())
-        return true;
-    record = found->second;
-    if (record->getSource() != Client || record->f_destination.empty())
+    if (found != f_subscriptionsOut.end())
+        record = found->second;
+    return true;
+}
+
+bool Indication::admit(const api::Instance& indication, const SubscriptionRef& record)
+{
+    if (!record || record->getSource() != Client || record->f_destination.empty())
         return true;
     const std::string key =
         indication.getProperty("IndicationIdentifier").getValue().getString() + "." + record->f_destination;
@@ -498,39 +518,58 @@ std::string Indication::originatingNamespace(const std::string& classNamespace,
 
 void Indication::receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription)
 {
-    Received received;
-    try {
-        {
-            Hold hold(sync.acquire());
-            if (!admit(*indication, *subscription, received.record))
+    receiveAll(api::ind::ConstInstanceVector{indication}, subscription);
+}
+
+void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription)
+{
+    Received toServer;
+    Received toObservers;
+    SubscriptionRef record;
+    {
+        Hold hold(sync.acquire());
+        try {
+            if (!admitting(*subscription, indications.size(), record))
                 return;
+        } catch (...) {
+            log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+            return;
         }
-        received.indication = indication;
-        received.subscription = subscription;
         // Observers of a legacy record are called in the receiving thread.
-        const bool toServer = !received.record || received.record->getSource() == Client;
-        {
-            std::unique_lock<std::mutex> guard(lineLock);
-            if (toServer && !lineStopped) {
-                // Threads to convert what waits, as it waits.
-                if (handOffThreads.size() < handOffMax && handOffThreads.size() <= line.size())
-                    handOffThreads.emplace_back(&Indication::handOff, this);
-                // What is raised waits here in memory only for a moment: a
-                // sender that raises faster than the server takes it is held
-                // back.
-                lineDone.wait(guard, [this] { return lineStopped || line.size() < lineMax; });
-                if (!lineStopped) {
-                    line.push_back(std::move(received));
-                    lineWake.notify_one();
-                    return;
-                }
+        Received& admitted = !record || record->getSource() == Client ? toServer : toObservers;
+        for (const api::ConstInstanceRef& indication : indications) {
+            try {
+                if (admit(*indication, record))
+                    admitted.push_back(indication);
+            } catch (...) {
+                log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
             }
         }
-    } catch (...) {
-        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
-        return;
     }
-    handOn(received);
+    if (!toServer.empty()) {
+        std::unique_lock<std::mutex> guard(lineLock);
+        if (!lineStopped) {
+            // Threads to convert what waits, as it waits.
+            if (handOffThreads.size() < handOffMax && handOffThreads.size() <= line.size())
+                handOffThreads.emplace_back(&Indication::handOff, this);
+            // What is raised waits here in memory only for a moment: a
+            // sender that raises faster than the server takes it is held
+            // back.
+            lineDone.wait(guard, [&] {
+                return lineStopped || lineCount == 0 || lineCount + toServer.size() <= lineMax;
+            });
+        }
+        if (!lineStopped) {
+            lineCount += toServer.size();
+            line.push_back(std::move(toServer));
+            lineWake.notify_one();
+        } else {
+            guard.unlock();
+            handOn(toServer);
+        }
+    }
+    for (const api::ConstInstanceRef& indication : toObservers)
+        notify(indication, subscription, record);
 }
 
 void Indication::handOff()
@@ -542,22 +581,23 @@ void Indication::handOff()
             return;
         Received received = std::move(line.front());
         line.pop_front();
+        lineCount -= received.size();
         const uint64_t ticket = nextTicket++;
         ++handing;
         // Room for a sender.
         lineDone.notify_all();
         guard.unlock();
         // Converted beside the other threads, handed on in the order taken.
-        Converted converted = convert(received);
+        qumo::RaisedIndications converted = convert(received);
         guard.lock();
         handedOn.wait(guard, [&] { return handedTicket == ticket; });
         guard.unlock();
-        if (!converted.object.IsNull())
+        if (!converted.empty())
             deliver(converted);
         // The last counts of an indication or a session may be ours: let go
         // outside the lock.
         received = Received();
-        converted = Converted();
+        converted = qumo::RaisedIndications();
         guard.lock();
         ++handedTicket;
         --handing;
@@ -591,28 +631,32 @@ void Indication::stopHandOff()
     }
 }
 
-Indication::Converted Indication::convert(const Received& received)
+qumo::RaisedIndications Indication::convert(const Received& received)
 {
-    Converted out;
-    try {
-        const api::ConstInstanceRef& indication = received.indication;
-        const api::SessionRef session = indication->getSession();
-        out.object = C::Indication::f2n(C::Indication::f2f(indication));
-        completeModelPath(*indication, session, out.object);
-        api::Session::StringVector namespaces;
-        session->getNamespaces(namespaces);
-        out.nameSpace = C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces));
-    } catch (...) {
-        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
-        out = Converted();
+    qumo::RaisedIndications out;
+    out.reserve(received.size());
+    for (const api::ConstInstanceRef& indication : received) {
+        try {
+            const api::SessionRef session = indication->getSession();
+            qumo::RaisedIndication raised;
+            raised.indication = C::Indication::f2n(C::Indication::f2f(indication));
+            completeModelPath(*indication, session, raised.indication);
+            api::Session::StringVector namespaces;
+            session->getNamespaces(namespaces);
+            raised.originatingNamespace =
+                C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces));
+            out.push_back(raised);
+        } catch (...) {
+            log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+        }
     }
     return out;
 }
 
-void Indication::deliver(const Converted& converted)
+void Indication::deliver(const qumo::RaisedIndications& converted)
 {
     try {
-        n_indicationManager->deliverIndication(converted.nameSpace, converted.object);
+        n_indicationManager->deliverIndications(converted);
     } catch (...) {
         log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
     }
@@ -620,15 +664,14 @@ void Indication::deliver(const Converted& converted)
 
 void Indication::handOn(const Received& received)
 {
-    const api::ConstInstanceRef& indication = received.indication;
-    const api::InstanceRef& subscription = received.subscription;
-    const SubscriptionRef& record = received.record;
-    if (!record || record->getSource() == Client) {
-        const Converted converted = convert(received);
-        if (!converted.object.IsNull())
-            deliver(converted);
-        return;
-    }
+    const qumo::RaisedIndications converted = convert(received);
+    if (!converted.empty())
+        deliver(converted);
+}
+
+void Indication::notify(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription,
+                        const SubscriptionRef& record)
+{
     try {
         const api::SessionRef session = indication->getSession();
         const WXNSmrPtr<IWexaObject> converted = C::Indication::f2n(C::Indication::f2f(indication));

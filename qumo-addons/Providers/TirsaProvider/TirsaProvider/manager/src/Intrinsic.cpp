@@ -317,6 +317,14 @@ void Intrinsic::postStartupIsComplete(Container& container)
     IndicationFilter(container).process();
 }
 
+void Intrinsic::stopBackgroundWork(Container& container)
+{
+    if (container.f_session)
+        container.f_session->stopBackgroundWork();
+    if (container.f_indicationManager)
+        container.f_indicationManager->flush();
+}
+
 void Intrinsic::shutdown(Container& container) noexcept
 {
     container.state.shutdown.store(true);

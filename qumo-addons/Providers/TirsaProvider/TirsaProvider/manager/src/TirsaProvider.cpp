@@ -704,8 +704,23 @@ void TirsaProvider::postStartupIsComplete()
                               [&] { Intrinsic::postStartupIsComplete(*container); });
 }
 
+void TirsaProvider::stopBackgroundWork()
+{
+    if (nativeMode())
+        return n_provider2->stopBackgroundWork();
+    if (container->state.shutdown.load())
+        return;
+    Exception::operationGuard("stopBackgroundWork", [&] { Intrinsic::stopBackgroundWork(*container); });
+}
+
 void TirsaProvider::shutdown()
 {
+    // Marked shut down as the very last thing, on every path: from then on
+    // a sibling's release may delete this object.
+    struct MarkShutDown {
+        std::atomic<bool>& flag;
+        ~MarkShutDown() { flag.store(true); }
+    } markShutDown{shutDown};
     logLine("shutdown: shutdown begins", WexaTraceLog::WEXA_INFORMATION);
     if (nativeMode()) {
         try {
@@ -722,13 +737,7 @@ void TirsaProvider::shutdown()
         const std::shared_ptr<com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog>& log;
         ~EndLifeLog() { com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::clearLifeLog(log.get()); }
     } endLifeLog{hostLifeLog};
-    try {
-        Exception::operationGuard("shutdown", [&] { Intrinsic::shutdown(*container); });
-    } catch (...) {
-        shutDown.store(true);
-        throw;
-    }
-    shutDown.store(true);
+    Exception::operationGuard("shutdown", [&] { Intrinsic::shutdown(*container); });
 }
 
 }  // namespace qumo::provider::tirsa::manager

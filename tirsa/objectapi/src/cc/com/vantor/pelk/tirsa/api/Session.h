@@ -86,6 +86,13 @@ public:
         const Transaction::Argument& argument) const = 0;
     // Called once by the registry right after registering a new session.
     virtual void start() = 0;
+    // A stop is under way: the requests have ended and indications are
+    // still taken. Ends the session's own background work that raises
+    // indications (timers, jobs): the step running finishes, what it
+    // raises included, and no other begins. Returns once it has ended and
+    // what it raised is handed on; requests may still come after it. Called
+    // once, on any thread; the default does nothing.
+    virtual void stopBackgroundWork();
 
     // Through the process-wide registry; its failures pass unchanged.
     static SessionRef getSession(const std::string& sessionId,

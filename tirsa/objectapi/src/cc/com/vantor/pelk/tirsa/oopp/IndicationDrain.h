@@ -5,16 +5,20 @@
 // own pool, in requests of at most DEFAULT_MAX_SESSION_IND + 1: a task
 // starts as soon as a provider has something to send, goes on while the
 // buffer holds more, and what is raised while a request is on its way goes
-// in the next. A provider that raises faster than the peer takes is held
-// back while its buffer holds HELD_BACK_AT or more; flush waits until every
-// buffer is sent, so that a request's indications reach the peer before its
-// answer. What is buffered past the backlog, which counts the bytes the
-// buffered indications hold (each with its source instance, heldBytes), is
-// dropped, and each burst of drops is logged once with its count: when the
+// in the next. What is raised together (receiveAll) stays together: one
+// request, or consecutive requests of the bound for a larger batch, never
+// shared with what came before or after it once it would not fit. A
+// provider that raises faster than the peer takes is held back while its
+// buffer holds HELD_BACK_AT or more; flush waits until every buffer is
+// sent, so that a request's indications reach the peer before its answer.
+// What is buffered past the backlog, which counts the bytes the buffered
+// indications hold (each with its source instance, heldBytes), is dropped,
+// and each burst of drops is logged once with its count: when the
 // provider's next indication is taken again, after a cycle without drops,
 // or at close.
-// repeat raises a batch from the peer here and remembers the identifiers,
-// so that their echo through the drain's own subscriptions is dropped.
+// repeat raises a request of the peer here, as one batch, and remembers
+// the identifiers, so that their echo through the drain's own
+// subscriptions is dropped.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
 // repeat at any time, close once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
@@ -24,6 +28,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,10 +87,15 @@ public:
     // Buffers one indication of a subscribed session, or drops it (echo,
     // backlog full, unknown provider). Throws when it has no identifier.
     void receive(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription) override;
+    // Buffers indications raised together, of one session, as one batch;
+    // each is dropped as receive drops it. Throws, buffering none, when one
+    // has no identifier.
+    void receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription) override;
     // Waits until every buffered indication has been sent (or its sending
     // failed), or the drain is closed.
     void flush();
-    // Raises a batch of the peer in this process, in the calling thread.
+    // Raises a request of the peer in this process as one batch
+    // (IndicationQueue::sendAll), in the calling thread.
     void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
     // Stops the pool and the loop, disables and forgets the subscriptions
     // and drops the buffers and the protocol session.
@@ -97,12 +107,14 @@ protected:
 private:
     class Loop;
     class Sender;
-    // A provider's waiting indications, the bytes each holds, their sum,
-    // the drops of the burst not logged yet, and their number at the last
-    // cycle (a cycle without new drops ends the burst).
+    // A provider's waiting indications, the bytes each holds, how many of
+    // them each batch holds (in order, summing to the waiting), their sum
+    // of bytes, the drops of the burst not logged yet, and their number at
+    // the last cycle (a cycle without new drops ends the burst).
     struct Backlog {
         api::Value::InstanceVector waiting;
         std::vector<std::size_t> sizes;
+        std::deque<std::size_t> batches;
         std::size_t bytes = 0;
         std::size_t dropped = 0;
         std::size_t dropped_seen = 0;
@@ -116,6 +128,8 @@ private:
     // from its buffer; empty (and the provider's task done) when there are
     // none or the drain is closing.
     api::Value::InstanceVector nextBatch(const std::string& provider, OOPPSessionRef& through);
+    // Buffers what one session raised together; the caller holds nothing.
+    void admit(const api::ind::ConstInstanceVector& raised);
     // Under locker: logs the provider's burst of drops, if any, once.
     void reportDrops(const std::string& provider, Backlog& backlog);
     bool subscribeAll(const api::SessionRef& session);

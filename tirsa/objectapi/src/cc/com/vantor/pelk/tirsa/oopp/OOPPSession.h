@@ -189,6 +189,11 @@ public:
     // The sending side's current connector; null before it is known.
     req::RequestConnectorRef getRequestConnector() const;
 
+    // Server side: asks the host (ShutdownOopp naming the provider of the
+    // calling thread's context) to end the background work of that
+    // provider's session; returns once the host answered, its indications
+    // raised by then with this side. Fails as a request fails.
+    void stopPeerBackgroundWork();
     // The peer asked this side to stop (ShutdownOopp); what stops is the
     // owner's choice. waitShutdownRequest: true once asked, false after the
     // milliseconds.

@@ -92,6 +92,10 @@ public:
     // Loads the class definitions (a missing registration file fails) and
     // enters the start-up and shut-down handlers.
     void start() override;
+    // The host's session of the provider ends its background work, and
+    // what it raised has reached this process, before this returns; a
+    // host that cannot be asked (not running, gone) is logged.
+    void stopBackgroundWork() override;
     // The registration file's class definitions, loaded on first use.
     void getClassDefs(ClassDefVector& classdefs) const override;
 

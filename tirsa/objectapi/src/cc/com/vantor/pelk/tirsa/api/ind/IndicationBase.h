@@ -2,7 +2,9 @@
 // layer's concrete indications share: a fresh identifier and time, the
 // identifier as the instance name, guarded writes (keys and Write-false
 // properties refused), the creator's call chain, and send, which hands the
-// indication to the queue in the calling thread.
+// indication to the queue in the calling thread. An indication raised again
+// (after a restart, from what its change stored) keeps the identifier it
+// was first raised with: keepIdentifier, before it is sent.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONBASE_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONBASE_H
 
@@ -24,6 +26,9 @@ public:
     // Bad cast for a session that is not a provider session base; nothing
     // when the session has indications disabled.
     void send() override;
+    // The identifier given when the indication was first raised, in place
+    // of the fresh one; an empty one fails with invalid parameter.
+    void keepIdentifier(const std::string& identifier);
     const bexl::sys::StackTrace& trace() const { return origin; }
 
 protected:

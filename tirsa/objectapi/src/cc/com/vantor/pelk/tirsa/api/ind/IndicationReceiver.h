@@ -2,8 +2,12 @@
 // implements to be handed the indications that reach one of its listener
 // destinations. A receiver overrides one receive form; the defaults join
 // them (the Instance form copies a foreign indication into a concrete one).
+// The indications raised together (IndicationQueue::sendAll) come in one
+// receiveAll call; its default hands them to the Instance form one by one.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONRECEIVER_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONRECEIVER_H
+
+#include <vector>
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
@@ -16,6 +20,8 @@ class CIM_IndicationSubscription;
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
+typedef std::vector<ConstInstanceRef> ConstInstanceVector;
+
 class IndicationReceiver : public virtual bexl::mem::RefCntObject {
 public:
     static const char* const CLASS_NAME;  // "IndicationReceiver"
@@ -26,6 +32,11 @@ public:
     // Fails: one of the two forms must be overridden.
     virtual void receive(const bexl::mem::ConstRcoRef<CIM_Indication>& indication,
                          const bexl::mem::RcoRef<CIM_IndicationSubscription>& subscription);
+    // The indications of one sendAll that passed the subscription's
+    // filter, in the order raised; never empty. The default calls the
+    // Instance form for each in turn; a failure ends the call with the
+    // rest not handed on.
+    virtual void receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription);
 };
 
 typedef bexl::mem::RcoRef<IndicationReceiver> IndicationReceiverRef;

@@ -2,7 +2,8 @@
 // layer's own listener destination, class "TIRSA_ListenerDestination", the
 // end point of the indication queue. Its extrinsic method
 // "receiveIndication" hands each indication to the registered receiver;
-// without one it drops them.
+// without one it drops them. The queue hands what is raised together to
+// receiveIndications, which gives it to the receiver in one call.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_LISTENERDESTINATION_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_LISTENERDESTINATION_H
 
@@ -38,6 +39,8 @@ public:
     void registerReceiver(const IndicationReceiverRef& receiver);
     virtual void receiveIndication(const bexl::mem::ConstRcoRef<CIM_Indication>& indication,
                                    const bexl::mem::RcoRef<CIM_IndicationSubscription>& subscription);
+    // To the receiver's receiveAll; nothing without a receiver.
+    void receiveIndications(const ConstInstanceVector& indications, const InstanceRef& subscription);
 
     CI_AutoPtr_U<InstanceIterator> references(const ClassDef& remoteClass,
                                               const ClassDef& resultClass,

@@ -25,6 +25,8 @@ namespace {
 
 Session::~Session() {}
 
+void Session::stopBackgroundWork() {}
+
 const ClassDef& Session::getClass(const std::string& fq_name) const
 {
     StackTrack mark("getClass()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

@@ -70,6 +70,7 @@ public:
     Transaction::ContextManager::TransactionRef getTransaction(
         const Transaction::Argument& argument) const override;
     void start() override;
+    void stopBackgroundWork() override;
 
 protected:
     Session(const SessionRef& inner, const InstanceWrapperRef& instWrapper);

@@ -1,5 +1,6 @@
 // com::vantor::pelk::tirsa::oopp::req::ShutdownOopp: an empty sd request;
-// the peer only acknowledges it. One thread.
+// the peer acknowledges it, having ended the background work of the
+// session it names, if any (ShutdownOoppResponder). One thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPREQUEST_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPREQUEST_H
 

@@ -1,6 +1,8 @@
 // com::vantor::pelk::tirsa::oopp::req::ShutdownOoppResponder: acknowledges
 // sd with one empty reply and tells the receiving session that its peer
-// asked it to stop; stopping a provider process is its owner's work. One
+// asked it to stop; stopping a provider process is its owner's work. A
+// request that names a target session (a server's stop) first ends that
+// session's background work (api::Session::stopBackgroundWork). One
 // thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H

@@ -20,6 +20,7 @@
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/oopp/HeldBytes.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
@@ -323,18 +324,39 @@ void IndicationDrain::enable(const std::string& provider, const std::vector<api:
 
 void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api::InstanceRef&)
 {
-    const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
-    const std::string provider = providerOf(*indication->getSession());
-    const std::size_t size = heldBytes(*indication);
+    admit(api::ind::ConstInstanceVector{indication});
+}
+
+void IndicationDrain::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef&)
+{
+    admit(indications);
+}
+
+void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
+{
+    if (raised.empty())
+        return;
+    std::vector<std::string> ids;
+    std::vector<std::size_t> sizes;
+    ids.reserve(raised.size());
+    sizes.reserve(raised.size());
+    for (const api::ConstInstanceRef& indication : raised) {
+        ids.push_back(indication->getProperty(IDENTIFIER).getValue().getString());
+        sizes.push_back(heldBytes(*indication));
+    }
+    const std::string provider = providerOf(*raised.front()->getSession());
     // A sender that raises faster than the peer takes waits for room, the
-    // drain's lock let go.
+    // drain's lock let go; its own echoes never wait.
     for (;;) {
         uint64_t seen = 0;
         {
             Holder hold(locker.acquire());
             const auto buffer = indications.find(provider);
+            bool echoes = true;
+            for (const std::string& id : ids)
+                echoes = echoes && ignore.count(id) != 0;
             if (closed.load() || !event_loop_running.load() || buffer == indications.end() ||
-                buffer->second.waiting.size() < HELD_BACK_AT || ignore.count(id) != 0)
+                buffer->second.waiting.size() < HELD_BACK_AT || echoes)
                 break;
             if (sending.count(provider) == 0)
                 startSending(provider);
@@ -343,27 +365,36 @@ void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api
         awaitSent(seen);
     }
     Holder hold(locker.acquire());
-    const auto echo = ignore.find(id);
-    if (echo != ignore.end()) {
-        ignore.erase(echo);
-        OOPP_LOG(TRACE, "dropping indication [echo]: " << escaped(indication->instanceName()));
-        return;
-    }
     const auto buffer = indications.find(provider);
-    if (buffer == indications.end()) {
-        OOPP_LOG(WARNING, "dropping indication [unrecognized provider: "
-                              << escaped(provider) << "]: " << escaped(indication->instanceName()));
-        return;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < raised.size(); ++i) {
+        const api::ConstInstanceRef& indication = raised[i];
+        const auto echo = ignore.find(ids[i]);
+        if (echo != ignore.end()) {
+            ignore.erase(echo);
+            OOPP_LOG(TRACE, "dropping indication [echo]: " << escaped(indication->instanceName()));
+            continue;
+        }
+        if (buffer == indications.end()) {
+            OOPP_LOG(WARNING, "dropping indication [unrecognized provider: "
+                                  << escaped(provider) << "]: " << escaped(indication->instanceName()));
+            continue;
+        }
+        Backlog& backlog = buffer->second;
+        if (sizes[i] > max_backlog_bytes - std::min(backlog.bytes, max_backlog_bytes)) {
+            ++backlog.dropped;
+            continue;
+        }
+        if (taken == 0)
+            reportDrops(provider, backlog);
+        backlog.waiting.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
+        backlog.sizes.push_back(sizes[i]);
+        backlog.bytes += sizes[i];
+        ++taken;
     }
-    Backlog& backlog = buffer->second;
-    if (size > max_backlog_bytes - std::min(backlog.bytes, max_backlog_bytes)) {
-        ++backlog.dropped;
+    if (taken == 0)
         return;
-    }
-    reportDrops(provider, backlog);
-    backlog.waiting.push_back(api::InstanceRef(const_cast<api::Instance*>(indication.get())));
-    backlog.sizes.push_back(size);
-    backlog.bytes += size;
+    buffer->second.batches.push_back(taken);
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
@@ -429,7 +460,18 @@ api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provide
     }
     Backlog& backlog = buffer->second;
     api::Value::InstanceVector& waiting = backlog.waiting;
-    const std::size_t n = std::min(waiting.size(), max_session_indications + 1);
+    // Whole batches while they fit in one request; one larger than a
+    // request goes alone, in requests of the bound.
+    const std::size_t bound = max_session_indications + 1;
+    std::size_t n = 0;
+    while (!backlog.batches.empty() && n + backlog.batches.front() <= bound) {
+        n += backlog.batches.front();
+        backlog.batches.pop_front();
+    }
+    if (n == 0) {
+        n = bound;
+        backlog.batches.front() -= bound;
+    }
     const auto end = static_cast<std::ptrdiff_t>(n);
     batch.assign(waiting.begin(), waiting.begin() + end);
     waiting.erase(waiting.begin(), waiting.begin() + end);
@@ -470,6 +512,7 @@ bool IndicationDrain::startSending(const std::string& provider)
     }
     backlog.waiting.insert(backlog.waiting.begin(), batch.begin(), batch.end());
     backlog.sizes.insert(backlog.sizes.begin(), sizes.begin(), sizes.end());
+    backlog.batches.push_front(batch.size());
     OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
                       "thread pool is exhausted [ignore if rare and does not repeat] ");
     return false;
@@ -479,23 +522,29 @@ void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::I
 {
     bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     OOPP_LOG(TRACE, "repeating indications from provider [" << escaped(providerOf(*session)) << "]: " << inds.size());
+    api::Value::InstanceVector batch;
+    std::vector<std::string> ids;
+    batch.reserve(inds.size());
+    ids.reserve(inds.size());
     for (const api::InstanceRef& inst : inds) {
         api::InstanceRef indication = inst;
         // What cannot be sent as it stands is made an indication of the
         // session first.
         if (dynamic_cast<api::base::IndicationOps*>(inst.get()) == nullptr)
             indication = api::ind::getIndicationFactory(session)->copyIndication(inst);
-        api::base::IndicationOps* ops = dynamic_cast<api::base::IndicationOps*>(indication.get());
-        if (ops == nullptr)
+        if (dynamic_cast<api::base::IndicationOps*>(indication.get()) == nullptr)
             throw SoftwareException("could not make an indication of " + inst->instanceName());
-        const std::string id = indication->getProperty(IDENTIFIER).getValue().getString();
-        {
-            Holder hold(locker.acquire());
-            ignore[id] = bexl::sys::System::timeMicros();
-        }
-        // Not under the lock: delivery may come back into receive.
-        ops->send();
+        ids.push_back(indication->getProperty(IDENTIFIER).getValue().getString());
+        batch.push_back(indication);
     }
+    {
+        Holder hold(locker.acquire());
+        const int64_t now = bexl::sys::System::timeMicros();
+        for (const std::string& id : ids)
+            ignore[id] = now;
+    }
+    // Not under the lock: delivery may come back into receive.
+    api::ind::IndicationQueue::sendAll(batch);
 }
 
 void IndicationDrain::eventLoop()

@@ -34,6 +34,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/RequestAcceptor.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SendIndicationsRequest.h"
+#include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
@@ -622,6 +623,11 @@ req::RequestConnectorRef OOPPSession::getRequestConnector() const
 }
 
 void OOPPSession::getClassDefs(ClassDefVector&) const {}
+
+void OOPPSession::stopPeerBackgroundWork()
+{
+    runRequest(req::RequestRef(new req::ShutdownOopp(self())));
+}
 
 void OOPPSession::shutdownRequested()
 {

@@ -236,6 +236,24 @@ api::InstanceRef SessionProxy::createInstance(const api::ClassDef& classDef, con
     return forward()->createInstance(classDef, properties, constraints);
 }
 
+void SessionProxy::stopBackgroundWork()
+{
+    const AutoContext context(providerId, self());
+    OOPPSessionRef through;
+    {
+        bexl::mt::MutexHolder<bexl::mt::CriticalSection> hold(session_locker.acquire());
+        through = oopp_session;
+    }
+    if (!through)
+        return;
+    try {
+        through->stopPeerBackgroundWork();
+    } catch (const std::exception& e) {
+        OOPP_LOG(WARNING, "could not ask provider " << escaped(providerId)
+                                                    << " to end its background work: " << e.what());
+    }
+}
+
 void SessionProxy::deleteInstance(const std::string& name)
 {
     const AutoContext context(providerId, self());

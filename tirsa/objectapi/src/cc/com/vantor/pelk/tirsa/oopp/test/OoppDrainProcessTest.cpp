@@ -93,6 +93,20 @@ public:
         names.push_back(inst.instanceName());
         changed.notify_all();
     }
+    // Each as the single form has it, the call's size noted.
+    void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef& subscription) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            calls.push_back(indications.size());
+        }
+        ind::IndicationReceiver::receiveAll(indications, subscription);
+    }
+    std::vector<std::size_t> callSizes()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return calls;
+    }
     std::vector<std::string> all()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -116,6 +130,7 @@ private:
     std::condition_variable changed;
     std::vector<std::string> ids;
     std::vector<std::string> names;
+    std::vector<std::size_t> calls;
 };
 
 // A recorder subscribed to every indication of the session while it lives.
@@ -137,18 +152,25 @@ private:
     api::InstanceRef sub;
 };
 
-// Has item0 of the host's provider raise count alerts named lead-1 ...
-void raiseInHost(unsigned count, const std::string& lead)
+api::InstanceRef hostItem()
 {
     const api::ClassDef& item = world->remote->getClass(std::string(oopptest::items::NAMESPACE) + ":"
                                                         + oopptest::items::ITEM);
     api::Session::InstanceIteratorRef all = world->remote->getInstances(item, api::PropertySet());
-    ASSERT_TRUE(all->hasNext());
-    api::InstanceRef target = all->next();
-    const api::MethodDef& method = item.getMethod("RaiseAlert", false);
+    return all->hasNext() ? all->next() : api::InstanceRef();
+}
+
+// Has item0 of the host's provider raise count alerts named lead-1 ...,
+// batch at a time when given.
+void raiseInHost(unsigned count, const std::string& lead, unsigned batch = 0)
+{
+    const api::InstanceRef target = hostItem();
+    ASSERT_TRUE(target);
+    const api::MethodDef& method = target->getClass().getMethod("RaiseAlert", false);
     api::ParameterSet params;
     params.add(api::Parameter(method.getParameter("Count"), Value(count, Type::TYPE_UINT32)));
     params.add(api::Parameter(method.getParameter("Identifier"), Value(lead, Type::TYPE_STRING)));
+    params.add(api::Parameter(method.getParameter("Batch"), Value(batch, Type::TYPE_UINT32)));
     EXPECT_EQ(std::to_string(count), target->invokeMethod("RaiseAlert", params).toString());
 }
 
@@ -281,6 +303,44 @@ TEST(OoppDrainProcess, ABurstOfTwelveHundredInOneCycleDeliversTheFirstThousandAn
     if (batches.size() == 1) {
         EXPECT_EQ(numbered("burst", 1, 1001), got);
     }
+}
+
+// What the host raises together arrives here together: one request, and
+// one call of the subscriber's, per bound of a request.
+TEST(OoppDrainProcess, WhatTheHostRaisesTogetherArrivesTogetherInRequestsOfTheBound)
+{
+    Listening here(world->remote, "together");
+    raiseInHost(2500, "together", 2500);
+    EXPECT_EQ(numbered("together", 1, 2500), here.recorder->await(2500, 10 * HOST_CYCLE_MS));
+    EXPECT_EQ((std::vector<std::size_t>{1001, 1001, 498}), here.recorder->callSizes());
+}
+
+// A stop's step before indications are disabled, across the processes: the
+// host's session ends its own thread (the batch on its way finished) and
+// what it raised is here before the call returns.
+TEST(OoppDrainProcess, StoppingTheHostsBackgroundWorkBringsAllItRaisedHereFirst)
+{
+    Listening here(world->remote, "background");
+    const api::InstanceRef target = hostItem();
+    ASSERT_TRUE(target);
+    const api::MethodDef& method = target->getClass().getMethod("RaiseInBackground", false);
+    api::ParameterSet params;
+    params.add(api::Parameter(method.getParameter("Batch"), Value(10u, Type::TYPE_UINT32)));
+    params.add(api::Parameter(method.getParameter("Identifier"), Value(std::string("bg"), Type::TYPE_STRING)));
+    params.add(api::Parameter(method.getParameter("Milliseconds"), Value(5u, Type::TYPE_UINT32)));
+    target->invokeMethod("RaiseInBackground", params);
+    ASSERT_GE(here.recorder->await(30, 10 * HOST_CYCLE_MS).size(), 30u);
+    world->remote->stopBackgroundWork();
+    const std::vector<std::string> got = here.recorder->all();
+    long raised = -1;
+    for (const std::string& line : world->harness.pidLines())
+        if (line.compare(0, 7, "raised ") == 0)
+            raised = std::stol(line.substr(7));
+    ASSERT_GE(raised, 30);
+    EXPECT_EQ(numbered("bg", 1, static_cast<unsigned>(raised)), got);
+    // The host still answers.
+    raiseInHost(1, "after");
+    EXPECT_EQ(static_cast<std::size_t>(raised) + 1, here.recorder->await(raised + 1, 10 * HOST_CYCLE_MS).size());
 }
 
 }  // namespace

@@ -506,7 +506,8 @@ TEST(OoppDrain, ARepeatedIndicationIsRaisedHereOnceAndItsEchoDroppedOnce)
     ind::Operations::setSubscriptionState(listening, 4);
 }
 
-TEST(OoppDrain, ARepeatStopsAtTheFirstInstanceThatIsNoIndication)
+// A request is raised as one batch: whole, or not at all.
+TEST(OoppDrain, ARepeatWithAnInstanceThatIsNoIndicationRaisesNone)
 {
     Sessions sessions;
     api::SessionRef s = sessions.open("drainBadBatch", "dBadBatch");
@@ -521,7 +522,7 @@ TEST(OoppDrain, ARepeatStopsAtTheFirstInstanceThatIsNoIndication)
     EXPECT_EQ(why, oopptest::failure([&] {
                   drain->repeat(s, {alert(s, "bad-1"), plain, alert(s, "bad-2")});
               }));
-    EXPECT_EQ(std::vector<std::string>{"bad-1"}, recorder->all());
+    EXPECT_EQ(std::vector<std::string>(), recorder->all());
     drain->close();
     ind::Operations::setSubscriptionState(listening, 4);
 }

@@ -266,8 +266,9 @@ api::InstanceRef Session::getInstance(const std::string& name, const api::Proper
     const api::InstanceRef found = findInstance(name, constraints);
     if (found)
         return found;
-    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
-                         "Object not found '" + name + "'.");
+    // The family already says "not found"; the detail names the object alone,
+    // as the in-process lookup does, so that a client reads it once.
+    throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0, name);
 }
 
 api::InstanceRef Session::findInstance(const std::string& requested,

@@ -1,7 +1,10 @@
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 
+#include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "IndLog.h"
 #include "com/vantor/pelk/bexl/log/Log.h"
@@ -18,6 +21,8 @@
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/filt/QueryFilter.h"
+#include "com/vantor/pelk/tirsa/api/ind/ListenerDestination.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
@@ -62,93 +67,176 @@ void warn(const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// What passes a subscription's filter: the indication's place in the batch
+// and what is delivered (the indication or its projection).
+typedef std::vector<std::pair<size_t, InstanceRef> > Passed;
+
+// The batch as the subscription's filter lets it through; empty when the
+// filter has neither query language nor query, and with a warning when it
+// cannot be compiled. Sets isExternallyControlled.
+Passed filtered(const Instance& subscription, const Value::InstanceVector& batch, bool& isExternallyControlled)
+{
+    Passed passed;
+    const InstanceRef filter = subscription.getProperty("Filter").getValue().getReference();
+    if (const FoundProperty ext = filter->findProperty("VantorIsExternallyControlled"))
+        isExternallyControlled = ext->getValue().getBoolean();
+    if (isExternallyControlled) {
+        for (size_t i = 0; i < batch.size(); ++i)
+            passed.emplace_back(i, batch[i]);
+        return passed;
+    }
+    const FoundProperty langProp = filter->findProperty("QueryLanguage");
+    std::string language = langProp != nullptr ? langProp->getValue().getString() : "";
+    const FoundProperty queryProp = langProp != nullptr ? filter->findProperty("Query") : nullptr;
+    if (queryProp == nullptr)
+        return passed;
+    std::string query = queryProp->getValue().getString();
+    if (StringOps::compareIgnoreCase(language, "WQL") == 0) {
+        language = "DMTF:CQL";
+        query = translateWqlToCql(query);
+    }
+    filt::FilterFactory::ConstQueryFilterRef compiled;
+    try {
+        filt::FilterFactory::FilterFactoryRef factory = filt::FilterFactory::getInstance(language);
+        if (!factory) {
+            warn("Indication filter has unrecognized query language " + language);
+            return passed;
+        }
+        compiled = factory->getFilter(query, *filter->getSession());
+        if (!compiled) {
+            warn("Query Filter could not be created for " + language + " query:\n\t" + query);
+            return passed;
+        }
+    } catch (const std::exception& e) {
+        warn(std::string("Exception caught while filtering indication:\n\t") + e.what());
+        return passed;
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        try {
+            const ConstInstanceRef result = compiled->evaluate(batch[i]);
+            if (!result)
+                continue;
+            if (dynamic_cast<const Indication*>(result.get()) != nullptr)
+                passed.emplace_back(i, InstanceRef::unconst(result));
+            else
+                warn("Evaluation of query filter did not result in indication: " + query);
+        } catch (const std::exception& e) {
+            warn(std::string("Exception caught while filtering indication:\n\t") + e.what());
+        }
+    }
+    return passed;
+}
+
+void deliveryFailed(const std::exception& e)
+{
+    warn(std::string("Exception caught while delivering indication:\n\t") + e.what());
+}
+
+// Hands what passed to the subscription's destination; delivered[i] is set
+// for each indication the destination took.
+void handOver(const InstanceRef& subscription, const Passed& passed, std::vector<bool>& delivered)
+{
+    InstanceRef destination;
+    try {
+        destination = subscription->getProperty("Handler").getValue().getReference();
+        if (ListenerDestination* own = dynamic_cast<ListenerDestination*>(destination.get())) {
+            ConstInstanceVector all;
+            all.reserve(passed.size());
+            for (const auto& p : passed)
+                all.push_back(p.second);
+            own->receiveIndications(all, subscription);
+            for (const auto& p : passed)
+                delivered[p.first] = true;
+            return;
+        }
+    } catch (const std::exception& e) {
+        deliveryFailed(e);
+        return;
+    }
+    for (const auto& p : passed) {
+        try {
+            const MethodDef& method =
+                destination->getClass().getMethod(IndicationQueue::receiveIndicationMethodName, false);
+            ParameterSet params;
+            params.add(Parameter(method.getParameter(IndicationQueue::receiveIndicationMethodIndicationParamName),
+                                 Value(p.second, Type::TYPE_REFERENCE)));
+            params.add(Parameter(method.getParameter(IndicationQueue::receiveIndicationMethodSubsName),
+                                 Value(subscription, Type::TYPE_REFERENCE)));
+            destination->invokeMethod(IndicationQueue::receiveIndicationMethodName, params);
+            delivered[p.first] = true;
+        } catch (const std::exception& e) {
+            deliveryFailed(e);
+        }
+    }
+}
+
+void deliver(const SessionRef& session, const Value::InstanceVector& batch)
+{
+    for (const InstanceRef& inst : batch)
+        indLog(bl::Severity_DEBUG, __FILE__, __LINE__, [&](std::ostream& os) {
+            os << inst->getClass().getName() << " sending indication:\n" << *inst;
+        });
+    const base::AnyClassDefSession& provider = dynamic_cast<const base::AnyClassDefSession&>(*session);
+    const bool doFiltering = provider.getIndicationFilteringEnabled();
+    // Per indication: taken by a destination of an externally controlled
+    // filter (or of any, without filtering), which the others then skip.
+    std::vector<bool> sentOnce(batch.size(), false);
+
+    Session::InstanceIteratorRef subs =
+        session->getCachedInstances(IndicationQueue::getSubscriptionClassDef(session), PropertySet());
+    while (subs->hasNext()) {
+        const InstanceRef subscription = subs->next();
+        bool isExternallyControlled = false;
+        Passed passed;
+        if (!doFiltering) {
+            isExternallyControlled = true;
+            for (size_t i = 0; i < batch.size(); ++i)
+                passed.emplace_back(i, batch[i]);
+        } else {
+            passed = filtered(*subscription, batch, isExternallyControlled);
+        }
+        if (isExternallyControlled)
+            passed.erase(std::remove_if(passed.begin(), passed.end(),
+                                        [&](const Passed::value_type& p) { return sentOnce[p.first]; }),
+                         passed.end());
+        if (passed.empty())
+            continue;
+        std::vector<bool> delivered(batch.size(), false);
+        handOver(subscription, passed, delivered);
+        if (isExternallyControlled)
+            for (size_t i = 0; i < batch.size(); ++i)
+                sentOnce[i] = sentOnce[i] || delivered[i];
+    }
+}
+
+}  // namespace
+
 void IndicationQueue::send(Indication& indication)
 {
     StackTrack mark("send()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Instance& inst = indication;
-    indLog(bl::Severity_DEBUG, __FILE__, __LINE__, [&](std::ostream& os) {
-        os << inst.getClass().getName() << " sending indication:\n" << inst;
-    });
-    const SessionRef session = inst.getSession();
-    const base::AnyClassDefSession& provider = dynamic_cast<const base::AnyClassDefSession&>(*session);
-    const bool doFiltering = provider.getIndicationFilteringEnabled();
-    bool isExternallyControlledAndSentOnce = false;
-    const InstanceRef self(&inst);
+    deliver(inst.getSession(), Value::InstanceVector{InstanceRef(&inst)});
+}
 
-    Session::InstanceIteratorRef subs =
-        session->getCachedInstances(getSubscriptionClassDef(session), PropertySet());
-    while (subs->hasNext()) {
-        const InstanceRef subscription = subs->next();
-        InstanceRef deliver;
-        bool isExternallyControlled = false;
-        if (!doFiltering) {
-            deliver = self;
-            isExternallyControlled = true;
-        } else {
-            const InstanceRef filter = subscription->getProperty("Filter").getValue().getReference();
-            if (const FoundProperty ext = filter->findProperty("VantorIsExternallyControlled"))
-                isExternallyControlled = ext->getValue().getBoolean();
-            if (isExternallyControlled) {
-                deliver = self;
-            } else {
-                // Copied before the next find, which may let the first go.
-                const FoundProperty langProp = filter->findProperty("QueryLanguage");
-                std::string language = langProp != nullptr ? langProp->getValue().getString() : "";
-                const FoundProperty queryProp = langProp != nullptr ? filter->findProperty("Query") : nullptr;
-                if (queryProp != nullptr) {
-                    std::string query = queryProp->getValue().getString();
-                    if (StringOps::compareIgnoreCase(language, "WQL") == 0) {
-                        language = "DMTF:CQL";
-                        query = translateWqlToCql(query);
-                    }
-                    try {
-                        filt::FilterFactory::FilterFactoryRef factory =
-                            filt::FilterFactory::getInstance(language);
-                        if (!factory) {
-                            warn("Indication filter has unrecognized query language " + language);
-                        } else {
-                            filt::FilterFactory::ConstQueryFilterRef compiled =
-                                factory->getFilter(query, *filter->getSession());
-                            if (!compiled) {
-                                warn("Query Filter could not be created for " + language
-                                     + " query:\n\t" + query);
-                            } else {
-                                const ConstInstanceRef result = compiled->evaluate(self);
-                                if (result) {
-                                    if (dynamic_cast<const Indication*>(result.get()) != nullptr)
-                                        deliver = InstanceRef::unconst(result);
-                                    else
-                                        warn("Evaluation of query filter did not result in indication: "
-                                             + query);
-                                }
-                            }
-                        }
-                    } catch (const std::exception& e) {
-                        warn(std::string("Exception caught while filtering indication:\n\t")
-                             + e.what());
-                    }
-                }
-            }
-        }
-        if (!deliver || (isExternallyControlled && isExternallyControlledAndSentOnce))
-            continue;
-        try {
-            const InstanceRef destination =
-                subscription->getProperty("Handler").getValue().getReference();
-            const MethodDef& method =
-                destination->getClass().getMethod(receiveIndicationMethodName, false);
-            ParameterSet params;
-            params.add(Parameter(method.getParameter(receiveIndicationMethodIndicationParamName),
-                                 Value(deliver, Type::TYPE_REFERENCE)));
-            params.add(Parameter(method.getParameter(receiveIndicationMethodSubsName),
-                                 Value(subscription, Type::TYPE_REFERENCE)));
-            destination->invokeMethod(receiveIndicationMethodName, params);
-            if (isExternallyControlled)
-                isExternallyControlledAndSentOnce = true;
-        } catch (const std::exception& e) {
-            warn(std::string("Exception caught while delivering indication:\n\t") + e.what());
-        }
+void IndicationQueue::sendAll(const Value::InstanceVector& indications)
+{
+    StackTrack mark("sendAll()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (indications.empty())
+        return;
+    for (const InstanceRef& inst : indications) {
+        if (!inst || dynamic_cast<const Indication*>(inst.get()) == nullptr)
+            throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                            "sendAll: not an indication");
+        if (inst->getSession().get() != indications.front()->getSession().get())
+            throw Exception(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                            "sendAll: indications of more than one session");
     }
+    const SessionRef session = indications.front()->getSession();
+    if (!dynamic_cast<const base::AnyClassDefSession&>(*session).getIndicationsEnabled())
+        return;
+    deliver(session, indications);
 }
 
 bool isWhitespace(char c)

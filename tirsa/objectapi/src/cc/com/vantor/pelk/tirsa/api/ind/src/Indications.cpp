@@ -76,6 +76,15 @@ void IndicationBase::send()
         IndicationQueue::send(*this);
 }
 
+void IndicationBase::keepIdentifier(const std::string& identifier)
+{
+    StackTrack mark("keepIdentifier()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (identifier.empty())
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_INVALID_PARAMETER, 0, 0,
+                             "An indication's identifier cannot be empty.");
+    privilegedSetProperty("IndicationIdentifier", Value(identifier, Type::TYPE_STRING));
+}
+
 void IndicationBase::privilegedPopulate() {}
 
 void IndicationBase::interceptInstanceName(Value::StringVector& pseudo_keys) const

@@ -141,6 +141,14 @@ void ListenerDestination::receiveIndication(
         target->receive(ConstInstanceRef(indication), InstanceRef(subscription));
 }
 
+void ListenerDestination::receiveIndications(const ConstInstanceVector& indications,
+                                             const InstanceRef& subscription)
+{
+    const IndicationReceiverRef target = receiver();
+    if (target && !indications.empty())
+        target->receiveAll(indications, subscription);
+}
+
 Value ListenerDestination::invokeMethod(const std::string& name, ParameterSet& parameters)
 {
     StackTrack mark("invokeMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

@@ -774,6 +774,170 @@ TEST(IndicationDeliveryTest, FilteringOffAndIndicationsOff)
 }
 
 // ---------------------------------------------------------------------------
+// Raised together: one change's indications handed over once.
+
+// What each receiveAll call held: the identifiers, in order.
+class BatchRecorder : public ind::IndicationReceiver {
+public:
+    using ind::IndicationReceiver::receive;
+    void receive(const api::ConstInstanceRef&, const api::InstanceRef&) override { ++singles; }
+    void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef&) override
+    {
+        std::vector<std::string> ids;
+        for (const api::ConstInstanceRef& i : indications)
+            ids.push_back(i->getProperty("IndicationIdentifier").getValue().getString());
+        std::lock_guard<std::mutex> hold(lock);
+        calls.push_back(ids);
+    }
+    std::vector<std::vector<std::string>> all()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return calls;
+    }
+    std::atomic<int> singles{0};
+
+private:
+    std::mutex lock;
+    std::vector<std::vector<std::string>> calls;
+};
+
+class FailingBatch : public ind::IndicationReceiver {
+public:
+    using ind::IndicationReceiver::receive;
+    void receiveAll(const ind::ConstInstanceVector&, const api::InstanceRef&) override
+    {
+        throw std::runtime_error("handler down");
+    }
+};
+
+// Creation indications of the items, in order, not sent.
+api::Value::InstanceVector creations(const Fixture& f, std::initializer_list<unsigned> items)
+{
+    api::Value::InstanceVector out;
+    for (unsigned i : items)
+        out.push_back(f.factory()->createInstCreation(f.items.at(i)));
+    return out;
+}
+
+std::vector<std::string> idsOf(const api::Value::InstanceVector& batch, std::initializer_list<size_t> at)
+{
+    std::vector<std::string> out;
+    for (size_t i : at)
+        out.push_back(text(*batch[i], "IndicationIdentifier"));
+    return out;
+}
+
+TEST(IndicationBatchTest, EachDestinationIsHandedWhatPassesItsFilterInOneCall)
+{
+    Fixture f("ind6", 400);
+    using Ref = com::vantor::pelk::bexl::mem::RcoRef<BatchRecorder>;
+    Ref all(new BatchRecorder), some(new BatchRecorder), none(new BatchRecorder), ext1(new BatchRecorder),
+        ext2(new BatchRecorder);
+    com::vantor::pelk::bexl::mem::RcoRef<Recorder> single(new Recorder);
+    std::vector<api::InstanceRef> subs = {
+        subscribe(f, "all", "SELECT * FROM CIM_InstCreation", "DMTF:CQL", all.get()),
+        subscribe(f, "some", SELECT_300, "DMTF:CQL", some.get()),
+        subscribe(f, "none", "SELECT * FROM CIM_InstDeletion", "DMTF:CQL", none.get()),
+        subscribe(f, "ext1", "", "", ext1.get(), true),
+        subscribe(f, "ext2", "", "", ext2.get(), true),
+        // A receiver of the single form has each, as before.
+        subscribe(f, "single", "SELECT * FROM CIM_InstCreation", "DMTF:CQL", single.get()),
+    };
+    const api::Value::InstanceVector batch = creations(f, {5, 350, 7, 399});
+    ind::IndicationQueue::sendAll(batch);
+
+    typedef std::vector<std::vector<std::string>> Calls;
+    EXPECT_EQ(Calls{idsOf(batch, {0, 1, 2, 3})}, all->all());
+    EXPECT_EQ(Calls{idsOf(batch, {0, 2})}, some->all());
+    EXPECT_EQ(Calls{}, none->all());
+    // The externally controlled share one delivery, of the whole batch.
+    EXPECT_EQ(1u, ext1->all().size() + ext2->all().size());
+    EXPECT_EQ(idsOf(batch, {0, 1, 2, 3}), (ext1->all().empty() ? ext2 : ext1)->all().at(0));
+    std::vector<std::string> singles;
+    for (const Delivery& d : single->all())
+        singles.push_back(d.id);
+    EXPECT_EQ(idsOf(batch, {0, 1, 2, 3}), singles);
+    EXPECT_EQ(0, all->singles.load());
+
+    // Nothing, and none raised: no call.
+    ind::IndicationQueue::sendAll(api::Value::InstanceVector());
+    EXPECT_EQ(1u, all->all().size());
+    for (const api::InstanceRef& s : subs)
+        disable(s);
+}
+
+TEST(IndicationBatchTest, AFailingDestinationPassesTheBatchOnAndOffMeansNothing)
+{
+    using Ref = com::vantor::pelk::bexl::mem::RcoRef<BatchRecorder>;
+    {
+        Fixture f("ind7", 5, {{"indications.filter.enable", "false"}});
+        com::vantor::pelk::bexl::mem::RcoRef<FailingBatch> bad(new FailingBatch);
+        Ref a(new BatchRecorder), b(new BatchRecorder);
+        std::vector<api::InstanceRef> subs = {
+            subscribe(f, "bad", SELECT_300, "DMTF:CQL", bad.get()),
+            subscribe(f, "a", SELECT_300, "DMTF:CQL", a.get()),
+            subscribe(f, "b", SELECT_300, "DMTF:CQL", b.get()),
+        };
+        const api::Value::InstanceVector batch = creations(f, {1, 2, 3});
+        ind::IndicationQueue::sendAll(batch);
+        // Without filtering the batch goes once, whole, past the failing one.
+        EXPECT_EQ(1u, a->all().size() + b->all().size());
+        EXPECT_EQ(idsOf(batch, {0, 1, 2}), (a->all().empty() ? b : a)->all().at(0));
+        for (const api::InstanceRef& s : subs)
+            disable(s);
+    }
+    {
+        Fixture f("ind8", 5, {{"indications.enable", "false"}});
+        Ref a(new BatchRecorder);
+        api::InstanceRef sub = subscribe(f, "off", SELECT_300, "DMTF:CQL", a.get());
+        ind::IndicationQueue::sendAll(creations(f, {1, 2}));
+        EXPECT_EQ(0u, a->all().size());
+        disable(sub);
+    }
+}
+
+TEST(IndicationBatchTest, ABatchOfTwoSessionsOrOfNoIndicationIsRefusedWhole)
+{
+    Fixture& f = few();
+    Fixture other("ind9", 2);
+    com::vantor::pelk::bexl::mem::RcoRef<BatchRecorder> rec(new BatchRecorder);
+    api::InstanceRef sub = subscribe(f, "mixed", "SELECT * FROM CIM_InstCreation", "DMTF:CQL", rec.get());
+    api::Value::InstanceVector mixed = creations(f, {1});
+    mixed.push_back(other.factory()->createInstCreation(other.items.at(0)));
+    EXPECT_EQ("E4/0:sendAll: indications of more than one session", outcome([&] {
+                  ind::IndicationQueue::sendAll(mixed);
+                  return std::string("sent");
+              }));
+    api::Value::InstanceVector notOne = creations(f, {1});
+    notOne.push_back(f.items.at(2));
+    EXPECT_EQ("E4/0:sendAll: not an indication", outcome([&] {
+                  ind::IndicationQueue::sendAll(notOne);
+                  return std::string("sent");
+              }));
+    EXPECT_EQ(0u, rec->all().size());
+    disable(sub);
+}
+
+TEST(IndicationBatchTest, AnIndicationRaisedAgainKeepsItsFirstIdentifier)
+{
+    Fixture& f = few();
+    com::vantor::pelk::bexl::mem::RcoRef<BatchRecorder> rec(new BatchRecorder);
+    api::InstanceRef sub = subscribe(f, "again", "SELECT * FROM CIM_InstCreation", "DMTF:CQL", rec.get());
+    api::Value::InstanceVector batch = creations(f, {3, 4});
+    dynamic_cast<ind::IndicationBase&>(*batch[0]).keepIdentifier("first-raised-17");
+    EXPECT_EQ("first-raised-17", text(*batch[0], "IndicationIdentifier"));
+    EXPECT_NE(std::string::npos, batch[0]->instanceName().find("first-raised-17"));
+    EXPECT_EQ("E4/0:An indication's identifier cannot be empty.", outcome([&] {
+                  dynamic_cast<ind::IndicationBase&>(*batch[1]).keepIdentifier("");
+                  return std::string("kept");
+              }));
+    ind::IndicationQueue::sendAll(batch);
+    ASSERT_EQ(1u, rec->all().size());
+    EXPECT_EQ("first-raised-17", rec->all()[0].at(0));
+    disable(sub);
+}
+
+// ---------------------------------------------------------------------------
 // Under threads: eight senders over ten subscriptions while a ninth thread
 // disables and enables five of them.
 

@@ -216,4 +216,9 @@ void Session::start()
     inner->start();
 }
 
+void Session::stopBackgroundWork()
+{
+    inner->stopBackgroundWork();
+}
+
 }  // namespace com::vantor::pelk::tirsa::api::wrapper

@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppResponder.h"
 
+#include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -14,10 +15,13 @@ ShutdownOoppResponder::~ShutdownOoppResponder()
     oopp_session.clear();
 }
 
-// Only tells the session that its peer asked; whether anything stops is
-// the session owner's choice.
+// A request naming a session stops that session's background work first;
+// the receiver then sends what it raised before the answer. Whether
+// anything else stops is the session owner's choice.
 void ShutdownOoppResponder::execute()
 {
+    if (session)
+        session->stopBackgroundWork();
     oopp_session->shutdownRequested();
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,6 +35,8 @@
 #include "com/vantor/pelk/tirsa/api/CIM_System.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
+#include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
@@ -79,7 +82,9 @@ struct ItemDefs {
           in2(api::getInQualifierDef(), yes()), in3(api::getInQualifierDef(), yes()),
           in4(api::getInQualifierDef(), yes()), in5(api::getInQualifierDef(), yes()),
           in6(api::getInQualifierDef(), yes()), in7(api::getInQualifierDef(), yes()),
-          in8(api::getInQualifierDef(), yes()),
+          in8(api::getInQualifierDef(), yes()), in9(api::getInQualifierDef(), yes()),
+          in10(api::getInQualifierDef(), yes()), in11(api::getInQualifierDef(), yes()),
+          in12(api::getInQualifierDef(), yes()),
           textIn(api::getInQualifierDef(), yes()), textInOut(outQualifierDef(), yes(), &textIn),
           productOut(outQualifierDef(), yes()), countOut(outQualifierDef(), yes()),
           remoteOut(outQualifierDef(), yes()),
@@ -88,7 +93,8 @@ struct ItemDefs {
           interval("Interval", Type::TYPE_UINT32, &writeInterval, &timeStamp, nullptr, Value(Type::TYPE_UINT32)),
           sequence("SequenceNumber", Type::TYPE_UINT64, nullptr, &interval, nullptr, Value(Type::TYPE_UINT64)),
           id("Id", Type::TYPE_STRING, &key, &sequence, nullptr, Value(Type::TYPE_STRING)),
-          alertIdentifier("Identifier", Type::TYPE_STRING, &in1, nullptr),
+          alertBatch("Batch", Type::TYPE_UINT32, &in9, nullptr),
+          alertIdentifier("Identifier", Type::TYPE_STRING, &in1, &alertBatch),
           alertCount("Count", Type::TYPE_UINT32, &in2, &alertIdentifier),
           sleepMs("Milliseconds", Type::TYPE_UINT32, &in3, nullptr),
           failMessage("Message", Type::TYPE_STRING, &in4, nullptr),
@@ -100,22 +106,27 @@ struct ItemDefs {
           remoteText("Text", Type::TYPE_STRING, &remoteOut, nullptr),
           remoteName("Name", Type::TYPE_STRING, &in7, &remoteText),
           remoteProvider("Provider", Type::TYPE_STRING, &in8, &remoteName),
+          backgroundMs("Milliseconds", Type::TYPE_UINT32, &in10, nullptr),
+          backgroundIdentifier("Identifier", Type::TYPE_STRING, &in11, &backgroundMs),
+          backgroundBatch("Batch", Type::TYPE_UINT32, &in12, &backgroundIdentifier),
           readRemote("ReadRemote", Type::TYPE_UINT32, nullptr, &remoteProvider, nullptr),
           created("CreatedCount", Type::TYPE_UINT32, nullptr, &createdCount, &readRemote),
           transform("Transform", Type::TYPE_UINT32, nullptr, &transformFactor, &created),
           fail("Fail", Type::TYPE_UINT32, nullptr, &failFamily, &transform),
           sleep("Sleep", Type::TYPE_UINT32, nullptr, &sleepMs, &fail),
           raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &alertCount, &sleep),
-          cls(&api::Instance::classDef(), fq(ITEM), nullptr, &id, &raiseAlert, &collectNone, nullptr,
+          raiseInBackground("RaiseInBackground", Type::TYPE_UINT32, nullptr, &backgroundBatch, &raiseAlert),
+          cls(&api::Instance::classDef(), fq(ITEM), nullptr, &id, &raiseInBackground, &collectNone, nullptr,
               &makeInstance, nullptr, CREATABLE)
     {
     }
-    const meta::Qualifier key, writeInterval, writePattern, in1, in2, in3, in4, in5, in6, in7, in8, textIn,
-        textInOut, productOut, countOut, remoteOut;
+    const meta::Qualifier key, writeInterval, writePattern, in1, in2, in3, in4, in5, in6, in7, in8, in9, in10,
+        in11, in12, textIn, textInOut, productOut, countOut, remoteOut;
     const meta::PropertyDef pattern, timeStamp, interval, sequence, id;
-    const meta::ParameterDef alertIdentifier, alertCount, sleepMs, failMessage, failFamily, transformText,
-        transformProduct, transformFactor, createdCount, remoteText, remoteName, remoteProvider;
-    const meta::MethodDef readRemote, created, transform, fail, sleep, raiseAlert;
+    const meta::ParameterDef alertBatch, alertIdentifier, alertCount, sleepMs, failMessage, failFamily,
+        transformText, transformProduct, transformFactor, createdCount, remoteText, remoteName, remoteProvider,
+        backgroundMs, backgroundIdentifier, backgroundBatch;
+    const meta::MethodDef readRemote, created, transform, fail, sleep, raiseAlert, raiseInBackground;
     const meta::ClassDef cls;
 };
 
@@ -417,13 +428,14 @@ public:
                 std::unique_ptr<const Settings> settings)
         : StaticClassDefSession(instanceId, instanceId, config,
                                 settings->cachefile.empty() ? std::string("InstCache.db") : settings->cachefile),
-          cfg(std::move(settings))
+          cfg(std::move(settings)), raiserShutdown(this)
     {
     }
 
     void start() override
     {
         StaticClassDefSession::start();
+        raiserShutdown.add();
         note(std::to_string(::getpid()));
         const api::SessionRef self(this);
         std::lock_guard<std::mutex> hold(lock);
@@ -517,8 +529,88 @@ public:
 
     Value invoke(Item& target, const std::string& method, api::ParameterSet& parameters);
 
+    void stopBackgroundWork() override { stopRaising(); }
+
+    // Count alerts with the identifiers prefix-first ... prefix-(first +
+    // count - 1) and the message, each sent alone (batch 0) or in
+    // sendAll batches of batch.
+    void raise(const std::string& prefix, const std::string& message, uint64_t first, uint32_t count,
+               uint32_t batch)
+    {
+        const api::SessionRef self(this);
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(self);
+        const api::ClassDef& alertClass = api::ind::AlertIndication::classDef();
+        api::Value::InstanceVector together;
+        for (uint64_t i = first; i < first + count; ++i) {
+            api::PropertySet props;
+            props.add(api::Property(alertClass.getProperty("IndicationIdentifier", false),
+                                    Value(prefix + "-" + std::to_string(i), Type::TYPE_STRING)));
+            props.add(api::Property(alertClass.getProperty("Message", false), Value(message, Type::TYPE_STRING)));
+            api::InstanceRef alert = factory->createAlert(props);
+            api::base::IndicationOps* indication = dynamic_cast<api::base::IndicationOps*>(alert.get());
+            if (indication == nullptr)
+                fail(api::ERROR_FAMILY_FAILED, "not an indication: " + alert->instanceName());
+            if (batch == 0) {
+                // Delivered here when the session has indications enabled.
+                indication->send();
+                continue;
+            }
+            together.push_back(alert);
+            if (together.size() == batch) {
+                api::ind::IndicationQueue::sendAll(together);
+                together.clear();
+            }
+        }
+        api::ind::IndicationQueue::sendAll(together);
+    }
+
+    // RaiseInBackground: the session's own thread raises one batch every
+    // interval until its background work is stopped (or the process's
+    // shutdown handlers run), then notes "raised <n>".
+    void startRaising(uint32_t batch, const std::string& prefix, const std::string& message, uint32_t interval)
+    {
+        std::lock_guard<std::mutex> hold(raisingLock);
+        if (raiser.joinable())
+            fail(api::ERROR_FAMILY_FAILED, "already raising in the background");
+        raisingStopped = false;
+        // The thread's count keeps the session while it runs.
+        raiser = std::thread([this, self = api::SessionRef(this), batch, prefix, message, interval] {
+            uint64_t next = 1;
+            std::unique_lock<std::mutex> waiting(raisingLock);
+            while (!raisingStopped) {
+                waiting.unlock();
+                try {
+                    raise(prefix, message, next, batch, batch);
+                } catch (const std::exception& e) {
+                    note(std::string("raising failed: ") + e.what());
+                }
+                next += batch;
+                waiting.lock();
+                raisedInBackground = next - 1;
+                raisingWake.wait_for(waiting, std::chrono::milliseconds(interval), [this] { return raisingStopped; });
+            }
+        });
+    }
+
+    // The batch on its way is finished first.
+    void stopRaising()
+    {
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> hold(raisingLock);
+            raisingStopped = true;
+            ending.swap(raiser);
+        }
+        raisingWake.notify_all();
+        if (!ending.joinable())
+            return;
+        ending.join();
+        std::lock_guard<std::mutex> hold(raisingLock);
+        note("raised " + std::to_string(raisedInBackground));
+    }
+
 protected:
-    ~ItemSession() override = default;
+    ~ItemSession() override { raiserShutdown.remove(); }
 
     void getClassRegistrars(ClassRegVector& regLists) const override { regLists.push_back(classList); }
 
@@ -731,7 +823,25 @@ private:
         out << line << '\n';
     }
 
+    // Stops the background raiser when the process's sessions go.
+    class RaiserShutdown : public api::MetaSession::Shutdown {
+    public:
+        explicit RaiserShutdown(ItemSession* owner) : session(owner) {}
+        void run() override { session->stopRaising(); }
+        std::string name() const override { return session->instanceName() + "::RaiserShutdown"; }
+        api::SessionRef getSession() const override { return api::SessionRef(session); }
+
+    private:
+        ItemSession* session;
+    };
+
     const std::unique_ptr<const Settings> cfg;
+    RaiserShutdown raiserShutdown;
+    std::mutex raisingLock;
+    std::condition_variable raisingWake;
+    bool raisingStopped = false;
+    uint64_t raisedInBackground = 0;
+    std::thread raiser;
     mutable std::mutex lock;
     mutable std::mutex noteLock;
     // By instance name in lower case.
@@ -781,25 +891,19 @@ Value ItemSession::invoke(Item& target, const std::string& method, api::Paramete
     const api::MethodDef* def = target.getClass().findMethod(method, false);
     if (def == nullptr)
         fail(api::ERROR_FAMILY_OPERATION_NOT_FOUND, "Method not found '" + method + "'.");
-    if (method == "RaiseAlert") {
-        const uint32_t count = inUint32(parameters, "Count");
-        const std::string prefix = inString(parameters, "Identifier");
-        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
+    if (method == "RaiseAlert" || method == "RaiseInBackground") {
         const api::FoundProperty id = target.findProperty("Id");
         const std::string message = "alert from " + (id != nullptr ? id->getValue().toString() : std::string());
-        const api::ClassDef& alertClass = factory->createAlert(api::PropertySet())->getClass();
-        for (uint32_t i = 1; i <= count; ++i) {
-            api::PropertySet props;
-            props.add(api::Property(alertClass.getProperty("IndicationIdentifier", false),
-                                    Value(prefix + "-" + std::to_string(i), Type::TYPE_STRING)));
-            props.add(api::Property(alertClass.getProperty("Message", false), Value(message, Type::TYPE_STRING)));
-            api::InstanceRef alert = factory->createAlert(props);
-            api::base::IndicationOps* indication = dynamic_cast<api::base::IndicationOps*>(alert.get());
-            if (indication == nullptr)
-                fail(api::ERROR_FAMILY_FAILED, "not an indication: " + alert->instanceName());
-            // Delivered here when the session has indications enabled.
-            indication->send();
+        const std::string prefix = inString(parameters, "Identifier");
+        if (method == "RaiseInBackground") {
+            const uint32_t batch = inUint32(parameters, "Batch");
+            if (batch == 0)
+                fail(api::ERROR_FAMILY_INVALID_PARAMETER, "Batch must be at least 1");
+            startRaising(batch, prefix, message, inUint32(parameters, "Milliseconds"));
+            return ZERO;
         }
+        const uint32_t count = inUint32(parameters, "Count");
+        raise(prefix, message, 1, count, inUint32(parameters, "Batch"));
         return Value(count, Type::TYPE_UINT32);
     }
     if (method == "Sleep") {

@@ -5,10 +5,21 @@
 //   TEST_OoppItem    key Id (STRING); SequenceNumber (UINT64), Interval
 //                    (UINT32, Write), TimeStamp (DATETIME), Pattern (STRING,
 //                    Write). Methods, each returning UINT32 0 unless said:
-//                    RaiseAlert (in Count UINT32, in Identifier STRING):
-//                      raises Count alert indications in this process with
-//                      IndicationIdentifier Identifier-1 ... Identifier-Count
-//                      and Message "alert from <Id>"; returns Count
+//                    RaiseAlert (in Count UINT32, in Identifier STRING, in
+//                      Batch UINT32): raises Count alert indications in this
+//                      process with IndicationIdentifier Identifier-1 ...
+//                      Identifier-Count and Message "alert from <Id>", each
+//                      sent alone, or (Batch given) handed over Batch at a
+//                      time (IndicationQueue::sendAll); returns Count
+//                    RaiseInBackground (in Batch UINT32, in Identifier
+//                      STRING, in Milliseconds UINT32): the session's own
+//                      thread raises a batch of Batch such alerts
+//                      (Identifier-1 on) every Milliseconds until the
+//                      session's background work is stopped
+//                      (stopBackgroundWork, or the process's shutdown
+//                      handlers), which finishes the batch on its way and
+//                      notes "raised <n>" in the pid file; fails while one
+//                      runs
 //                    Sleep (in Milliseconds UINT32)
 //                    Fail (in Family UINT32, in Message STRING): throws the
 //                      object-layer exception of that family (class
@@ -59,7 +70,8 @@
 //             collector (instances, associators, references)
 //   pidfile   file to which the process id is appended as a line at start,
 //             the line "enumerating" whenever an enumeration begins and
-//             "created <Id>" for every createInstance served
+//             "created <Id>" for every createInstance served and
+//             "raised <n>" when RaiseInBackground ends
 //   cachefile the session's instance cache file (default "InstCache.db")
 //   benchvalues "true": item i carries the values of the server's native
 //             benchmark item instead (Id "item-<i in six digits>",

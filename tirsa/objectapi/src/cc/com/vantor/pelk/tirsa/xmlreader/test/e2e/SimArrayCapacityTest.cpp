@@ -163,7 +163,7 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
         // What leads from or to it says it is gone, and the lookup brings
         // nothing of it back: the code these four may answer for a source
         // that is not there (CIM_ERR_INVALID_PARAMETER), its words naming
-        // the volume not found (out of process in the host's words).
+        // the volume not found, once, in process and out of process alike.
         std::smatch device;
         ASSERT_TRUE(std::regex_search(v, device, std::regex("NAME=\"DeviceID\"><KEYVALUE[^>]*>([^<]+)<"))) << v;
         const std::string lead = "4 One or more parameter values passed to the method are not valid. (Not found: ";
@@ -171,7 +171,7 @@ TEST_P(SimArrayCapacity, AVolumeGrowsWithinItsPoolAndGivesItAllBack)
                                    device[1].str() +
                                    "\",SystemCreationClassName=\"Corv_StorageSystem\","
                                    "SystemName=\"CORVANTA-+-000290017351\"";
-        const std::string gone = GetParam() ? lead + "Object not found '" + shown + "'.)" : lead + shown + ")";
+        const std::string gone = lead + shown + ")";
         for (const char* operation : {"AssociatorNames", "Associators", "ReferenceNames", "References"})
             EXPECT_EQ(gone, error(run->intrinsic(operation, tirsae2e::iparam("ObjectName", v)))) << operation;
         EXPECT_EQ("6", error(m.get(v)).substr(0, 1));

@@ -258,10 +258,9 @@ TEST_P(SimArrayKept, AnEndedJobGoesItsTimeBeforeRemovalAfterItsEndAndForGood)
         },
         60))
         << "the job is not removed";
-    // The host words the name it did not find as its own message.
+    // Not found, said once, naming the job alone on either side of the host.
     const std::string name = "QX_ConcreteJob.InstanceID=\"" + id + "\"";
-    const std::string notFound = "6 The requested object cannot be found. (Not found: " +
-                                 (GetParam() ? "Object not found '" + name + "'.)" : name + ")");
+    const std::string notFound = "6 The requested object cannot be found. (Not found: " + name + ")";
     ASSERT_EQ(notFound, error(client.get(job)));
 
     ASSERT_EQ(4, run.stop()) << run.diagnostics();

@@ -45,11 +45,10 @@ std::vector<std::string> serverErrorsAfter(const SimRun& run, std::size_t size)
 
 // The error a request about an instance the array does not hold answers:
 // as an object it names, not valid (4), or as the instance a read asks for
-// or a method's input, not found (6). Out of process the host's lookup
-// words it.
-std::string notHeld(bool outOfProcess, int code, const std::string& name)
+// or a method's input, not found (6); in process and out of process alike.
+std::string notHeld(int code, const std::string& name)
 {
-    const std::string what = outOfProcess ? "Object not found '" + shownName(name) + "'." : shownName(name);
+    const std::string what = shownName(name);
     return code == 4 ? "4 One or more parameter values passed to the method are not valid. (Not found: " + what + ")"
                      : "6 The requested object cannot be found. (Not found: " + what + ")";
 }
@@ -187,7 +186,7 @@ TEST_P(SimArrayRecords, AnInitiatorGroupDeletedTakesItsViewAndWhatOnlyTheViewUse
     EXPECT_EQ(namedAll({second}), m->related(first.devices, "Corv_LunMaskingView"));
     EXPECT_EQ(namedAll({volume}), m->related(first.devices, "CIM_StorageVolume"));
     for (const std::string& left : {first.initiators, first.ports, first.view})
-        EXPECT_EQ(notHeld(GetParam(), 4, left), m->relatedError(left));
+        EXPECT_EQ(notHeld(4, left), m->relatedError(left));
 
     EXPECT_EQ("", jobAnswered(m->deleteGroup(service, initiators)));
     all = gone(all, {initiators, second, first.devices});
@@ -199,7 +198,7 @@ TEST_P(SimArrayRecords, AnInitiatorGroupDeletedTakesItsViewAndWhatOnlyTheViewUse
     restart();
     EXPECT_EQ(all, masking());
     for (const std::string& left : {first.initiators, first.ports, first.view, first.devices, initiators, second})
-        EXPECT_EQ(notHeld(GetParam(), 4, left), m->relatedError(left)) << "after the restart";
+        EXPECT_EQ(notHeld(4, left), m->relatedError(left)) << "after the restart";
 }
 
 // A host port's identifier made, then deleted: no listing holds it, a read
@@ -219,9 +218,9 @@ TEST_P(SimArrayRecords, ADeletedHardwareIdIsGoneForGood)
     const std::string hid = outReference(made, "HardwareID");
     EXPECT_EQ("0 ", answer(deletion(hid)));
     EXPECT_EQ(before, sorted(namedAll(m->names(hidClass))));
-    EXPECT_EQ(notHeld(GetParam(), 4, hid), m->relatedError(hid));
-    EXPECT_EQ(notHeld(GetParam(), 6, hid), error(m->get(hid)));
-    EXPECT_EQ(notHeld(GetParam(), 6, hid), error(deletion(hid)));
+    EXPECT_EQ(notHeld(4, hid), m->relatedError(hid));
+    EXPECT_EQ(notHeld(6, hid), error(m->get(hid)));
+    EXPECT_EQ(notHeld(6, hid), error(deletion(hid)));
 
     // Made again, it is a port of its own.
     const Reply again = m->createHardwareId(service, "2100002400FF0031", "second");
@@ -233,7 +232,7 @@ TEST_P(SimArrayRecords, ADeletedHardwareIdIsGoneForGood)
     const std::string shipped = Masking::hardwareId("10000000C9A1B2C4");
     ASSERT_NE(before.end(), std::find(before.begin(), before.end(), named(shipped)));
     EXPECT_EQ("0 ", answer(deletion(shipped)));
-    EXPECT_EQ(notHeld(GetParam(), 6, shipped), error(m->get(shipped))) << "before the restart";
+    EXPECT_EQ(notHeld(6, shipped), error(m->get(shipped))) << "before the restart";
     std::string failure;
     const Reply kept = m->createHardwareId(service, "2100002400FF0032", "kept");
     const std::string held = outReference(kept, "HardwareID");
@@ -251,7 +250,7 @@ TEST_P(SimArrayRecords, ADeletedHardwareIdIsGoneForGood)
     restart();
     EXPECT_EQ(sorted(left), sorted(namedAll(m->names(hidClass))));
     for (const std::string& deleted : {hid, shipped})
-        EXPECT_EQ(notHeld(GetParam(), 6, deleted), error(m->get(deleted)));
+        EXPECT_EQ(notHeld(6, deleted), error(m->get(deleted)));
     EXPECT_EQ(namedAll({group}), m->related(held, "QX_InitiatorMaskingGroup"));
 }
 

@@ -407,6 +407,12 @@ void IndicationReceiver::receive(const bexl::mem::ConstRcoRef<CIM_Indication>&,
                     "One of the IndicationReceiver::receive() methods *must* be implemented in a plugin.");
 }
 
+void IndicationReceiver::receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription)
+{
+    for (const ConstInstanceRef& indication : indications)
+        receive(indication, subscription);
+}
+
 }  // namespace com::vantor::pelk::tirsa::api::ind
 
 template class com::vantor::pelk::bexl::mem::ConstRcoRef<com::vantor::pelk::tirsa::api::ind::IndicationReceiver>;
