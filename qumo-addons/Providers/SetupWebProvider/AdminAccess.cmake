@@ -34,6 +34,7 @@ if(QUMO_TESTS)
                          --build ${CMAKE_BINARY_DIR} --security ${plugin})
         set_tests_properties(setupweb_browser_${name}_${plugin} PROPERTIES TIMEOUT 600
           ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        qumo_set_test_cost(setupweb_browser_${name}_${plugin})
       endforeach()
     endforeach()
   endif()

@@ -79,5 +79,6 @@ if(QUMO_TESTS)
                      --plant $<TARGET_FILE:setupweb_planted_fault>)
     set_tests_properties(setupweb_browser_harness PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
       ENVIRONMENT "QUMO_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=${QUMO_LSAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    qumo_set_test_cost(setupweb_browser_harness)
   endif()
 endif()

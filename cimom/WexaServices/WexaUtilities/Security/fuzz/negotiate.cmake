@@ -16,6 +16,7 @@ if(QUMO_TESTS AND TARGET testauthsecurityplugin)
                    ${CMAKE_CURRENT_LIST_DIR}/negotiate_seeds/long_token.txt)
   set_tests_properties(fuzz_negotiate_token.RunsInBoundedMemory PROPERTIES
                        ENVIRONMENT "ASAN_OPTIONS=quarantine_size_mb=1" TIMEOUT 600)
+  qumo_set_test_cost(fuzz_negotiate_token.RunsInBoundedMemory)
   # libFuzzer stops looking for leaks after every run once a thousand runs
   # kept more than they freed: accepted exchanges, each opening a session,
   # must leave nothing behind for it to keep looking.
