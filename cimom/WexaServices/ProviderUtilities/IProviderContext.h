@@ -7,6 +7,8 @@
 #ifndef QUMO_IPROVIDER_CONTEXT_H
 #define QUMO_IPROVIDER_CONTEXT_H
 
+#include <cstdint>
+
 #include "IWexaIndication.h"
 #include "IWexaObject.h"
 #include "IWexaRepository.h"
@@ -34,6 +36,14 @@ public:
     // together and keeps them in one write. The default hands each to
     // deliverIndication, in order.
     virtual void deliverIndications(const RaisedIndications& indications);
+    // The number of an identifier for an indication the provider raises
+    // itself: no run of the server gives one twice. The default is
+    // numberAcrossRuns.
+    virtual uint64_t nextIndicationNumber();
+    // Never behind the clock (microseconds since 1970) and past the last
+    // one: apart from those of an earlier run while the clock does not go
+    // back. For a caller without a context, and the default above.
+    static uint64_t numberAcrossRuns();
     // A legacy indication for the legacy subscribers; dropped when the
     // server runs without the legacy indication manager.
     virtual void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication) = 0;

@@ -6,6 +6,8 @@
 #ifndef QUMO_ISMIS_INDICATION_MANAGER_H
 #define QUMO_ISMIS_INDICATION_MANAGER_H
 
+#include <cstdint>
+
 #include "ISMISSubscriptionManager.h"
 #include "ISecurityToken.h"
 #include "IWexaObject.h"
@@ -27,6 +29,9 @@ public:
         for (const RaisedIndication& raised : indications)
             deliverIndication(raised.originatingNamespace, raised.indication);
     }
+    // The next number of the identifiers the server gives, which no run
+    // gives twice.
+    virtual uint64_t nextIndicationNumber() = 0;
 };
 
 }  // namespace qumo

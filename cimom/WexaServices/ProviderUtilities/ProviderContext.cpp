@@ -1,11 +1,33 @@
 #include "ProviderContext.h"
 
+#include <atomic>
+#include <chrono>
+
 #include "CI_Exception.h"
 #include "IQumoServer.h"
 
 namespace qumo {
 
 IProviderContext::~IProviderContext() {}
+
+uint64_t IProviderContext::nextIndicationNumber()
+{
+    return numberAcrossRuns();
+}
+
+uint64_t IProviderContext::numberAcrossRuns()
+{
+    static std::atomic<uint64_t> last{0};
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+    const uint64_t now = us > 0 ? static_cast<uint64_t>(us) : 0;
+    uint64_t was = last.load(std::memory_order_relaxed);
+    uint64_t next = 0;
+    do
+        next = was + 1 > now ? was + 1 : now;
+    while (!last.compare_exchange_weak(was, next, std::memory_order_relaxed));
+    return next;
+}
 
 void IProviderContext::deliverIndications(const RaisedIndications& indications)
 {
@@ -35,6 +57,11 @@ void ProviderContext::deliverIndication(const WXNString& originatingNamespace,
 void ProviderContext::deliverIndications(const RaisedIndications& indications)
 {
     _smisIndicationManager->deliverIndications(indications);
+}
+
+uint64_t ProviderContext::nextIndicationNumber()
+{
+    return _smisIndicationManager.IsNull() ? numberAcrossRuns() : _smisIndicationManager->nextIndicationNumber();
 }
 
 void ProviderContext::deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication)

@@ -25,6 +25,7 @@ public:
     void deliverIndication(const WXNString& originatingNamespace,
                            const WXNSmrPtr<IWexaObject>& indication) override;
     void deliverIndications(const RaisedIndications& indications) override;
+    uint64_t nextIndicationNumber() override;
     void deliverLegacyIndication(const WXNSmrPtr<IWexaIndication>& indication) override;
     WXNSmrPtr<profile::IManager> getProfileManager() override;
     // Fails with the fatal assertion exception until setOperationIfc ran.

@@ -151,6 +151,8 @@ public:
     {
         deliverIndicationsImpl(indications);
     }
+    // The number of the next identifier the server gives (IndicationIdentifiers).
+    uint64_t nextIndicationNumber() override { return nextIdentifier(); }
     virtual void enableIndications() { enableIndicationsImpl(); }
     virtual void disableIndications() { indicationsEnabled = false; }
     virtual bool getIndicationsEnabled() const { return indicationsEnabled; }

@@ -207,6 +207,9 @@ struct SMISIndicationManager::RetrySchedule {
     std::deque<Turn> unwritten;
     uint64_t intakeUnread = 0;
     uint64_t raisedTurn = 0;
+    // The last turn of the last group the writer is done with (written, or
+    // kept in memory when it could not be).
+    uint64_t settledTurn = 0;
     bool writing = false;
     // The syncer's: what was written waits for a sync.
     std::condition_variable syncWake;
@@ -305,6 +308,8 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
     IndicationStore* store = openStore();
     RetrySchedule& r = *retries;
     std::unique_lock<std::mutex> guard(r.intakeLock);
+    // The last turn of those that go to the writer.
+    uint64_t written = 0;
     for (size_t at = 0; at < indications.size();) {
         // What waits in memory to be written or matched is bounded: a
         // source that raises faster is held back, and takes what room
@@ -336,11 +341,16 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
             startPullers(guard);
             continue;
         }
+        written = r.raisedTurn;
         if (!r.writer.joinable())
             r.writer = std::thread(&SMISIndicationManager::writeIntake, this);
         if (!r.writing)
             r.intakeWake.notify_one();
     }
+    // Returns once what it took is written (outlives the process) or kept
+    // in memory because the store would not take it: a source that keeps
+    // what it raised until it is taken lets go of it only then.
+    r.intakeChanged.wait(guard, [&] { return r.intakeClosed || r.settledTurn >= written; });
 }
 
 void SMISIndicationManager::writeIntake()
@@ -386,6 +396,8 @@ void SMISIndicationManager::writeIntake()
             r.unwrittenLogged = true;
         }
         r.writing = false;
+        for (const Turn& t : group)
+            r.settledTurn = std::max(r.settledTurn, t.raised);
         startPullers(guard);
         r.intakeChanged.notify_all();
         if (first) {

@@ -84,6 +84,8 @@ public:
         return QUERY_UNSUPPORTED_LANGUAGE;
     }
     void storeConnection(const WXNString&, WXNGenericHTTPOStream*) override {}
+    uint64_t nextIndicationNumber() override { return ++numbers; }
+    uint64_t numbers = 0;
     std::vector<std::string> namespaces;
     std::vector<WXNObject> received;
 };

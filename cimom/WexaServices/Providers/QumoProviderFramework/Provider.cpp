@@ -44,7 +44,7 @@ WXNString versionSetting(const char* name, const char* defaultValue)
 } // namespace
 
 Provider::Provider()
-    : _indicationsEnabled(false), _subscriptionCount(0), indicationIDCounter(0)
+    : _indicationsEnabled(false), _subscriptionCount(0)
 {
     _instanceManager.setProvider(this);
     _subscriberInterface = WXNSmrPtr<IWexaSubscriber>(new SubscriberProxy(this));
@@ -383,7 +383,10 @@ bool Provider::hasActiveSubscribers(const WXNString&, const WXNObject&) const
 
 WXNString Provider::getNextIndicationIdentifier()
 {
-    const long long n = static_cast<long long>(indicationIDCounter.atomicInc());
+    // The server's numbers never come twice, across restarts too.
+    const WXNSmrPtr<IProviderContext> context = _providerContext;
+    const unsigned long long n = context.IsNull() ? IProviderContext::numberAcrossRuns()
+                                                  : context->nextIndicationNumber();
     WXNString identifier("VANTOR:");
     identifier += getProviderName();
     identifier += ".";

@@ -132,7 +132,9 @@ public:
     virtual const InstanceManager& getInstanceManager() const;
     virtual bool hasActiveSubscribers(const WXNString& indicationClassName,
                                       const WXNObject& object) const;
-    // "VANTOR:" + provider name + "." + the next number, from 1.
+    // "VANTOR:" + provider name + "." + a number that no run gives twice:
+    // the server's (IProviderContext::nextIndicationNumber), or without a
+    // context one that follows the clock.
     virtual WXNString getNextIndicationIdentifier();
 
     WXNSmrPtr<IWexaRepository> getWexaRepository() const { return _wexaRepository; }
@@ -156,7 +158,6 @@ private:
     WXNSmrPtr<IProviderContext> _providerContext;
     std::atomic<bool> _indicationsEnabled;
     std::atomic<int32_t> _subscriptionCount;
-    WXNAtomicInt indicationIDCounter;
 };
 
 }  // namespace pf

@@ -5,6 +5,7 @@
 #ifndef PF_FRAMEWORK_TEST_SUPPORT_H
 #define PF_FRAMEWORK_TEST_SUPPORT_H
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,7 +77,10 @@ public:
     }
     WXNString getListeningUrl() const override { return WXNString(); }
     void setListeningUrl(const WXNString&) override {}
+    // The server's numbers, counted from one here.
+    uint64_t nextIndicationNumber() override { return ++numbers; }
 
+    std::atomic<uint64_t> numbers{0};
     std::vector<std::string> events;
     std::vector<WXNObject> indications;
     qumo::IQumoServer* server = NULL;

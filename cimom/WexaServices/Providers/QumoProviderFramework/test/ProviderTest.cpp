@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -112,9 +113,14 @@ TEST(Provider, SubscriptionsAndTheSwitchChangeSafelyFromManyThreads)
     EXPECT_TRUE(provider.hasActiveSubscribers("CIM_InstCreation", none));
 }
 
-TEST(Provider, IndicationIdentifiersAreNumberedOnceEach)
+// The numbers come from the server's context, which gives none twice
+// across restarts; without one they follow the clock, so that a provider
+// made later (a restart) starts past every number an earlier one gave.
+TEST(Provider, IndicationIdentifiersAreNumberedOnceEachAndNeverAgain)
 {
     TestProvider provider;
+    RecordingContext* context = new RecordingContext();
+    provider.setProviderContext(WXNSmrPtr<qumo::IProviderContext>(context));
     EXPECT_EQ("VANTOR:TestProv.1", str(provider.getNextIndicationIdentifier()));
     EXPECT_EQ("VANTOR:TestProv.2", str(provider.getNextIndicationIdentifier()));
 
@@ -128,6 +134,24 @@ TEST(Provider, IndicationIdentifiersAreNumberedOnceEach)
     all.insert(b.begin(), b.end());
     EXPECT_EQ(size_t(2 * perThread), all.size());
     EXPECT_EQ(1u, all.count("VANTOR:TestProv.1002"));
+
+    const std::string prefix = "VANTOR:TestProv.";
+    const auto number = [&prefix](const std::string& identifier) {
+        EXPECT_EQ(0u, identifier.find(prefix)) << identifier;
+        return std::stoull(identifier.substr(prefix.size()));
+    };
+    uint64_t last = 0;
+    for (int run = 0; run < 2; ++run) {
+        TestProvider alone;
+        for (int i = 0; i < 1000; ++i) {
+            const uint64_t n = number(str(alone.getNextIndicationIdentifier()));
+            EXPECT_GT(n, last) << "run " << run << ", identifier " << i;
+            last = n;
+        }
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_LE(static_cast<uint64_t>(now) - 1000000u, last) << "follows the clock";
 }
 
 TEST(Provider, UnsupportedOperationsRaiseTheirCodes)

@@ -13,7 +13,10 @@
 // records are notified in the sender's thread.
 //
 // While indications are disabled nothing is handed on, and what arrives is
-// counted: one line names how many at the next enable and at shutdown.
+// counted: one line names how many at the next enable and at shutdown. A
+// sender that follows its indications (api::ind::HandOff) has its share
+// kept with them in line until the server holds them, and refused when
+// they were not handed on (disabled, a failed hand-off).
 #ifndef TIRSA_PROVIDER_MANAGER_INDICATION_H
 #define TIRSA_PROVIDER_MANAGER_INDICATION_H
 
@@ -37,6 +40,7 @@
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 
 class IWexaInstanceName;
@@ -141,6 +145,10 @@ public:
                  const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
     void receiveAll(const com::vantor::pelk::tirsa::api::ind::ConstInstanceVector& indications,
                     const com::vantor::pelk::tirsa::api::InstanceRef& subscription) override;
+    void receiveAll(const com::vantor::pelk::tirsa::api::ind::ConstInstanceVector& indications,
+                    const com::vantor::pelk::tirsa::api::InstanceRef& subscription,
+                    const com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::HandOff>& handOff)
+        override;
 
     // The namespace an indication of a class in classNamespace is delivered
     // in, given the session's namespaces: the object layer's internal
@@ -174,11 +182,17 @@ private:
     void reportDropped();
     // Admitted indications for the server, raised together.
     typedef com::vantor::pelk::tirsa::api::ind::ConstInstanceVector Received;
+    typedef com::vantor::pelk::bexl::mem::RcoRef<com::vantor::pelk::tirsa::api::ind::HandOff> HandOffRef;
+    // One entry of the line: a batch, with its sender's share (may be null).
+    struct Batch {
+        Received indications;
+        HandOffRef handOff;
+    };
     // Converted and handed to the server in one call; those that could not
-    // be converted are left out.
-    void handOn(const Received& received);
+    // be converted are left out. A failure refuses them.
+    void handOn(const Batch& batch);
     qumo::RaisedIndications convert(const Received& received);
-    void deliver(const qumo::RaisedIndications& converted);
+    bool deliver(const qumo::RaisedIndications& converted);
     // Converts an admitted indication of a legacy record and hands it to
     // the record's observers.
     void notify(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,
@@ -209,7 +223,7 @@ private:
     std::mutex lineLock;
     std::condition_variable lineWake;
     std::condition_variable lineDone;
-    std::deque<Received> line;
+    std::deque<Batch> line;
     size_t lineCount = 0;
     // The indications the line holds at most (a larger batch waits for an
     // empty line), and the threads that convert them.

@@ -51,6 +51,8 @@ public:
     // A stop: the session ends its background work, and what it raised is
     // handed to the server before this returns.
     static void stopBackgroundWork(Container& container);
+    // Indications are enabled: the session raises what it kept to raise.
+    static void resumeIndications(Container& container);
     // Never throws.
     static void shutdown(Container& container) noexcept;
 

@@ -523,20 +523,31 @@ void Indication::receive(const api::ConstInstanceRef& indication, const api::Ins
 
 void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription)
 {
-    Received toServer;
+    receiveAll(indications, subscription, HandOffRef());
+}
+
+void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                            const HandOffRef& handOff)
+{
+    Batch toServer{Received(), handOff};
     Received toObservers;
     SubscriptionRef record;
     {
         Hold hold(sync.acquire());
+        bool taking = false;
         try {
-            if (!admitting(*subscription, indications.size(), record))
-                return;
+            taking = admitting(*subscription, indications.size(), record);
         } catch (...) {
             log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+        }
+        if (!taking) {
+            // Not handed on: the sender may raise them again.
+            if (handOff && f_stateCurrent == Disabled)
+                handOff->refuse();
             return;
         }
         // Observers of a legacy record are called in the receiving thread.
-        Received& admitted = !record || record->getSource() == Client ? toServer : toObservers;
+        Received& admitted = !record || record->getSource() == Client ? toServer.indications : toObservers;
         for (const api::ConstInstanceRef& indication : indications) {
             try {
                 if (admit(*indication, record))
@@ -546,7 +557,7 @@ void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, co
             }
         }
     }
-    if (!toServer.empty()) {
+    if (!toServer.indications.empty()) {
         std::unique_lock<std::mutex> guard(lineLock);
         if (!lineStopped) {
             // Threads to convert what waits, as it waits.
@@ -556,11 +567,11 @@ void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, co
             // sender that raises faster than the server takes it is held
             // back.
             lineDone.wait(guard, [&] {
-                return lineStopped || lineCount == 0 || lineCount + toServer.size() <= lineMax;
+                return lineStopped || lineCount == 0 || lineCount + toServer.indications.size() <= lineMax;
             });
         }
         if (!lineStopped) {
-            lineCount += toServer.size();
+            lineCount += toServer.indications.size();
             line.push_back(std::move(toServer));
             lineWake.notify_one();
         } else {
@@ -579,24 +590,24 @@ void Indication::handOff()
         lineWake.wait(guard, [this] { return lineStopped || !line.empty(); });
         if (line.empty())
             return;
-        Received received = std::move(line.front());
+        Batch received = std::move(line.front());
         line.pop_front();
-        lineCount -= received.size();
+        lineCount -= received.indications.size();
         const uint64_t ticket = nextTicket++;
         ++handing;
         // Room for a sender.
         lineDone.notify_all();
         guard.unlock();
         // Converted beside the other threads, handed on in the order taken.
-        qumo::RaisedIndications converted = convert(received);
+        qumo::RaisedIndications converted = convert(received.indications);
         guard.lock();
         handedOn.wait(guard, [&] { return handedTicket == ticket; });
         guard.unlock();
-        if (!converted.empty())
-            deliver(converted);
-        // The last counts of an indication or a session may be ours: let go
-        // outside the lock.
-        received = Received();
+        if (!converted.empty() && !deliver(converted) && received.handOff)
+            received.handOff->refuse();
+        // The last counts of an indication, a session or the sender's share
+        // may be ours: let go outside the lock.
+        received = Batch();
         converted = qumo::RaisedIndications();
         guard.lock();
         ++handedTicket;
@@ -653,20 +664,22 @@ qumo::RaisedIndications Indication::convert(const Received& received)
     return out;
 }
 
-void Indication::deliver(const qumo::RaisedIndications& converted)
+bool Indication::deliver(const qumo::RaisedIndications& converted)
 {
     try {
         n_indicationManager->deliverIndications(converted);
+        return true;
     } catch (...) {
         log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+        return false;
     }
 }
 
-void Indication::handOn(const Received& received)
+void Indication::handOn(const Batch& batch)
 {
-    const qumo::RaisedIndications converted = convert(received);
-    if (!converted.empty())
-        deliver(converted);
+    const qumo::RaisedIndications converted = convert(batch.indications);
+    if (!converted.empty() && !deliver(converted) && batch.handOff)
+        batch.handOff->refuse();
 }
 
 void Indication::notify(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription,

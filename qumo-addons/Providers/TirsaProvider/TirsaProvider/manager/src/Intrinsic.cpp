@@ -325,6 +325,12 @@ void Intrinsic::stopBackgroundWork(Container& container)
         container.f_indicationManager->flush();
 }
 
+void Intrinsic::resumeIndications(Container& container)
+{
+    if (container.f_session)
+        container.f_session->resumeIndications();
+}
+
 void Intrinsic::shutdown(Container& container) noexcept
 {
     container.state.shutdown.store(true);

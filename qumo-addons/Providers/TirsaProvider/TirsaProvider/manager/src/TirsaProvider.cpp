@@ -484,8 +484,11 @@ WXNCIMStatus TirsaProvider::enableIndications()
 {
     if (nativeMode())
         return n_provider2->enableIndications();
-    return Exception::operationGuard("enableIndications",
-                                     [&] { return status(indications().enable(true)); });
+    return Exception::operationGuard("enableIndications", [&] {
+        const int done = indications().enable(true);
+        Intrinsic::resumeIndications(*container);
+        return status(done);
+    });
 }
 
 WXNCIMStatus TirsaProvider::disableIndications()

@@ -93,6 +93,12 @@ public:
     // what it raised is handed on; requests may still come after it. Called
     // once, on any thread; the default does nothing.
     virtual void stopBackgroundWork();
+    // Indications are taken again (the server's start, an enable): what
+    // the session raised earlier and was not handed on, a stop's or a
+    // crash's, is raised again, each with the identifier it was first
+    // raised with. Returns at once, on any thread; the default does
+    // nothing.
+    virtual void resumeIndications();
 
     // Through the process-wide registry; its failures pass unchanged.
     static SessionRef getSession(const std::string& sessionId,

@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/bexl/sys/UniqueID.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "com/vantor/pelk/bexl/sys/System.h"
@@ -30,6 +31,7 @@ const Bases& bases()
 
 std::atomic<uint32_t> counter32{0};
 std::atomic<uint32_t> counter64{0};
+std::atomic<uint64_t> lastAcrossRuns{0};
 
 }  // namespace
 
@@ -44,6 +46,19 @@ uint64_t UniqueID::nextUid64()
     const uint64_t base = bases().base64;
     const int32_t step = static_cast<int32_t>(counter64.fetch_add(1) + 1);
     return base + static_cast<uint64_t>(static_cast<int64_t>(step));
+}
+
+uint64_t UniqueID::nextAcrossRuns()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+    const uint64_t now = us > 0 ? static_cast<uint64_t>(us) : 0;
+    uint64_t last = lastAcrossRuns.load(std::memory_order_relaxed);
+    uint64_t next = 0;
+    do
+        next = last + 1 > now ? last + 1 : now;
+    while (!lastAcrossRuns.compare_exchange_weak(last, next, std::memory_order_relaxed));
+    return next;
 }
 
 }  // namespace com::vantor::pelk::bexl::sys

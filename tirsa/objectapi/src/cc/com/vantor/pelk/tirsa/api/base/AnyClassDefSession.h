@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CI_AutoPtr_U.h"
@@ -216,6 +217,25 @@ public:
     // one. Once the journal has outgrown the file, the session's folder
     // thread writes the file whole, outside the call.
     void flushCachedInstances() override;
+    // What one change announces is kept with it, as a transactional outbox
+    // keeps it: its indications, in their full marshalled form, go into the
+    // same journal record as the change's cached records, one synced write
+    // for both, as a group of their own; the group stays in the files,
+    // through folds too, until it is marked handed on, so that a start
+    // finds what an earlier run did not hand on. Returns the group's
+    // number (0 when none are given), as flushCachedInstances fails. More
+    // than ANNOUNCEMENT_GROUP make consecutive groups of that many, the
+    // last of what is left, numbered from the one returned.
+    static constexpr std::size_t ANNOUNCEMENT_GROUP = 128;
+    uint64_t flushCachedInstances(const Value::InstanceVector& announced);
+    // The group has been handed on: marked so in the journal, written and
+    // not synced (after a power loss its indications come again, with the
+    // identifiers they have). A failure is logged.
+    void handedOn(uint64_t group);
+    // The groups the files hold that are not marked handed on, each with
+    // its indications as they were written, in the order written. One that
+    // cannot be read back is logged and left out.
+    std::vector<std::pair<uint64_t, Value::InstanceVector>> pendingAnnouncements() const;
     // What puts the cache's record of the instance's name back as it is now
     // (the instance it holds with its flags, or no record) when called,
     // for a caller that takes back a change of its own; the files are
@@ -307,11 +327,18 @@ private:
     typedef std::map<Type::String, Change, bexl::type::StringLessIgnoreCase> ChangeMap;
     enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
 
+    // A group of announcements the journal holds: where its records lie
+    // (offset and length, adjacent ones joined).
+    typedef std::vector<std::pair<std::size_t, std::size_t>> Ranges;
     void load(uint32_t mode) const;
     void loadClasses() const;
     void loadNamespaces() const;
     void loadCache() const;
-    void store(bool throw_error) const;
+    // With announced (not empty), its indications go into the entry as a
+    // new group, whose number is returned.
+    uint64_t store(bool throw_error, const Value::InstanceVector* announced = nullptr) const;
+    // Notes a record of a group found at [at, at + bytes) of the journal.
+    void noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const;
     // Reads the journal beside the cache file over the records read; false
     // at a whole record that is not one of the journal's.
     bool replayJournal() const;
@@ -400,6 +427,10 @@ private:
     mutable std::size_t cache_bytes = 0;
     mutable std::size_t journal_bytes = 0;
     mutable std::size_t fold_at = 0;
+    // The groups of announcements not marked handed on, by number (the
+    // order written), and the number of the next.
+    mutable std::map<uint64_t, Ranges> outbox;
+    mutable uint64_t next_group = 1;
     // The folder: asked and stopped under fold_mutex.
     mutable std::mutex fold_mutex;
     mutable std::condition_variable fold_wake;

@@ -1,5 +1,6 @@
 // com::vantor::pelk::tirsa::api::ind::IndicationBase: what the object
-// layer's concrete indications share: a fresh identifier and time, the
+// layer's concrete indications share: a fresh identifier (decimal, one no
+// run of the process gives twice: UniqueID::nextAcrossRuns) and time, the
 // identifier as the instance name, guarded writes (keys and Write-false
 // properties refused), the creator's call chain, and send, which hands the
 // indication to the queue in the calling thread. An indication raised again

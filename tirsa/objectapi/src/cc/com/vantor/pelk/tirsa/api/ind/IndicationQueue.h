@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 
 namespace com::vantor::pelk::tirsa::api {
@@ -23,6 +24,8 @@ class SessionRef;
 }  // namespace com::vantor::pelk::tirsa::api
 
 namespace com::vantor::pelk::tirsa::api::ind {
+
+class HandOff;
 
 class IndicationQueue {
 public:
@@ -39,6 +42,11 @@ public:
     // session, or no indication, fails with invalid parameter before any
     // is delivered.
     static void sendAll(const Value::InstanceVector& indications);
+    // The same, each destination given a share of handOff (may be null),
+    // which tells the sender once they are all handed on (HandOff.h); a
+    // destination that fails refuses them. Fails as sendAll does, before
+    // any destination has a share.
+    static void sendAll(const Value::InstanceVector& indications, const bexl::mem::RcoRef<HandOff>& handOff);
     static const ClassDef& getSubscriptionClassDef(const SessionRef& session);
 
     IndicationQueue() = delete;

@@ -4,6 +4,8 @@
 // them (the Instance form copies a foreign indication into a concrete one).
 // The indications raised together (IndicationQueue::sendAll) come in one
 // receiveAll call; its default hands them to the Instance form one by one.
+// With the sender's HandOff, a receiver that hands them on later keeps it
+// until it has (HandOff.h); the default is done with them on return.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONRECEIVER_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONRECEIVER_H
 
@@ -20,6 +22,7 @@ class CIM_IndicationSubscription;
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
+class HandOff;
 typedef std::vector<ConstInstanceRef> ConstInstanceVector;
 
 class IndicationReceiver : public virtual bexl::mem::RefCntObject {
@@ -37,6 +40,10 @@ public:
     // Instance form for each in turn; a failure ends the call with the
     // rest not handed on.
     virtual void receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription);
+    // The same with the sender's hand-off, which may be null (nobody
+    // waits). The default calls the form above; a failure refuses them.
+    virtual void receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription,
+                            const bexl::mem::RcoRef<HandOff>& handOff);
 };
 
 typedef bexl::mem::RcoRef<IndicationReceiver> IndicationReceiverRef;

@@ -39,8 +39,10 @@ public:
     void registerReceiver(const IndicationReceiverRef& receiver);
     virtual void receiveIndication(const bexl::mem::ConstRcoRef<CIM_Indication>& indication,
                                    const bexl::mem::RcoRef<CIM_IndicationSubscription>& subscription);
-    // To the receiver's receiveAll; nothing without a receiver.
-    void receiveIndications(const ConstInstanceVector& indications, const InstanceRef& subscription);
+    // To the receiver's receiveAll, with the sender's hand-off (may be
+    // null); nothing without a receiver.
+    void receiveIndications(const ConstInstanceVector& indications, const InstanceRef& subscription,
+                            const bexl::mem::RcoRef<HandOff>& handOff);
 
     CI_AutoPtr_U<InstanceIterator> references(const ClassDef& remoteClass,
                                               const ClassDef& resultClass,

@@ -27,6 +27,8 @@ Session::~Session() {}
 
 void Session::stopBackgroundWork() {}
 
+void Session::resumeIndications() {}
+
 const ClassDef& Session::getClass(const std::string& fq_name) const
 {
     StackTrack mark("getClass()", CLASS_NAME, NAMESPACE_NAME, __LINE__);

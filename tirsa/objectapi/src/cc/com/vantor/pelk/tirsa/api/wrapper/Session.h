@@ -71,6 +71,7 @@ public:
         const Transaction::Argument& argument) const override;
     void start() override;
     void stopBackgroundWork() override;
+    void resumeIndications() override;
 
 protected:
     Session(const SessionRef& inner, const InstanceWrapperRef& instWrapper);

@@ -963,6 +963,82 @@ TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
     EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 
+// The labels of the groups not handed on, by group.
+std::map<uint64_t, std::vector<std::string>> pendingLabels(const api::SessionRef& session)
+{
+    std::map<uint64_t, std::vector<std::string>> out;
+    for (const auto& group : dynamic_cast<const api::base::AnyClassDefSession&>(*session).pendingAnnouncements())
+        for (const api::InstanceRef& one : group.second)
+            out[group.first].push_back(one->getProperty("Label").getValue().getString());
+    return out;
+}
+
+// What a change announces goes to the journal with it, in groups, through
+// an entry too large to be held whole and through folds: each group not
+// marked handed on is read back, by this session and the next, and the
+// fold leaves the ones marked out. One announcement larger than the
+// entry's buffer, written alone, is read back as well.
+TEST(CacheJournal, AnnouncementsNotHandedOnOutliveFoldsAndRestarts)
+{
+    const std::size_t ANNOUNCED = 2 * api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP + 44;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::map<uint32_t, std::string> labels;
+    std::map<uint64_t, std::vector<std::string>> expected;
+    // A change big enough to make the journal outgrow the file: folded.
+    const auto foldOnce = [&](const FileSession& s, uint32_t id) {
+        const ino_t before = inodeOf(path);
+        const std::string big(2 * sizeOf(path) + 1000, static_cast<char>('a' + id % 26));
+        s->cacheInstance(newDisk(s.ref(), id, big), true, 1);
+        labels[id] = big;
+        s->flushCachedInstances();
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before; })) << "folded";
+    };
+    uint64_t first = 0;
+    uint64_t alone = 0;
+    {
+        FileSession s("o1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        Value::InstanceVector announced;
+        for (uint32_t id = 0; id < ANNOUNCED; ++id)
+            announced.push_back(newDisk(s.ref(), 1000 + id, std::to_string(id) + std::string(4000, 'x')));
+        s->cacheInstance(newDisk(s.ref(), 1, "one"), true, 1);
+        labels[1] = "one";
+        first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        for (std::size_t i = 0; i < ANNOUNCED; ++i)
+            expected[first + i / api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP].push_back(
+                announced[i]->getProperty("Label").getValue().getString());
+        alone = base.flushCachedInstances({newDisk(s.ref(), 5000, std::string((1u << 20) + 10, 'z'))});
+        EXPECT_EQ(first + 3, alone);
+        expected[alone] = {std::string((1u << 20) + 10, 'z')};
+        EXPECT_EQ(expected, pendingLabels(s.ref()));
+
+        base.handedOn(first + 1);
+        expected.erase(first + 1);
+        foldOnce(s, 2);
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back after the fold";
+        foldOnce(s, 3);
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back after a second fold";
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+    }
+    {
+        FileSession s("o2", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back at the next start";
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+        for (const uint64_t group : {first, first + 2, alone})
+            base.handedOn(group);
+        EXPECT_TRUE(pendingLabels(s.ref()).empty());
+        foldOnce(s, 4);
+        ASSERT_TRUE(waitForFiles(path, [&] { return sizeOf(journal) == 0; })) << "nothing left to keep";
+    }
+    FileSession back("o3", path);
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+}
+
 // ---- records kept on disk
 
 // A TST_BigDisk (below TST_Disk) of the session, not cached, labelled.

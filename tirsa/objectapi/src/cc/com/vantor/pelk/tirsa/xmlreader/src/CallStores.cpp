@@ -193,11 +193,11 @@ void CallStores::end()
     std::vector<std::string> mirrored;
     mirrored.swap(lists);
     std::unique_ptr<api::Exception> failure;
+    uint64_t group = 0;
     try {
         for (const std::string& key : mirrored)
             session.mirrorStrVecList(key);
-        if (flush || !mirrored.empty())
-            session.writeCache();
+        group = session.writeChange(announcements, flush || !mirrored.empty());
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));
     }
@@ -220,7 +220,7 @@ void CallStores::end()
     announced.swap(announcements);
     std::vector<std::function<void()>> then;
     then.swap(after);
-    session.announce(std::move(announced));
+    session.announce(std::move(announced), group);
     for (const std::function<void()>& step : then)
         step();
 }

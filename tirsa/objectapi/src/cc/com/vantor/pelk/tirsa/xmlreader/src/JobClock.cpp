@@ -5,17 +5,13 @@
 #include "Session.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/log/Module.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
 namespace {
 
 namespace blog = com::vantor::pelk::bexl::log;
-
-// A stop waits this long for the step running to end: one that waits on
-// what the stopping thread holds (the object layer's lists at its
-// shut-down) would wait for ever.
-const std::chrono::seconds STOP_BOUND(10);
 
 }  // namespace
 
@@ -54,15 +50,17 @@ void JobClock::stop()
         worker.detach();
         return;
     }
-    const bool over = ended.wait_for(hold, STOP_BOUND, [this] { return !running; });
+    // A step still running finishes first: what it changes is stored and
+    // announced, and nothing of the session is let go under it.
+    if (running && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                     "the stop of " + session.getConfigInstanceId() + " waits for a job's step");
+    ended.wait(hold, [this] { return !running; });
+    // One stop joins; another one at once finds nothing left to join.
+    std::thread ending = std::move(worker);
     hold.unlock();
-    if (over) {
-        worker.join();
-        return;
-    }
-    xmlreaderLog(blog::Severity_WARNING, __FILE__, __LINE__,
-                 "a job's step of " + session.getConfigInstanceId() + " still runs at the stop: left to end");
-    worker.detach();
+    if (ending.joinable())
+        ending.join();
 }
 
 void JobClock::run()

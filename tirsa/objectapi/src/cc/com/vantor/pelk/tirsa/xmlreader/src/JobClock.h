@@ -3,7 +3,8 @@
 // them. It keeps when each step of a job is due (a running job's progress,
 // its end, a failed end not yet stored, its removal once its
 // TimeBeforeRemoval has passed) and runs each, when due, by
-// Session::jobStep, which makes it a change of the session of its own.
+// Session::jobStep, which makes it a change of the session of its own;
+// and the hand-on of what the session kept to announce (HandOn, no job).
 // The thread starts with the first step and holds the session until stop;
 // its steps run one at a time, in the order they are due.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_JOBCLOCK_H
@@ -26,7 +27,7 @@ class Session;
 class JobClock {
 public:
     typedef std::chrono::steady_clock Clock;
-    enum class Step { Progress, End, FailedEnd, Removal };
+    enum class Step { Progress, End, FailedEnd, Removal, HandOn };
     // One step of one job: the job's name and, for a job of this run, the
     // instance that must still be registered under it (a job its method's
     // change took back is not ended); when it started and how long it runs;
@@ -48,9 +49,9 @@ public:
 
     // The step is run once it is due; nothing after stop.
     void at(Clock::time_point due, const Job& job);
-    // No step runs any more: the thread ends once the step it runs is over
-    // (a step that does not end within a few seconds is left to end on its
-    // own, holding the session) and lets the session go.
+    // No step runs any more: returns once the step it runs is over (what
+    // it announces handed on) and its thread has ended, having let the
+    // session go. On the clock's own thread the thread ends after the step.
     void stop();
 
 private:

@@ -39,6 +39,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "JobClock.h"
+#include "Outbox.h"
 
 namespace com::vantor::pelk::bexl::mt {
 class SysMutex;
@@ -365,6 +366,17 @@ public:
     void flushCachedInstances() override;
     // The cache's write now, whatever is open.
     void writeCache();
+    // A change's write: the cache's when it changed, and with it, in the
+    // same synced write, what the change announces while persistence is on
+    // and someone may hear it (Outbox.h); the group stored, 0 for none.
+    uint64_t writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
+                         bool cacheChanged);
+    // A stop: the clock stops, its step running finishes (what it announces
+    // handed on) and its thread is joined.
+    void stopBackgroundWork() override;
+    // Indications are taken again (the server's start, an enable): what
+    // the files hold not handed on goes, on the clock's thread.
+    void resumeIndications() override;
     // The cache's own, with what takes the record back noted in the change
     // open on the thread.
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
@@ -550,8 +562,8 @@ public:
     };
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
-    // on) and the cache.
-    void forgetVolume(const api::InstanceRef& volume);
+    // on) and the cache; the view it took along, if any.
+    api::InstanceRef forgetVolume(const api::InstanceRef& volume);
     // The job map's key of a data record deleted for good: this, then the
     // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
@@ -602,8 +614,8 @@ public:
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
     // What a change raised, handed on together once it is kept and its
-    // lock is free (CallStores).
-    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications);
+    // lock is free (CallStores), as the group it was stored as (0: none).
+    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
     // Made for the session and sent in the calling thread (at the end of
     // the thread's CallStores of that session, if one is open); previous
     // only for a modification, and only when not null.
@@ -678,8 +690,9 @@ public:
     // with the instances built from them.
     void dropFromAssociationMap(const api::Instance* instance, const std::string& end);
     // A volume that leaves the array takes its view along: its entries, its
-    // place in its pool's list and association records, the cache.
-    void forgetViewOf(const api::InstanceRef& volume);
+    // place in its pool's list and association records, the cache. The
+    // view, if one was built.
+    api::InstanceRef forgetViewOf(const api::InstanceRef& volume);
     // With persistence on, takes a deleted instance out of the object
     // layer's cache and its file, so that no later lookup finds it there.
     void forgetCachedInstance(const api::InstanceRef& instance);
@@ -978,6 +991,8 @@ private:
     // jobClockLock.
     std::shared_ptr<JobClock> jobClock;
     std::mutex jobClockLock;
+    // The announcements on their way on.
+    Outbox outbox{*this};
     std::shared_ptr<JobClock> clockOfJobs();
     // Steps on the clock: the job's next progress, its removal once its
     // TimeBeforeRemoval has passed, a failed end stored again later.

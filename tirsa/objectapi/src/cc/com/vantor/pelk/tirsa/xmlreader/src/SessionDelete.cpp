@@ -180,6 +180,11 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
         record = takeRecord(group, at);
         deletedInstancesMap.set(DeletedKey(&type, instance), record);
     }
+    // Nothing names a volume that went: its synchronizations go with it,
+    // as with any other deletion of a volume, while both ends are found.
+    const api::ClassDef* volumes = findClass("CIM_StorageVolume", true);
+    if (volumes != nullptr && instance->getClass().isA(*volumes))
+        forgetSynchronizationsOf(instance);
     std::size_t erased = instIDMap.erase(id) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
@@ -267,14 +272,14 @@ void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
         debug(__LINE__, "pdcAssocMap done");
 }
 
-void Session::forgetViewOf(const api::InstanceRef& volume)
+api::InstanceRef Session::forgetViewOf(const api::InstanceRef& volume)
 {
     StackTrack track("forgetViewOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string volumeName = volume->instanceName();
     const std::string viewName = GetInstanceRefFromJobVolRefMap(volumeName);
     // The view and its volume name each other.
     if (viewName.empty() || GetInstanceRefFromJobVolRefMap(viewName) != volumeName)
-        return;
+        return api::InstanceRef();
     const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
     AddInstanceRefToJobVolRefMap(viewName, std::string());
     RemoveInstanceRefToInstIDMap(viewName);
@@ -284,12 +289,13 @@ void Session::forgetViewOf(const api::InstanceRef& volume)
         dropFromAssociationMap(pool.get(), viewName);
     }
     if (!view)
-        return;
+        return view;
     // Every record of its own names it.
     dropFromAssociationMap(view.get(), viewName);
     forgetCachedInstance(view);
     if (debugging())
         debug(__LINE__, "view gone with its volume: " + viewName);
+    return view;
 }
 
 void Session::forgetCachedInstance(const api::InstanceRef& instance)

@@ -500,6 +500,10 @@ void Session::retryFailedEnd(JobClock::Job job)
 void Session::jobStep(const JobClock::Job& step)
 {
     StackTrack track("jobStep()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (step.step == JobClock::Step::HandOn) {
+        outbox.handOnKept();
+        return;
+    }
     if (step.step == JobClock::Step::Removal) {
         removeJob(step);
         return;

@@ -400,6 +400,8 @@ void Session::releaseInstances()
     stopJobs();
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
+    // A change open on another thread ends before anything goes.
+    ChangeLock change(*this);
     const auto ids = instIDMap.release();
     std::shared_ptr<RecordIndex> index;
     {
@@ -414,6 +416,7 @@ void Session::releaseInstances()
     const auto views = GroupToViewRefMap.release();
     const InstanceVector listed = synchronizations.release();
     noteRelationChange();
+    change.release();
     releaseClassesAndStatistics();
 }
 

@@ -110,12 +110,6 @@ XMLInstance associationRecord(int64_t classId, const char* leafClass, const std:
 
 }  // namespace
 
-void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications)
-{
-    for (const auto& indication : indications)
-        indication->send();
-}
-
 const char* Session::viewPoolAssociation(bool farlight)
 {
     return (farlight ? FARLIGHT : CORVANTA).poolAssociation;

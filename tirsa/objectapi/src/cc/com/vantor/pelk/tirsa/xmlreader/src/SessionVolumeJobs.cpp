@@ -265,14 +265,16 @@ void Session::removeVolume(const api::InstanceRef& volume)
     sendIndication(LifeCycle::Deletion, self, volume);
     if (const api::InstanceRef pool = poolOfVolume(volume))
         takeSpace(self, pool, volumeName, 0);
-    forgetVolume(volume);
+    // Its view was announced with it when made, and goes with it.
+    if (const api::InstanceRef view = forgetVolume(volume))
+        sendIndication(LifeCycle::Deletion, self, view);
 }
 
 const char Session::DELETED_RECORD[] = "deleted record ";
 const char Session::DELETED_MARK[] = "deleted";
 const char Session::ELEMENT_NAME_ENTRY[] = "element name ";
 
-void Session::forgetVolume(const api::InstanceRef& volume)
+api::InstanceRef Session::forgetVolume(const api::InstanceRef& volume)
 {
     const std::string volumeName = volume->instanceName();
     const std::string registered = registeredIdOf(volumeName);
@@ -281,7 +283,7 @@ void Session::forgetVolume(const api::InstanceRef& volume)
     // Nothing that names it stays: neither its synchronizations nor its
     // view (whose entry is the one below).
     forgetSynchronizationsOf(volume);
-    forgetViewOf(volume);
+    const api::InstanceRef view = forgetViewOf(volume);
     AddInstanceRefToJobVolRefMap(volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)
@@ -297,6 +299,7 @@ void Session::forgetVolume(const api::InstanceRef& volume)
         RemoveInstanceRefToInstIDMap(registered);
     forgetRecordForGood(registered);
     forgetCachedInstance(volume);
+    return view;
 }
 
 void Session::forgetRecordForGood(const std::string& recordName)

@@ -3,6 +3,7 @@
 #ifndef XMLSIM_TEST_INDICATIONLISTENER_H
 #define XMLSIM_TEST_INDICATIONLISTENER_H
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
@@ -24,10 +26,20 @@ namespace indicationtest {
 namespace api = com::vantor::pelk::tirsa::api;
 
 // Every life-cycle indication delivered to the listener: "<class> <source
-// instance name>", in order, and the sources themselves.
+// instance name>", in order, and the sources themselves; with identified,
+// "<class> <source instance name> <identifier>". While refusing it hears
+// them and refuses the hand-off, as a server does that takes none.
 class Listener : public api::ind::IndicationReceiver {
 public:
     using api::ind::IndicationReceiver::receive;
+    using api::ind::IndicationReceiver::receiveAll;
+    void receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                    const com::vantor::pelk::bexl::mem::RcoRef<api::ind::HandOff>& handOff) override
+    {
+        api::ind::IndicationReceiver::receiveAll(indications, subscription, handOff);
+        if (refusing && handOff)
+            handOff->refuse();
+    }
     void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
                  const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
@@ -41,6 +53,8 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         got.push_back(delivered.getClass().getName() + " " +
                       (instance ? instance->instanceName() : std::string("<no source>")));
+        withIdentifiers.push_back(got.back() + " " +
+                                  delivered.getProperty("IndicationIdentifier").getValue().getString());
         sources.push_back(instance);
     }
     std::vector<std::string> all()
@@ -48,20 +62,28 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return got;
     }
+    std::vector<std::string> identified()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return withIdentifiers;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> hold(lock);
         got.clear();
+        withIdentifiers.clear();
         sources.clear();
     }
 
     std::vector<api::InstanceRef> sources;
     // Called in the sender's thread as each indication arrives.
     std::function<void(const api::InstanceRef& source)> onReceive;
+    std::atomic<bool> refusing{false};
 
 private:
     std::mutex lock;
     std::vector<std::string> got;
+    std::vector<std::string> withIdentifiers;
 };
 
 // The subscription that delivers every indication of the session to the

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "CallStores.h"
 #include "SynchronizationFixture.h"
+#include "XMLInstanceParser.h"
 
 namespace {
 
@@ -560,6 +562,49 @@ TEST_F(Modify, AReplicaMadeByItsJobFailsOverReversesAndGoes)
     const tapi::InstanceRef reversed = t->session().synchronizationsCopy().front();
     tapi::ParameterSet detach = t->parameters(service, MODIFY, plainCall(8, reversed));
     EXPECT_EQ("0:UINT32", answer(service->invokeMethod(MODIFY, detach)));
+    EXPECT_EQ(Names{}, t->listed());
+    EXPECT_EQ(0u, t->instancesOf("CIM_StorageSynchronized").size());
+}
+
+// The array's own deletion of a volume (the event trigger's) takes the
+// synchronizations that name it along, as a client's deletion does: none
+// is left naming a volume that went.
+TEST_F(Modify, AVolumeTheTriggerDeletesTakesItsSynchronizationsAlong)
+{
+    t->begin(105);
+    const tapi::InstanceRef service = t->named("shipped", t->first("Corv_ReplicationService"));
+    // A volume of the data, which the trigger deletes.
+    tapi::InstanceRef data;
+    for (const tapi::InstanceRef& volume : t->instancesOf("Corv_StorageVolume")) {
+        xr::XMLInstance record;
+        std::string className;
+        if (!data && t->session().recordNamed(volume->instanceName(), record, className))
+            data = volume;
+    }
+    ASSERT_TRUE(data);
+    const tapi::InstanceRef source = t->named("source", data);
+    tapi::ParameterSet create = t->parameters(
+        service, "CreateElementReplica", {{"SourceElement", ref(source)}, {"SyncType", u16(8)}});
+    ASSERT_EQ("4096:SINT32", answer(service->invokeMethod("CreateElementReplica", create)));
+    const tapi::InstanceRef job = t->jobOf(create, SERVICE, "CreateElementReplica", "CreateReplica", "creation");
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(t->sim.ended(job));
+    ASSERT_EQ(1u, t->session().synchronizationsCopy().size());
+    const tapi::ClassDef* volumes = t->session().findClass("Corv_StorageVolume", true);
+    ASSERT_TRUE(volumes != nullptr);
+    // Every volume the trigger finds, one after the other.
+    for (std::size_t gone = 0;; ++gone) {
+        ASSERT_LT(gone, 1000u);
+        xr::CallStores change(t->session());
+        try {
+            t->session().deleteInstance(*volumes);
+        } catch (const tapi::Exception&) {
+            change.abandon();
+            break;
+        }
+        change.commit();
+    }
+    EXPECT_FALSE(t->session().GetInstanceRefFromInstIDMap(source->instanceName()));
     EXPECT_EQ(Names{}, t->listed());
     EXPECT_EQ(0u, t->instancesOf("CIM_StorageSynchronized").size());
 }

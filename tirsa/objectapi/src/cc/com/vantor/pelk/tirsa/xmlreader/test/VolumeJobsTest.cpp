@@ -30,6 +30,10 @@
 namespace volumetest {
 namespace {
 
+// A one-volume creation by a job that ends at once announces this many:
+// the volume's and its view's creation and the pool's modification.
+const std::size_t EXPECTED_CREATION_INDICATIONS = 3;
+
 // What a client sees of a job's state.
 std::string progress(const api::InstanceRef& job)
 {
@@ -242,7 +246,9 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
         array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", first->instanceName());
     });
     EXPECT_EQ("100 [17,2] 7", progress(array.read(del)));
-    const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL};
+    // The view that was announced with the volume goes with it, announced.
+    const Strings announced = {"TIRSA_InstDeletion " + first->instanceName(), "TIRSA_InstModification " + CORV_POOL,
+                               "TIRSA_InstDeletion " + view};
     EXPECT_EQ(announced, array.listener->all());
     EXPECT_FALSE(array.at(first->instanceName()));
     EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(first->instanceName()));
@@ -416,6 +422,103 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     ASSERT_TRUE(fresh);
     EXPECT_NE(device, text(fresh, "DeviceID"));
     EXPECT_NE(wwn, text(fresh, "VantorWWN"));
+}
+
+// What a change announced and no one took (a stop, a crash, a server that
+// took none) is kept with the change: the next start raises it again, each
+// indication under the identifier it was first raised with, and once
+// taken it is not raised again.
+TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}};
+    const auto pending = [](Array& array) {
+        std::size_t count = 0;
+        for (const auto& group : array->pendingAnnouncements())
+            count += group.second.size();
+        return count;
+    };
+    Strings raised;
+    {
+        Array before(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+        before.listener->refusing = true;
+        const api::InstanceRef job =
+            before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+        before.read(job);
+        ASSERT_TRUE(before.announced(EXPECTED_CREATION_INDICATIONS));
+        ASSERT_TRUE(jobends::within(std::chrono::seconds(30),
+                                    [&] { return pending(before) == EXPECTED_CREATION_INDICATIONS; }));
+        raised = before.listener->identified();
+    }
+    ASSERT_EQ(EXPECTED_CREATION_INDICATIONS, raised.size());
+    {
+        Array after(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+        after->resumeIndications();
+        ASSERT_TRUE(after.announced(raised.size()));
+        EXPECT_EQ(raised, after.listener->identified());
+        EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return pending(after) == 0; }));
+    }
+    Array again(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
+    EXPECT_EQ(0u, pending(again));
+    again->resumeIndications();
+    const api::InstanceRef next =
+        again.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+    again.read(next);
+    // Nothing of the first run comes again, and a new one takes new identifiers.
+    ASSERT_TRUE(again.announced(EXPECTED_CREATION_INDICATIONS));
+    const Strings heard = again.listener->identified();
+    for (const std::string& one : heard)
+        EXPECT_EQ(raised.end(), std::find(raised.begin(), raised.end(), one)) << one << " raised twice";
+}
+
+// A stop of the background work returns once the job's step that runs has
+// ended, what it announces handed on; the release of the instances waits
+// for the change open on another thread. Each is asked while the other
+// side is held, and must still wait after a while.
+TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
+{
+    const auto stillWaits = [](std::future<void>& done) {
+        return done.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    };
+    {
+        Array array({{"corv_vol_create_delay_sec", "1"}});
+        std::atomic<bool> armed{true};
+        std::promise<void> announcing;
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        array.listener->onReceive = [&](const api::InstanceRef&) {
+            if (!armed.exchange(false))
+                return;
+            announcing.set_value();
+            released.wait();
+        };
+        array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
+        ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+        std::future<void> stopped = std::async(std::launch::async, [&] { array->stopBackgroundWork(); });
+        EXPECT_TRUE(stillWaits(stopped)) << "the stop returned while the job's end was announced";
+        release.set_value();
+        stopped.get();
+        EXPECT_EQ(EXPECTED_CREATION_INDICATIONS, array.listener->all().size());
+        array.listener->onReceive = nullptr;
+    }
+    Array array;
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::future<void> changed = std::async(std::launch::async, [&] {
+        array.record("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}},
+                     [&](const api::InstanceRef&) {
+                         entered.set_value();
+                         released.wait();
+                     });
+    });
+    entered.get_future().wait();
+    std::future<void> emptied = std::async(std::launch::async, [&] { array->releaseInstances(); });
+    EXPECT_TRUE(stillWaits(emptied)) << "the instances went while a change was open";
+    release.set_value();
+    changed.get();
+    emptied.get();
+    EXPECT_TRUE(array->getInstIDMapCopy().empty());
 }
 
 // The cache file's text: every file the session keeps in its folder.

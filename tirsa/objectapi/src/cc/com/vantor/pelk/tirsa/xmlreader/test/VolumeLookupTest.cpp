@@ -69,9 +69,9 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     }
     EXPECT_EQ(held, array->getInstIDMapCopy().size());
     // The volume and its view made, the pool charged; the volume deleted,
-    // the pool given back.
+    // the pool given back, the view deleted.
     EXPECT_EQ((Strings{"TIRSA_InstCreation", "TIRSA_InstCreation", "TIRSA_InstModification", "TIRSA_InstDeletion",
-                       "TIRSA_InstModification"}),
+                       "TIRSA_InstModification", "TIRSA_InstDeletion"}),
               [&array] {
                   Strings kinds;
                   for (const std::string& line : array.listener->all())
@@ -127,10 +127,12 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
         });
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
         const Strings announced = array.listener->all();
-        ASSERT_EQ(5u, announced.size());
+        ASSERT_EQ(6u, announced.size());
         EXPECT_EQ("TIRSA_InstCreation " + volumeId, announced[0]);
         EXPECT_EQ("TIRSA_InstDeletion " + volumeId, announced[3]);
         EXPECT_EQ("TIRSA_InstModification " + CORV_POOL, announced[4]);
+        // The view announced at the creation, as the second.
+        EXPECT_EQ("TIRSA_InstDeletion " + announced[1].substr(announced[1].find(' ') + 1), announced[5]);
         EXPECT_FALSE(array->searchCache(volumeId, nullptr));
         EXPECT_FALSE(array->findInstance(volumeId, api::PropertySet::EMPTY));
         EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, failureOf(array, volumeId));

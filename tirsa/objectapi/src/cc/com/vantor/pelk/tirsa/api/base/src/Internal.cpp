@@ -561,7 +561,7 @@ bool Writer::add(std::initializer_list<std::string_view> pieces, std::size_t& at
     return true;
 }
 
-Append Writer::commit()
+Append Writer::commit(bool sync)
 {
     if (!open())
         return Append::NOT_OPENED;
@@ -584,7 +584,7 @@ Append Writer::commit()
         ok = writeAll(fd, buffer.data() + 2, buffer.size() - 2);
         written = buffer.size() - 2;
     }
-    if (!ok || ::fdatasync(fd) != 0) {
+    if (!ok || (sync && ::fdatasync(fd) != 0)) {
         fail();
         return Append::FAILED;
     }
@@ -602,7 +602,8 @@ Append Writer::commit()
             return Append::DONE;
         }
     }
-    // Synced, the bytes are the journal's whatever the close says.
+    // Written (and synced when asked), the bytes are the journal's
+    // whatever the close says.
     const int closing = fd;
     fd = -1;
     const bool closed = ::close(closing) == 0;
@@ -617,7 +618,8 @@ Append Writer::commit()
 
 uint64_t Writer::fileOffset(std::size_t at) const
 {
-    if (count > 1)
+    // One record written as it grew is in a batch's frame too.
+    if (count > 1 || streaming)
         return static_cast<uint64_t>(start) + headSize + at;
     // One record is written without the batch's "B ".
     return static_cast<uint64_t>(start) + at - 2;
@@ -687,41 +689,46 @@ bool truncate(const std::string& path, std::size_t length)
 }
 
 bool keep(const std::string& path, std::size_t from, std::size_t to,
-          std::shared_ptr<const StoredFile>& kept)
+          std::shared_ptr<const StoredFile>& kept, const Ranges& first)
 {
     kept.reset();
-    if (from >= to)
+    if (from >= to && first.empty())
         return truncate(path, 0);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::shared_ptr<const StoredFile> old = StoredFile::open(path);
+    if (!old)
         return false;
+    Ranges all(first);
+    if (from < to)
+        all.emplace_back(from, to - from);
     CacheFile next(path);
     bool ok = next.open();
     std::string piece;
-    for (std::size_t got = from; ok && got < to;) {
-        piece.resize(std::min<std::size_t>(FLUSH_AT, to - got));
-        const ssize_t n = ::pread(fd, &piece[0], piece.size(), static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            ok = false;
-            break;
+    for (const auto& range : all)
+        for (std::size_t got = 0; ok && got < range.second;) {
+            const std::size_t n = std::min<std::size_t>(FLUSH_AT, range.second - got);
+            ok = old->read(range.first + got, n, piece) && next.write(piece);
+            got += n;
         }
-        piece.resize(static_cast<std::size_t>(n));
-        ok = next.write(piece);
-        got += static_cast<std::size_t>(n);
-    }
-    const int err = errno;
-    ::close(fd);
-    errno = err;
     if (!ok)
         return false;
     std::shared_ptr<const StoredFile> copy = StoredFile::copyOf(next.descriptor(), path);
     if (!copy || !next.commit())
         return false;
     kept = std::move(copy);
+    return true;
+}
+
+bool readRanges(const std::string& path, const Ranges& ranges, std::string& out)
+{
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(path);
+    if (!file)
+        return false;
+    std::string piece;
+    for (const auto& range : ranges) {
+        if (!file->read(range.first, range.second, piece))
+            return false;
+        out += piece;
+    }
     return true;
 }
 

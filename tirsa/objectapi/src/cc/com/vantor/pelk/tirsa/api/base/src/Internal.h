@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -177,8 +179,13 @@ public:
     // opened or written: the entry has failed (failure() says how).
     bool add(std::initializer_list<std::string_view> pieces, std::size_t& at, uint32_t& crc);
     std::size_t records() const { return count; }
+    // Where the next record's frame begins, in add's terms (see
+    // fileOffset); after the last add, where the entry's records end.
+    std::size_t mark() const { return count == 0 ? 2 : bodySize; }
     // Writes the rest and syncs, with the directory when the file was new.
-    Append commit();
+    // Without sync it is written and not synced: a kill keeps it, a power
+    // loss may not.
+    Append commit(bool sync = true);
     // What an add that failed left: NOT_OPENED or FAILED.
     Append failure() const { return opened ? Append::FAILED : Append::NOT_OPENED; }
     // After a commit: the file offset of a payload that add placed at at,
@@ -247,10 +254,16 @@ bool truncate(const std::string& path, std::size_t length);
 // when there are none, else replaced as a CacheFile replaces its target
 // (copied a piece at a time), so that a crash leaves the old journal or
 // the new one; kept is then the new journal, open for reading, where a
-// record of the old one at offset from + n is at n. False with errno set
-// on failure.
+// record of the old one at offset from + n is at n. With first, the bytes
+// of those ranges (offset, length) of the old journal come before them, in
+// the order given, and the offsets after by as many bytes. False with
+// errno set on failure.
+typedef std::vector<std::pair<std::size_t, std::size_t>> Ranges;
 bool keep(const std::string& path, std::size_t from, std::size_t to,
-          std::shared_ptr<const StoredFile>& kept);
+          std::shared_ptr<const StoredFile>& kept, const Ranges& first = Ranges());
+// The bytes of the ranges of the file at path, one after the other; false
+// with errno set when they cannot all be read.
+bool readRanges(const std::string& path, const Ranges& ranges, std::string& out);
 
 }  // namespace journal
 

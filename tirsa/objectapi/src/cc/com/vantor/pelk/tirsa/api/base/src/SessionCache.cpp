@@ -10,12 +10,18 @@
 // that a crash in the append leaves all of them or none (a journal of
 // single changes, as earlier writes left it, reads as before); a record
 // synced is written, whatever the close after it says. A write that fails
-// takes its records back to what the files hold. Memory holds no record's
-// text, only where the files hold it: a write marshals each record as it
-// frames it, and the journal's entry goes to the file as it grows. Once the
-// journal has outgrown the cache file, the session's folder thread writes
-// the file again whole, each record's line read from where the files hold
-// it, and then keeps in the journal only what was appended meanwhile.
+// takes its records back to what the files hold. What a change announces
+// goes into its record too (the outbox), one record per indication: "O1",
+// the group's number and the indication's marshalled form; "H1" and the
+// number mark the group handed on. The 1 is the version of these two
+// records: a journal without them reads as before, and a reader of an
+// earlier version refuses them. Memory holds no record's text, only where
+// the files hold it: a write marshals each record as it frames it, and the
+// journal's entry goes to the file as it grows. Once the journal has
+// outgrown the cache file, the session's folder thread writes the file
+// again whole, each record's line read from where the files hold it, and
+// then keeps in the journal only what was appended meanwhile, after the
+// records of the groups not yet marked handed on.
 // Replaying a record over a cache that already holds it changes nothing,
 // so a crash between those two steps loses nothing. A record kept on disk
 // (cacheOnDisk) lets go of its instance once written, and a read makes one
@@ -130,6 +136,10 @@ void failWrite(bool throw_error, bool opening, const std::string& path, int err)
 typedef AnyClassDefSession::StoredLine StoredLine;
 
 const char RECORD_PUT[] = "P ";
+// The outbox's records, version 1: an announcement of a group, and the
+// mark of a group handed on.
+const char OUTBOX_RECORD[] = "O1";
+const char HANDED_ON_RECORD[] = "H1";
 
 // The line's text as the files hold it, checked against its CRC; plain,
 // when given, is then the line's own CRC. False, with errno set, for a
@@ -198,17 +208,27 @@ public:
 
     bool number(uint32_t& n)
     {
+        uint64_t value = 0;
+        if (!number(value, 0xFFFFFFFFu))
+            return false;
+        n = static_cast<uint32_t>(value);
+        return true;
+    }
+
+    bool number(uint64_t& n, uint64_t most = UINT64_MAX)
+    {
         skip();
         const std::size_t start = at;
         begun = at;
         uint64_t value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-            if (value > 0xFFFFFFFFu)
+            const uint64_t digit = static_cast<uint64_t>(text[at] - '0');
+            if (value > (most - digit) / 10)
                 return false;
+            value = value * 10 + digit;
             ++at;
         }
-        n = static_cast<uint32_t>(value);
+        n = value;
         return at > start;
     }
 
@@ -568,6 +588,90 @@ void AnyClassDefSession::flushCachedInstances()
     store(true);
 }
 
+uint64_t AnyClassDefSession::flushCachedInstances(const Value::InstanceVector& announced)
+{
+    return store(true, &announced);
+}
+
+void AnyClassDefSession::noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const
+{
+    Ranges& ranges = outbox[group];
+    if (!ranges.empty() && ranges.back().first + ranges.back().second == at)
+        ranges.back().second += bytes;
+    else
+        ranges.emplace_back(at, bytes);
+    if (group >= next_group)
+        next_group = group + 1;
+}
+
+void AnyClassDefSession::handedOn(uint64_t group)
+{
+    StackTrack mark("handedOn()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    if (outbox.erase(group) == 0)
+        return;
+    const std::string path = journalPath();
+    const std::string number = std::to_string(group);
+    journal::Append done;
+    {
+        const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+        journal::Writer entry(path, journal_file);
+        std::size_t at = 0;
+        uint32_t crc = 0;
+        done = entry.add({HANDED_ON_RECORD, " ", number}, at, crc) ? entry.commit(false) : entry.failure();
+        if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
+            if (journal_bytes != SIZE_MAX)
+                journal_bytes += entry.size();
+            journal_file = entry.file();
+            return;
+        }
+    }
+    if (done == journal::Append::FAILED)
+        journal_bytes = SIZE_MAX;
+    logAt(bexl::log::Severity_WARNING, "Could not mark announcements handed on in \"" + path + "\" ("
+                                           + bexl::sys::sys_err_string(bexl::sys::sys_err_num())
+                                           + "): a start hands them on again, with their identifiers");
+}
+
+std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pendingAnnouncements() const
+{
+    StackTrack mark("pendingAnnouncements()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    std::vector<std::pair<uint64_t, Value::InstanceVector>> pending;
+    for (const auto& group : outbox) {
+        std::string bytes;
+        bool read = false;
+        {
+            const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+            read = journal::readRanges(journalPath(), group.second, bytes);
+        }
+        Value::InstanceVector indications;
+        journal::Reader records(bytes);
+        for (std::string_view payload; read && records.next(payload);) {
+            RecordReader fields(payload);
+            std::string kind;
+            std::string text;
+            uint64_t number = 0;
+            try {
+                if (fields.word(kind) && kind == OUTBOX_RECORD && fields.number(number) && fields.word(text)
+                    && fields.atEnd())
+                    indications.push_back(unmarshal(text, true));
+            } catch (const Exception& e) {
+                logError("An announcement of group " + std::to_string(group.first) + " in \"" + journalPath()
+                         + "\" cannot be read back: " + e.what());
+            }
+        }
+        if (!read || records.end() != bytes.size())
+            logError("The announcements of group " + std::to_string(group.first) + " in \"" + journalPath()
+                     + "\" cannot all be read back");
+        if (!indications.empty())
+            pending.emplace_back(group.first, std::move(indications));
+    }
+    return pending;
+}
+
 std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef& instance) const
 {
     StateLock lock(this);
@@ -589,11 +693,15 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
 
 // ---- the cache file
 
-void AnyClassDefSession::store(bool throw_error) const
+uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector* announced) const
 {
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
-    if (has(CACHE_MODIFIED)) {
+    const bool announcing = announced != nullptr && !announced->empty();
+    uint64_t group = 0;
+    if (announcing && !has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    if (has(CACHE_MODIFIED) || announcing) {
         const std::string path = journalPath();
         // From the first record on the file to its sync, the journal is
         // this write's.
@@ -637,6 +745,23 @@ void AnyClassDefSession::store(bool throw_error) const
                     break;
             }
         }
+        // The announcements last, one after the other, a group of at most
+        // ANNOUNCEMENT_GROUP after the other: one range of the file each.
+        std::vector<std::size_t> groupMarks;
+        if (announcing && added) {
+            group = next_group;
+            std::string number;
+            std::size_t at = 0;
+            uint32_t crc = 0;
+            for (std::size_t i = 0; added && i < announced->size(); ++i) {
+                if (i % ANNOUNCEMENT_GROUP == 0) {
+                    groupMarks.push_back(entry.mark());
+                    number = std::to_string(group + i / ANNOUNCEMENT_GROUP);
+                }
+                added = entry.add({OUTBOX_RECORD, " ", number, " ", (*announced)[i]->marshal(true)}, at, crc);
+            }
+            groupMarks.push_back(entry.mark());
+        }
         if (!added || entry.records() != 0) {
             const journal::Append done = added ? entry.commit() : entry.failure();
             const int err = bexl::sys::sys_err_num();
@@ -656,11 +781,16 @@ void AnyClassDefSession::store(bool throw_error) const
                 if (throw_error)
                     takeBackChanges();
                 failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
-                return;
+                return 0;
             }
             journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
                                                                     : journal_bytes + entry.size();
             journal_file = entry.file();
+            for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i) {
+                const uint64_t from = entry.fileOffset(groupMarks[i]);
+                noteGroupRecord(group + i, static_cast<std::size_t>(from),
+                                static_cast<std::size_t>(entry.fileOffset(groupMarks[i + 1]) - from));
+            }
         }
         if (files.owns_lock())
             files.unlock();
@@ -683,6 +813,7 @@ void AnyClassDefSession::store(bool throw_error) const
     // changes. With no folder (at the end) the file is written here.
     if (journal_bytes > fold_at && !askFold())
         fold(lock, throw_error);
+    return group;
 }
 
 std::vector<StoredLine> AnyClassDefSession::storedLines() const
@@ -857,8 +988,24 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         line.crc = checked[*found];
         line.prefixed = false;
     });
+    // The announcements not yet handed on are not in the file: their
+    // records of the part folded go first in the journal kept, those
+    // appended meanwhile stay where they are, after them.
+    const std::size_t from = letGo ? upto : 0;
+    const std::size_t to = letGo ? journal_bytes : 0;
+    const auto foldedAway = [from, to](const std::pair<std::size_t, std::size_t>& range) {
+        return range.first < from || range.first >= to;
+    };
+    journal::Ranges first;
+    std::size_t head = 0;
+    for (const auto& group : outbox)
+        for (const auto& range : group.second)
+            if (foldedAway(range)) {
+                first.push_back(range);
+                head += range.second;
+            }
     std::shared_ptr<const StoredFile> kept;
-    if (!journal::keep(journalPath(), letGo ? upto : 0, letGo ? journal_bytes : 0, kept)) {
+    if (!journal::keep(journalPath(), from, to, kept, first)) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
@@ -868,15 +1015,25 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // What was appended meanwhile is read from the journal kept.
     if (kept) {
         eachStoredLine([&](StoredLine& line) {
-            if (line && line.file == appendedTo && line.offset >= upto) {
+            if (line && line.file == appendedTo && line.offset >= from && line.offset < to) {
                 line.file = kept;
-                line.offset -= upto;
+                line.offset = head + (line.offset - from);
             }
         });
         journal_file = kept;
     }
-    journal_bytes = letGo ? journal_bytes - upto : 0;
-    fold_at = cache_bytes;
+    std::size_t moved = 0;
+    for (auto& group : outbox)
+        for (auto& range : group.second) {
+            if (foldedAway(range)) {
+                range.first = moved;
+                moved += range.second;
+            } else {
+                range.first = head + (range.first - from);
+            }
+        }
+    journal_bytes = head + (to - from);
+    fold_at = cache_bytes + head;
 }
 
 bool AnyClassDefSession::askFold() const
@@ -932,15 +1089,28 @@ bool AnyClassDefSession::replayJournal() const
     }
     journal_file = file;
     // One change, its payload at that offset of the journal with that
-    // checksum; a batch's changes are all read before any is applied.
-    const std::function<bool(std::string_view, std::size_t, uint32_t, bool)> apply =
-        [&](std::string_view payload, std::size_t at, uint32_t crc, bool inBatch) {
+    // checksum, its frame at [frameAt, frameAt + frameBytes); a batch's
+    // changes are all read before any is applied.
+    const std::function<bool(std::string_view, std::size_t, uint32_t, bool, std::size_t, std::size_t)> apply =
+        [&](std::string_view payload, std::size_t at, uint32_t crc, bool inBatch, std::size_t frameAt,
+            std::size_t frameBytes) {
             RecordReader fields(payload);
             std::string kind;
             std::string word;
             uint32_t n = 0;
+            uint64_t group = 0;
             if (!fields.word(kind))
                 return false;
+            if (kind == OUTBOX_RECORD && fields.number(group) && fields.word(word) && fields.atEnd()) {
+                noteGroupRecord(group, frameAt, frameBytes);
+                return true;
+            }
+            if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
+                outbox.erase(group);
+                if (group >= next_group)
+                    next_group = group + 1;
+                return true;
+            }
             if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
                 api::InstanceRef inst = unmarshal(word, true);
                 InstCacheRec rec(inst, true, n);
@@ -973,23 +1143,31 @@ bool AnyClassDefSession::replayJournal() const
                     std::string_view payload;
                     std::size_t at;
                     uint32_t crc;
+                    std::size_t frameAt;
+                    std::size_t frameBytes;
                 };
                 std::vector<One> each;
-                for (std::string_view one; changes.next(one);)
-                    each.push_back({one, at + 2 + changes.payloadAt(), changes.checksum()});
+                for (std::size_t begun = 0, atInner = at + 2; ; begun = changes.end()) {
+                    std::string_view one;
+                    if (!changes.next(one))
+                        break;
+                    each.push_back({one, atInner + changes.payloadAt(), changes.checksum(), atInner + begun,
+                                    changes.end() - begun});
+                }
                 if (changes.end() != inner.size())
                     return false;
                 for (const One& one : each)
-                    if (!apply(one.payload, one.at, one.crc, true))
+                    if (!apply(one.payload, one.at, one.crc, true, one.frameAt, one.frameBytes))
                         return false;
                 return true;
             }
             return false;
         };
+    outbox.clear();
     journal::Reader reader(text);
     std::string_view payload;
-    while (reader.next(payload)) {
-        if (!apply(payload, reader.payloadAt(), reader.checksum(), false))
+    for (std::size_t begun = 0; reader.next(payload); begun = reader.end()) {
+        if (!apply(payload, reader.payloadAt(), reader.checksum(), false, begun, reader.end() - begun))
             return false;
     }
     journal_bytes = reader.end();

@@ -21,6 +21,7 @@
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/filt/QueryFilter.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/ListenerDestination.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 
@@ -135,9 +136,15 @@ void deliveryFailed(const std::exception& e)
 }
 
 // Hands what passed to the subscription's destination; delivered[i] is set
-// for each indication the destination took.
-void handOver(const InstanceRef& subscription, const Passed& passed, std::vector<bool>& delivered)
+// for each indication the destination took. A failure refuses them.
+void handOver(const InstanceRef& subscription, const Passed& passed, std::vector<bool>& delivered,
+              const HandOffRef& handOff)
 {
+    const auto failed = [&handOff](const std::exception& e) {
+        deliveryFailed(e);
+        if (handOff)
+            handOff->refuse();
+    };
     InstanceRef destination;
     try {
         destination = subscription->getProperty("Handler").getValue().getReference();
@@ -146,13 +153,13 @@ void handOver(const InstanceRef& subscription, const Passed& passed, std::vector
             all.reserve(passed.size());
             for (const auto& p : passed)
                 all.push_back(p.second);
-            own->receiveIndications(all, subscription);
+            own->receiveIndications(all, subscription, handOff);
             for (const auto& p : passed)
                 delivered[p.first] = true;
             return;
         }
     } catch (const std::exception& e) {
-        deliveryFailed(e);
+        failed(e);
         return;
     }
     for (const auto& p : passed) {
@@ -167,12 +174,12 @@ void handOver(const InstanceRef& subscription, const Passed& passed, std::vector
             destination->invokeMethod(IndicationQueue::receiveIndicationMethodName, params);
             delivered[p.first] = true;
         } catch (const std::exception& e) {
-            deliveryFailed(e);
+            failed(e);
         }
     }
 }
 
-void deliver(const SessionRef& session, const Value::InstanceVector& batch)
+void deliver(const SessionRef& session, const Value::InstanceVector& batch, const HandOffRef& handOff)
 {
     for (const InstanceRef& inst : batch)
         indLog(bl::Severity_DEBUG, __FILE__, __LINE__, [&](std::ostream& os) {
@@ -204,7 +211,7 @@ void deliver(const SessionRef& session, const Value::InstanceVector& batch)
         if (passed.empty())
             continue;
         std::vector<bool> delivered(batch.size(), false);
-        handOver(subscription, passed, delivered);
+        handOver(subscription, passed, delivered, handOff);
         if (isExternallyControlled)
             for (size_t i = 0; i < batch.size(); ++i)
                 sentOnce[i] = sentOnce[i] || delivered[i];
@@ -217,10 +224,15 @@ void IndicationQueue::send(Indication& indication)
 {
     StackTrack mark("send()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Instance& inst = indication;
-    deliver(inst.getSession(), Value::InstanceVector{InstanceRef(&inst)});
+    deliver(inst.getSession(), Value::InstanceVector{InstanceRef(&inst)}, HandOffRef());
 }
 
 void IndicationQueue::sendAll(const Value::InstanceVector& indications)
+{
+    sendAll(indications, HandOffRef());
+}
+
+void IndicationQueue::sendAll(const Value::InstanceVector& indications, const HandOffRef& handOff)
 {
     StackTrack mark("sendAll()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (indications.empty())
@@ -236,7 +248,7 @@ void IndicationQueue::sendAll(const Value::InstanceVector& indications)
     const SessionRef session = indications.front()->getSession();
     if (!dynamic_cast<const base::AnyClassDefSession&>(*session).getIndicationsEnabled())
         return;
-    deliver(session, indications);
+    deliver(session, indications, handOff);
 }
 
 bool isWhitespace(char c)

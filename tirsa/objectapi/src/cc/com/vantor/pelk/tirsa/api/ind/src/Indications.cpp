@@ -37,7 +37,7 @@ void IndicationBase::init()
     StackTrack mark("init()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     privilegedSetProperty("IndicationTime", Value(DateTime(true), Type::TYPE_DATETIME));
     privilegedSetProperty("IndicationIdentifier",
-                          Value(std::to_string(bexl::sys::UniqueID::nextUid64()),
+                          Value(std::to_string(bexl::sys::UniqueID::nextAcrossRuns()),
                                 Type::TYPE_STRING));
 }
 

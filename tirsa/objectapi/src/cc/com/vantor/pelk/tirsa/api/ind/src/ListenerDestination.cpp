@@ -142,11 +142,12 @@ void ListenerDestination::receiveIndication(
 }
 
 void ListenerDestination::receiveIndications(const ConstInstanceVector& indications,
-                                             const InstanceRef& subscription)
+                                             const InstanceRef& subscription,
+                                             const bexl::mem::RcoRef<HandOff>& handOff)
 {
     const IndicationReceiverRef target = receiver();
     if (target && !indications.empty())
-        target->receiveAll(indications, subscription);
+        target->receiveAll(indications, subscription, handOff);
 }
 
 Value ListenerDestination::invokeMethod(const std::string& name, ParameterSet& parameters)

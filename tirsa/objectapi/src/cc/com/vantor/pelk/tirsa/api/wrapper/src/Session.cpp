@@ -221,4 +221,9 @@ void Session::stopBackgroundWork()
     inner->stopBackgroundWork();
 }
 
+void Session::resumeIndications()
+{
+    inner->resumeIndications();
+}
+
 }  // namespace com::vantor::pelk::tirsa::api::wrapper

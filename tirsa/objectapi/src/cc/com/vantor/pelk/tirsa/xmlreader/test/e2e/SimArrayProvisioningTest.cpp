@@ -11,6 +11,7 @@
 // may call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -200,8 +201,8 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     EXPECT_EQ(volumesBefore, others);
 
     // Returned by a job that nobody reads: still there until the job ends
-    // by its clock, then gone with one deletion indication, and its pool
-    // has its space back.
+    // by its clock, then gone with one deletion indication and one of its
+    // view, and its pool has its space back.
     const size_t beforeReturn = listener->bodies().size();
     const servertest::Reply returned =
         invoke(servicePath, "VantorReturnToStoragePool", references("TheElements", {volume}));
@@ -210,12 +211,22 @@ TEST_F(SimArrayProvisioning, AVolumeIsCreatedByItsJobAnnouncedFoundAndReturned)
     const std::string deleting = outReference(returned, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(deleting)) << returned.body;
     EXPECT_EQ(volumesBefore.size() + 1, associators(system, "CIM_StorageVolume").size());
-    std::vector<std::string> deletion = exportsAfter(beforeReturn, 2);
-    ASSERT_EQ(2u, deletion.size()) << run->diagnostics();
+    std::vector<std::string> deletion = exportsAfter(beforeReturn, 3);
+    ASSERT_EQ(3u, deletion.size()) << run->diagnostics();
     const servertest::Reply done = get(deleting);
     EXPECT_EQ("100", property(done.body, "PercentComplete")) << done.body;
-    if (exportOf(deletion[0]).indication != "TIRSA_InstDeletion")
-        std::swap(deletion[0], deletion[1]);
+    // The volume's deletion, the pool's change, the view's deletion.
+    std::stable_sort(deletion.begin(), deletion.end(), [](const std::string& a, const std::string& b) {
+        const auto rank = [](const std::string& body) {
+            const Export e = exportOf(body);
+            return e.indication == "TIRSA_InstModification" ? 1 : e.sourceClass == "Corv_VolumeView" ? 2 : 0;
+        };
+        return rank(a) < rank(b);
+    });
+    const Export viewGone = exportOf(deletion[2]);
+    EXPECT_EQ("TIRSA_InstDeletion", viewGone.indication) << deletion[2];
+    EXPECT_EQ("Corv_VolumeView", viewGone.sourceClass) << deletion[2];
+    EXPECT_EQ(key(volume, "DeviceID"), property(viewGone.source, "SVDeviceID"));
     const Export given = exportOf(deletion[1]);
     EXPECT_EQ("TIRSA_InstModification", given.indication) << deletion[1];
     EXPECT_EQ(poolBefore, property(given.source, "RemainingManagedSpace"));

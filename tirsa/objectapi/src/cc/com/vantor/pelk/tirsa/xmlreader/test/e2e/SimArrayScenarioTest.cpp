@@ -1047,7 +1047,9 @@ TEST_P(SimArrayScenario, FromTheListOfPoolsToTheDeletionOfAReplica)
         ours.push_back(unread);
     std::vector<std::string> deletions;
     for (const std::string& v : ours) {
-        deletions.insert(deletions.end(), {"Deletion Corv_StorageVolume", "Modification Corv_VirtualProvisioningPool"});
+        // Each made with its view, which goes with it.
+        deletions.insert(deletions.end(), {"Deletion Corv_StorageVolume", "Modification Corv_VirtualProvisioningPool",
+                                           "Deletion Corv_VolumeView"});
         const Outcome r = c.call(configuration, "VantorReturnToStoragePool", {refs("TheElements", {v})});
         EXPECT_EQ(JOB_STARTED, r.answer()) << r.raw;
         returning.push_back(r.output.count("Job") ? r.output.at("Job") : std::string());

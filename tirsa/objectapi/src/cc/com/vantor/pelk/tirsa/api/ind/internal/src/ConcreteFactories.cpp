@@ -21,6 +21,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/StandardQualifierDefs.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
@@ -411,6 +412,18 @@ void IndicationReceiver::receiveAll(const ConstInstanceVector& indications, cons
 {
     for (const ConstInstanceRef& indication : indications)
         receive(indication, subscription);
+}
+
+void IndicationReceiver::receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription,
+                                    const bexl::mem::RcoRef<HandOff>& handOff)
+{
+    try {
+        receiveAll(indications, subscription);
+    } catch (...) {
+        if (handOff)
+            handOff->refuse();
+        throw;
+    }
 }
 
 }  // namespace com::vantor::pelk::tirsa::api::ind

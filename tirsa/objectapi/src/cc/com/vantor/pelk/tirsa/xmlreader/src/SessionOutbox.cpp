@@ -1,0 +1,60 @@
+// What the session's changes announce: stored with them, handed on once
+// their locks are free, handed on again after a stop that left them
+// pending (Outbox.h); and the stop of the session's clock.
+#include "Session.h"
+
+#include "CallStores.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
+#include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationBase.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+using bexl::sys::StackTrack;
+
+uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
+                              bool cacheChanged)
+{
+    // Nobody would hear them, now or after a start: nothing to keep.
+    bool keep = !announced.empty() && getPersistOperation() && getIndicationsEnabled();
+    if (keep) {
+        const InstanceIteratorRef subscriptions = getCachedInstances(
+            api::ind::IndicationQueue::getSubscriptionClassDef(api::SessionRef(this)), api::PropertySet::EMPTY);
+        keep = subscriptions->hasNext();
+    }
+    if (!keep) {
+        if (cacheChanged)
+            writeCache();
+        return 0;
+    }
+    const api::Value::InstanceVector indications(announced.begin(), announced.end());
+    return AnyClassDefSession::flushCachedInstances(indications);
+}
+
+void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group)
+{
+    if (indications.empty())
+        return;
+    const api::Value::InstanceVector batch(indications.begin(), indications.end());
+    indications.clear();
+    outbox.handOn(batch, group);
+}
+
+void Session::stopBackgroundWork()
+{
+    StackTrack track("stopBackgroundWork()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    stopJobs();
+}
+
+void Session::resumeIndications()
+{
+    StackTrack track("resumeIndications()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (!getPersistOperation())
+        return;
+    JobClock::Job handOn;
+    handOn.step = JobClock::Step::HandOn;
+    clockOfJobs()->at(JobClock::Clock::now(), handOn);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
