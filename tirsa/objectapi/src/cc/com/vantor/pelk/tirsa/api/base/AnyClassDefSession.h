@@ -49,6 +49,7 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 class AcdsCollectorTask;
 class CacheOwner;
+class StoredFile;
 
 class AnyClassDefSession : public api::Session {
 public:
@@ -79,25 +80,43 @@ public:
         uint64_t childflags;
     };
 
+    // Where the files hold a record's line (its bias, a blank and its
+    // marshalled form): memory holds none of the text, which a fold and a
+    // take-back read from there. crc is the line's CRC-32, or that of "P "
+    // and the line where prefixed (the checksum of the journal record that
+    // holds it).
+    struct StoredLine {
+        std::shared_ptr<const StoredFile> file;  // null: the files hold no line
+        uint64_t offset = 0;
+        std::size_t length = 0;
+        uint32_t crc = 0;
+        bool prefixed = false;
+        explicit operator bool() const { return file != nullptr; }
+    };
+
     struct InstCacheRec {
         InstCacheRec() : persist(false), ses_rc_bias(0) {}
         InstCacheRec(const Value::InstanceRef& inst, bool save, uint32_t refs)
-            : instance(inst), persist(save), ses_rc_bias(refs)
+            : instance(inst), persist(save), ses_rc_bias(refs), type(inst ? &inst->getClass() : nullptr)
         {
         }
         InstCacheRec(const InstCacheRec& other) = default;
         InstCacheRec& operator=(const InstCacheRec& other) = default;
 
+        // Null for a record kept on disk that the files hold.
         Value::InstanceRef instance;
         // Written to the cache file.
         bool persist;
         // Session references the instance holds, discounted from the
         // session's count while it is cached.
         uint32_t ses_rc_bias;
-        // The record's line as the files hold it (bias, a blank, the
-        // marshalled form); null when they do not hold it. A fold writes
-        // these, never the instances, which other threads may be changing.
-        std::shared_ptr<const std::string> line;
+        // Where the files hold the record. A fold writes what is there,
+        // never the instances, which other threads may be changing.
+        StoredLine stored;
+        // The instance's class, with the instance or without it.
+        const api::ClassDef* type = nullptr;
+        // Kept on disk (cacheOnDisk): the instance goes once the files hold it.
+        bool onDisk = false;
     };
 
     typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
@@ -172,6 +191,17 @@ public:
                                       const std::string& roleName,
                                       const api::PropertySet& constraints) const override;
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
+    // cacheInstance of a persistent record, for one that nothing reads
+    // but a start: once the files hold it, memory keeps its name and where
+    // the files hold it, not the instance, nor the session references it
+    // holds. Read back (searchCache, a listing of its own class) its
+    // instance is made from the files, anew each time; a listing of a class
+    // above its own leaves it out.
+    void cacheOnDisk(const api::InstanceRef& instance, uint32_t ses_refs);
+    // The record of the instance's name is kept on disk from now on, as if
+    // cacheOnDisk had cached it (a record read at the start); false when
+    // there is no persistent record of that name.
+    bool keepOnDisk(const api::InstanceRef& instance);
     bool uncacheInstance(const api::InstanceRef& instance) override;
     InstanceIteratorRef getCachedInstances(const api::ClassDef& type,
                                            const api::PropertySet& constraints) const override;
@@ -283,9 +313,11 @@ private:
     // belongs to, and whether the files held it before the change.
     struct Change {
         bool subscription;
-        bool stored;
-        // The line the files hold for it, when stored.
-        std::shared_ptr<const std::string> line;
+        // Where the files hold it, when they do.
+        StoredLine stored;
+        // Kept on disk, of that class, when it was.
+        bool onDisk;
+        const api::ClassDef* type;
         // The record before the change, without its instance (which would
         // hold the session): whether there was one, and its flags.
         bool existed;
@@ -315,8 +347,11 @@ private:
     // which is let go while the file is written; a failed step is thrown
     // with throw_error, else logged as store logs.
     void fold(StateLock& lock, bool throw_error) const;
-    // The lines of the records the files hold now; under the state lock.
-    std::vector<std::shared_ptr<const std::string>> storedLines() const;
+    // Where the files hold each record they hold now; under the state lock.
+    std::vector<StoredLine> storedLines() const;
+    // The stored lines of both caches and of the changes, each in turn.
+    template <class Visit>
+    void eachStoredLine(Visit visit) const;
     // Wakes the folder thread, started on first use; false when there is
     // none (stopped, or no thread to be had). Under the state lock.
     bool askFold() const;
@@ -340,6 +375,16 @@ private:
     // Puts rec under name, raising or lowering the bias first; true when
     // the name was new.
     bool putRecord(InstCache& cache, const Type::String& name, const InstCacheRec& rec) const;
+    // The session references that count for the record: its instance's,
+    // none without one.
+    static int64_t heldBias(const InstCacheRec& rec) { return rec.instance ? rec.ses_rc_bias : 0; }
+    // A record kept on disk that the files hold lets go of its instance.
+    void letGoOfInstance(InstCacheRec& rec) const;
+    // The instance of a record as the files hold it, made anew; null, with
+    // an ERROR line, where it cannot be read.
+    Value::InstanceRef readInstance(const Type::String& name, const InstCacheRec& rec) const;
+    // Puts a record back as it was (the take-back of a record kept on disk).
+    void putBack(bool subscription, const Type::String& name, const InstCacheRec& was);
     void adjustBias(int64_t adjustment) const;
     bool chooseAsync(const api::ClassDef* const* classes, std::size_t count) const;
     void traceCollection(const api::ClassDef& cd, bool async) const;
@@ -373,6 +418,10 @@ private:
     mutable uint64_t cached_classes_at = UINT64_MAX;
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
+    // The files the records are read from: the cache file as loaded or
+    // last written whole, and the journal as last appended to.
+    mutable std::shared_ptr<const StoredFile> cache_file;
+    mutable std::shared_ptr<const StoredFile> journal_file;
     // Sizes of the cache file and of the journal's whole records; a fold
     // is asked for once the journal is longer than fold_at.
     mutable std::size_t cache_bytes = 0;

@@ -43,6 +43,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/base/PropertyTable.h"
 
 namespace com::vantor::pelk::tirsa::serial {
 class Element;
@@ -53,7 +54,7 @@ class Instance;
 
 namespace com::vantor::pelk::tirsa::api::base {
 
-typedef std::map<Type::String, api::Property, bexl::type::StringLessIgnoreCase> PropertyMap;
+typedef PropertyTable PropertyMap;
 
 // The values of one instance at one time, and whether they are all there.
 struct InstanceValues {

@@ -29,6 +29,7 @@
 #include "com/vantor/pelk/tirsa/api/meta/Qualifier.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureSession.h"
+#include "support/RequestedBytes.h"
 
 namespace {
 
@@ -446,6 +447,37 @@ TEST_F(InstanceOpsTest, ACopyHasTheSourcesStateButNoConstraints)
     EXPECT_TRUE(copy->sparse());
     EXPECT_EQ(0u, copy->getConstraints().size());
     EXPECT_EQ(session.get(), copy->getSession().get());
+}
+
+// An instance holds its values: a property costs its definition's address
+// and its value, not a copy of its name (the class's definition holds it)
+// nor a node of its own, so that ten thousand instances of long-named
+// properties ask for less than twice what the properties themselves are.
+TEST_F(InstanceOpsTest, AnInstanceHoldsNoNameOfItsProperties)
+{
+    const std::size_t COUNT = 20;
+    std::vector<Row> rows = {{"Id", Type::TYPE_UINT32, true, -1, false},
+                             {"Name", Type::TYPE_STRING, true, -1, false}};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < COUNT; ++i)
+        names.push_back("ALongPropertyNameOfTheArray" + std::to_string(100 + i));
+    for (const std::string& name : names)
+        rows.push_back({name.c_str(), Type::TYPE_UINT64, false, 1, false});
+    const Cls wide("ns:Wide", nullptr, rows);
+    const int INSTANCES = 1000;
+    std::vector<com::vantor::pelk::bexl::mem::RcoRef<Item>> made;
+    for (int i = 0; i < INSTANCES; ++i) {
+        made.emplace_back(new Item(session, wide.def()));
+        made.back()->keys(static_cast<uint32_t>(i), "w");
+    }
+    const long long before = tirsatest::requestedBytes();
+    for (const auto& instance : made)
+        for (const std::string& name : names)
+            instance->privileged(name, Value(Value::uint64(7), Type::TYPE_UINT64));
+    const long long perProperty = (tirsatest::requestedBytes() - before) / (INSTANCES * static_cast<long long>(COUNT));
+    EXPECT_LT(perProperty, static_cast<long long>(2 * sizeof(api::Property)));
+    EXPECT_EQ("7", valueOf(*made.back(), names.back()));
+    EXPECT_EQ("w", valueOf(*made.back(), "name"));
 }
 
 TEST_F(InstanceOpsTest, ThePropertyIteratorEndsForGood)

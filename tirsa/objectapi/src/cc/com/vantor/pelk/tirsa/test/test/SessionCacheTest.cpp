@@ -30,6 +30,7 @@
 #include "support/ExpectFailure.h"
 #include "support/FailingCloseFile.h"
 #include "support/LogCapture.h"
+#include "support/RequestedBytes.h"
 
 namespace tirsatest::provider {
 namespace {
@@ -124,6 +125,17 @@ std::map<uint32_t, std::string> cachedLabels(const api::SessionRef& session)
         const Value label = d->getProperty("Label").getValue();
         out[d->getProperty("Id").getValue().getUint32()] = label.isNull() ? "" : label.getString();
     }
+    return out;
+}
+
+// The names of the cached instances of the class, in the cache's order.
+std::vector<std::string> cachedNamesOf(const api::SessionRef& session, const char* cls)
+{
+    std::vector<std::string> out;
+    api::Session::InstanceIteratorRef it =
+        session->getCachedInstances(providerClass(session, cls), api::PropertySet::EMPTY);
+    while (it->hasNext())
+        out.push_back(it->next()->instanceName());
     return out;
 }
 
@@ -908,6 +920,202 @@ TEST(CacheJournal, ChangesFlushedDuringAFoldAreKept)
     }
     FileSession back("c3", path);
     EXPECT_EQ(labels, cachedLabels(back.ref()));
+}
+
+// The files hold the records' text and memory none of it: a write of
+// thousands of records of some kilobytes each, and the fold that writes
+// the file whole after it, never hold a copy of that text (the journal's
+// entry goes to the file as it grows, the fold reads each line from the
+// files), and the session holds as much after them as before: where each
+// record is, not its line.
+TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
+{
+    if (!PeakBytes::counted())
+        GTEST_SKIP() << "no sanitizer counts the bytes requested";
+    const uint32_t RECORDS = 4000;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> expected;
+    {
+        FileSession s("m1", path);
+        // Cached and held, the instances' values are memory either way.
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            expected[id] = std::to_string(id) + std::string(4000, static_cast<char>('a' + id % 26));
+            s->cacheInstance(newDisk(s.ref(), id, expected[id]), true, 1);
+        }
+        const long long before = requestedBytes();
+        long long peak = 0;
+        const ino_t first = inodeOf(path);
+        {
+            const PeakBytes watch;
+            s->flushCachedInstances();
+            // Looked at by size: a read of the files would count.
+            ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != first && sizeOf(journalOf(path)) == 0; }));
+            peak = watch.peak();
+        }
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        const long long held = requestedBytes() - before;
+        const long long text = static_cast<long long>(sizeOf(path));
+        EXPECT_LT(peak * 4, text) << "at most " << peak << " bytes more for a file of " << text;
+        EXPECT_LT(held * 50, text) << held << " bytes more held for a file of " << text;
+    }
+    FileSession back("m2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// The labels of the groups not handed on, by group.
+std::map<uint64_t, std::vector<std::string>> pendingLabels(const api::SessionRef& session)
+{
+    std::map<uint64_t, std::vector<std::string>> out;
+    for (const auto& group : dynamic_cast<const api::base::AnyClassDefSession&>(*session).pendingAnnouncements())
+        for (const api::InstanceRef& one : group.second)
+            out[group.first].push_back(one->getProperty("Label").getValue().getString());
+    return out;
+}
+
+// What a change announces goes to the journal with it, in groups, through
+// an entry too large to be held whole and through folds: each group not
+// marked handed on is read back, by this session and the next, and the
+// fold leaves the ones marked out. One announcement larger than the
+// entry's buffer, written alone, is read back as well.
+TEST(CacheJournal, AnnouncementsNotHandedOnOutliveFoldsAndRestarts)
+{
+    const std::size_t ANNOUNCED = 2 * api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP + 44;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::map<uint32_t, std::string> labels;
+    std::map<uint64_t, std::vector<std::string>> expected;
+    // A change big enough to make the journal outgrow the file: folded.
+    const auto foldOnce = [&](const FileSession& s, uint32_t id) {
+        const ino_t before = inodeOf(path);
+        const std::string big(2 * sizeOf(path) + 1000, static_cast<char>('a' + id % 26));
+        s->cacheInstance(newDisk(s.ref(), id, big), true, 1);
+        labels[id] = big;
+        s->flushCachedInstances();
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before; })) << "folded";
+    };
+    uint64_t first = 0;
+    uint64_t alone = 0;
+    {
+        FileSession s("o1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        Value::InstanceVector announced;
+        for (uint32_t id = 0; id < ANNOUNCED; ++id)
+            announced.push_back(newDisk(s.ref(), 1000 + id, std::to_string(id) + std::string(4000, 'x')));
+        s->cacheInstance(newDisk(s.ref(), 1, "one"), true, 1);
+        labels[1] = "one";
+        first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        for (std::size_t i = 0; i < ANNOUNCED; ++i)
+            expected[first + i / api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP].push_back(
+                announced[i]->getProperty("Label").getValue().getString());
+        alone = base.flushCachedInstances({newDisk(s.ref(), 5000, std::string((1u << 20) + 10, 'z'))});
+        EXPECT_EQ(first + 3, alone);
+        expected[alone] = {std::string((1u << 20) + 10, 'z')};
+        EXPECT_EQ(expected, pendingLabels(s.ref()));
+
+        base.handedOn(first + 1);
+        expected.erase(first + 1);
+        foldOnce(s, 2);
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back after the fold";
+        foldOnce(s, 3);
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back after a second fold";
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+    }
+    {
+        FileSession s("o2", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "read back at the next start";
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+        for (const uint64_t group : {first, first + 2, alone})
+            base.handedOn(group);
+        EXPECT_TRUE(pendingLabels(s.ref()).empty());
+        foldOnce(s, 4);
+        ASSERT_TRUE(waitForFiles(path, [&] { return sizeOf(journal) == 0; })) << "nothing left to keep";
+    }
+    FileSession back("o3", path);
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+}
+
+// ---- records kept on disk
+
+// A TST_BigDisk (below TST_Disk) of the session, not cached, labelled.
+api::InstanceRef newBigDisk(const api::SessionRef& session, uint32_t id, const std::string& label)
+{
+    const api::ClassDef& cls = providerClass(session, "TST_BigDisk");
+    api::PropertySet keys;
+    keys.add(api::Property(cls.getProperty("Id"), Value(id, Type::TYPE_UINT32)));
+    keys.add(api::Property(cls.getProperty("System"), Value("sys", Type::TYPE_STRING)));
+    api::InstanceRef d = cls.newInstance(session, keys, api::PropertySet::EMPTY);
+    d->setProperty("Label", Value(label, Type::TYPE_STRING));
+    return d;
+}
+
+std::string labelOf(const api::InstanceRef& instance)
+{
+    return instance ? instance->getProperty("Label").getValue().getString() : "<none>";
+}
+
+// A record kept on disk holds no instance once the files hold it, nor the
+// session reference the instance held: a read makes its instance from the
+// files, anew each time, a listing of its own class gives it and one of a
+// class above leaves it out. Taken back (a failed write, a change's
+// take-back), it is as the files hold it; a new session reads it back.
+TEST(CacheOnDisk, ARecordKeptOnDiskHoldsNoInstanceOnceWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::string cold;
+    {
+        FileSession s("k1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        const auto bias = [&] { return s->refCount(false) - s->refCount(true); };
+        s->cacheInstance(newDisk(s.ref(), 1, "hot"), true, 1);
+        api::InstanceRef made = newBigDisk(s.ref(), 2, "cold");
+        cold = made->instanceName();
+        base.cacheOnDisk(made, 1);
+        EXPECT_EQ(2u, bias()) << "held until written";
+        EXPECT_EQ(made.get(), base.searchCache(cold, nullptr).get());
+        s->flushCachedInstances();
+        EXPECT_EQ(1u, bias()) << "the hot record's instance alone";
+        const api::InstanceRef first = base.searchCache(cold, nullptr);
+        const api::InstanceRef second = base.searchCache(cold, nullptr);
+        EXPECT_EQ("cold", labelOf(first));
+        EXPECT_EQ("cold", labelOf(second));
+        EXPECT_NE(made.get(), first.get());
+        EXPECT_NE(first.get(), second.get()) << "made anew";
+        EXPECT_EQ(std::vector<std::string>{cold}, cachedNamesOf(s.ref(), "TST_BigDisk"));
+        EXPECT_EQ((std::map<uint32_t, std::string>{{1, "hot"}}), cachedLabels(s.ref())) << "a class above";
+
+        // A change taken back puts the record back as the files hold it,
+        // and the next write has nothing of it to write.
+        const std::function<void()> restore = base.recordRestorer(made);
+        base.cacheOnDisk(newBigDisk(s.ref(), 2, "changed"), 1);
+        EXPECT_EQ("changed", labelOf(base.searchCache(cold, nullptr)));
+        restore();
+        EXPECT_EQ("cold", labelOf(base.searchCache(cold, nullptr)));
+        const std::size_t before = sizeOf(journal);
+        s->flushCachedInstances();
+        EXPECT_EQ(before, sizeOf(journal));
+        EXPECT_EQ(1u, bias());
+
+        // A write that fails takes the change back to the files' record.
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
+        base.cacheOnDisk(newBigDisk(s.ref(), 2, "lost"), 1);
+        EXPECT_THROW(s->flushCachedInstances(), api::Exception);
+        EXPECT_EQ("cold", labelOf(base.searchCache(cold, nullptr)));
+        EXPECT_EQ(1u, bias());
+        ASSERT_EQ(0, ::unlink(journal.c_str()));
+        s->cacheInstance(newDisk(s.ref(), 3, "later"), true, 1);
+        s->flushCachedInstances();
+    }
+    FileSession back("k2", path);
+    EXPECT_EQ(std::vector<std::string>{cold}, cachedNamesOf(back.ref(), "TST_BigDisk"));
+    EXPECT_EQ("cold", labelOf(dynamic_cast<api::base::AnyClassDefSession&>(*back.ref()).searchCache(cold, nullptr)));
 }
 
 // ---- one owner process per cache file

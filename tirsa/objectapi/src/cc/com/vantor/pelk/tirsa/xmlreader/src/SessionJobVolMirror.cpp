@@ -3,7 +3,8 @@
 // related-instance lists are), every removal takes its location out, and
 // the first use of the map after a restart reads the locations back. So a
 // job's volumes, a volume's view and a job's replica source are known after
-// a restart as before it.
+// a restart as before it. Nothing else reads the locations: the cache keeps
+// them on disk, the map itself is what memory holds.
 #include "Session.h"
 
 #include <sstream>
@@ -66,7 +67,10 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
     } else {
         change.set(location, "Name", api::Value(value, Type::TYPE_STRING));
         location->assurePopulated();
-        cacheInstance(change, location, true, 1);
+        // Noted as any record a change writes, so that a change taken back
+        // puts the mirror's record back too.
+        noteCachedRecord(change, location);
+        cacheOnDisk(location, 1);
     }
     flushCachedInstances(change);
 }
@@ -81,8 +85,9 @@ void Session::restoreJobVolRefMap() const
     }
     StackTrack track("restoreJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::vector<std::pair<std::string, std::string>> entries;
-    // The entries nothing reads, which earlier runs wrote.
+    // The entries nothing reads, which earlier runs wrote, and the others.
     std::vector<api::InstanceRef> dead;
+    std::vector<api::InstanceRef> read;
     try {
         const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
         if (locationClass != nullptr) {
@@ -101,10 +106,12 @@ void Session::restoreJobVolRefMap() const
                     continue;
                 if (key.compare(0, lead.size(), lead) != 0)
                     continue;
-                if (key.compare(0, unread.size(), unread) == 0)
+                if (key.compare(0, unread.size(), unread) == 0) {
                     dead.push_back(location);
-                else
+                } else {
                     entries.emplace_back(key.substr(lead.size()), name->getValue().toString());
+                    read.push_back(location);
+                }
             }
         }
     } catch (const api::Exception& e) {
@@ -123,6 +130,9 @@ void Session::restoreJobVolRefMap() const
     });
     if (!first)
         return;
+    Session& self = const_cast<Session&>(*this);
+    for (const api::InstanceRef& location : read)
+        self.keepOnDisk(location);
     if (!entries.empty() && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
              "JobVolRefMap restored " + std::to_string(entries.size()) + " entries");
@@ -130,7 +140,6 @@ void Session::restoreJobVolRefMap() const
         return;
     // Dropped from the file as well, so that it stops growing; a write that
     // fails leaves them there for the next start to drop.
-    Session& self = const_cast<Session&>(*this);
     try {
         for (const api::InstanceRef& location : dead)
             self.uncacheInstance(load, location);

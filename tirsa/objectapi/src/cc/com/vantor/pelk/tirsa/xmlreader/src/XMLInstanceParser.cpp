@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <unordered_set>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -42,34 +44,45 @@ const XMLSize_t ENTITY_EXPANSION_LIMIT = 10000;
 
 // ---------------------------------------------------------------- records
 
-XMLProperty::XMLProperty() : name(INIT_NAME), type("inittype"), isKey("FALSE"), value("initvalue")
+const std::string& sharedText(std::string text)
+{
+    static std::mutex lock;
+    // Never erased: what a record points to lives on.
+    static std::unordered_set<std::string>* const texts = new std::unordered_set<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    return *texts->insert(std::move(text)).first;
+}
+
+XMLProperty::XMLProperty()
+    : name(&sharedText(INIT_NAME)), type(&sharedText("inittype")), isKey(&sharedText("FALSE")),
+      value("initvalue")
 {
 }
 
 bool XMLProperty::IsValid() const
 {
-    return !(type == "REFERENCE" && value == "0");
+    return !(*type == "REFERENCE" && value == "0");
 }
 
 void XMLProperty::Print() const
 {
-    logInfo("  name : " + name);
-    logInfo("  type : " + type);
-    logInfo("  isKey: " + isKey);
+    logInfo("  name : " + *name);
+    logInfo("  type : " + *type);
+    logInfo("  isKey: " + *isKey);
     logInfo("  value: " + value);
     logInfo("  values: " + std::to_string(values.size()));
 }
 
 void XMLProperty::Clear()
 {
-    name.clear();
-    type.clear();
-    isKey = "FALSE";
+    name = &sharedText(std::string());
+    type = name;
+    isKey = &sharedText("FALSE");
     value.clear();
     values.clear();
 }
 
-XMLInstance::XMLInstance() : instanceName(INIT_NAME), leafClass(INIT_NAME) {}
+XMLInstance::XMLInstance() : instanceName(INIT_NAME), leafClass(&sharedText(INIT_NAME)) {}
 
 void XMLInstance::AddProperty(std::string name, std::string type, std::string isKey,
                               std::string value)
@@ -89,7 +102,7 @@ void XMLInstance::Print() const
     logInfo("");
     logInfo("******* Instance *******");
     logInfo("instanceName: " + instanceName);
-    logInfo("leafClass   : " + leafClass);
+    logInfo("leafClass   : " + *leafClass);
     for (const XMLProperty& p : properties) {
         logInfo("  ** Property **");
         p.Print();
@@ -99,7 +112,7 @@ void XMLInstance::Print() const
 void XMLInstance::Clear()
 {
     instanceName.clear();
-    leafClass.clear();
+    leafClass = &sharedText(std::string());
     properties.clear();
     allValid = true;
 }

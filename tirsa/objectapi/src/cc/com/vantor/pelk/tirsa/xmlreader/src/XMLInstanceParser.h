@@ -15,20 +15,26 @@
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
+// One copy in the process of each text given: the names, types and key
+// texts of the records repeat a few texts thousands of times. Kept for the
+// life of the process, as many as the instance data and the code name.
+const std::string& sharedText(std::string text);
+
 class XMLProperty {
 public:
     XMLProperty();
     XMLProperty(const XMLProperty& other) = default;
     XMLProperty& operator=(const XMLProperty& other) = default;
 
-    void SetName(std::string name) { this->name = std::move(name); }
-    void SetType(std::string type) { this->type = std::move(type); }
-    void SetIsKey(std::string isKey) { this->isKey = std::move(isKey); }
+    void SetName(std::string name) { this->name = &sharedText(std::move(name)); }
+    void SetType(std::string type) { this->type = &sharedText(std::move(type)); }
+    void SetIsKey(std::string isKey) { this->isKey = &sharedText(std::move(isKey)); }
     void SetValue(std::string value) { this->value = std::move(value); }
     void SetValues(std::vector<std::string> values) { this->values = std::move(values); }
-    std::string GetName() const { return name; }
-    std::string GetType() const { return type; }
-    std::string GetIsKey() const { return isKey; }
+    // Valid for the life of the process.
+    const std::string& GetName() const { return *name; }
+    const std::string& GetType() const { return *type; }
+    const std::string& GetIsKey() const { return *isKey; }
     std::string GetValue() const { return value; }
     std::vector<std::string> GetValues() const { return values; }
     // False exactly for a "REFERENCE" whose value is "0": a reference that
@@ -38,9 +44,9 @@ public:
     void Clear();
 
 private:
-    std::string name;
-    std::string type;
-    std::string isKey;
+    const std::string* name;
+    const std::string* type;
+    const std::string* isKey;
     std::string value;
     std::vector<std::string> values;
 };
@@ -52,9 +58,9 @@ public:
     XMLInstance& operator=(const XMLInstance& other) = default;
 
     void SetInstanceName(std::string name) { instanceName = std::move(name); }
-    void SetLeafClass(std::string name) { leafClass = std::move(name); }
+    void SetLeafClass(std::string name) { leafClass = &sharedText(std::move(name)); }
     const std::string& GetInstanceName() const { return instanceName; }
-    const std::string& GetLeafClass() const { return leafClass; }
+    const std::string& GetLeafClass() const { return *leafClass; }
     void AddProperty(const XMLProperty& property)
     {
         properties.push_back(property);
@@ -70,7 +76,7 @@ public:
 
 private:
     std::string instanceName;
-    std::string leafClass;
+    const std::string* leafClass;
     std::vector<XMLProperty> properties;
     bool allValid = true;
 };

@@ -14,6 +14,7 @@
 
 #include "XMLInstanceParser.h"
 #include "support/LogCapture.h"
+#include "support/RequestedBytes.h"
 
 namespace {
 
@@ -299,6 +300,39 @@ TEST(InstanceRecords, NewAndClearedRecords)
     c.Clear();
     EXPECT_EQ("", c.GetClassName());
     EXPECT_TRUE(c.GetXMLInstanceVector().empty());
+}
+
+// A record holds its values: the names, types and key texts that thousands
+// of records repeat are one copy each in the process, so that a property
+// asks for less than two strings and its name's length, and two records
+// name a property with the same text.
+TEST(InstanceRecords, RepeatedTextsAreOneCopy)
+{
+    const int RECORDS = 1000;
+    const int PROPERTIES = 16;
+    const std::string name(60, 'N');
+    std::string doc = "<r><Class Name=\"C\">";
+    for (int r = 0; r < RECORDS; ++r) {
+        doc += "<Instance Name=\"i" + std::to_string(r) + "\" LeafClass=\"" + name + "\">";
+        for (int p = 0; p < PROPERTIES; ++p)
+            doc += "<Property Name=\"" + name + std::to_string(10 + p) + "\" Type=\"string\" IsKey=\"FALSE\">v</Property>";
+        doc += "</Instance>";
+    }
+    doc += "</Class></r>";
+    std::vector<XMLClass> warm;
+    ASSERT_EQ(0, XMLInstanceParser("m").ParseXMLInstanceBuffer(doc.data(), doc.size(), &warm));
+    std::vector<XMLClass> classes;
+    const long long before = tirsatest::requestedBytes();
+    ASSERT_EQ(0, XMLInstanceParser("m").ParseXMLInstanceBuffer(doc.data(), doc.size(), &classes));
+    const long long perProperty = (tirsatest::requestedBytes() - before) / (RECORDS * PROPERTIES);
+    EXPECT_LT(perProperty, static_cast<long long>(2 * sizeof(std::string) + name.size()));
+    const std::vector<XMLInstance>& records = classes.at(0).GetXMLInstanceVector();
+    ASSERT_EQ(static_cast<std::size_t>(RECORDS), records.size());
+    const XMLProperty& first = records.front().GetXMLPropertyVector().at(3);
+    const XMLProperty& last = records.back().GetXMLPropertyVector().at(3);
+    EXPECT_EQ(name + "13", first.GetName());
+    EXPECT_EQ(&first.GetName(), &last.GetName());
+    EXPECT_EQ(&records.front().GetLeafClass(), &warm.at(0).GetXMLInstanceVector().back().GetLeafClass());
 }
 
 TEST(InstanceRecords, CopiesAreIndependent)

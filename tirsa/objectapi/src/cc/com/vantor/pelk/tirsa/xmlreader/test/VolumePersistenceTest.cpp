@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CallStores.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "VolumeTestSupport.h"
 
 namespace {
@@ -76,6 +77,53 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
     // The pool's list of views, whose key is the pool's instance name, as
     // it was.
     EXPECT_EQ(poolViews, viewsOf(again));
+}
+
+// The location in the cache that mirrors the job map's entry, read anew
+// from the files: the session keeps no instance of it, before a restart
+// or after one.
+api::InstanceRef mirrorOf(const Array& array, const std::string& key)
+{
+    const std::string name = api::InstanceName::encode("root/vantor:VANTOR_Location",
+                                                       {{"PhysicalPosition", "JobVolRefMap " + key}},
+                                                       array.ref);
+    return array->searchCache(name, nullptr);
+}
+
+TEST(VolumePersistence, TheJobMapsLocationsAreKeptOnDiskNotInMemory)
+{
+    bexltest::TempDir dir;
+    std::map<std::string, std::string> entries;
+    {
+        Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+        api::InstanceRef job = array.job("Corv", "CreateVolume",
+                                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"},
+                                          {"ElementName", "mirrored"}, {"JobStatus", "2"}});
+        ASSERT_EQ("100", text(array.read(job), "PercentComplete"));
+        for (const auto& entry : array->getJobVolRefMapCopy())
+            entries.insert(entry);
+        ASSERT_LE(6u, entries.size()) << "two volumes, each with a view";
+        for (const auto& entry : entries) {
+            SCOPED_TRACE(entry.first);
+            const api::InstanceRef first = mirrorOf(array, entry.first);
+            const api::InstanceRef second = mirrorOf(array, entry.first);
+            ASSERT_TRUE(first && second);
+            EXPECT_EQ(entry.second, text(first, "Name"));
+            EXPECT_NE(first.get(), second.get()) << "made from the files each time";
+        }
+    }
+    Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+    std::map<std::string, std::string> read;
+    for (const auto& entry : again->getJobVolRefMapCopy())
+        read.insert(entry);
+    EXPECT_EQ(entries, read);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.first);
+        const api::InstanceRef first = mirrorOf(again, entry.first);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(entry.second, text(first, "Name"));
+        EXPECT_NE(first.get(), mirrorOf(again, entry.first).get()) << "after the start's read too";
+    }
 }
 
 // The job map's entries that the cache file holds, as a session started

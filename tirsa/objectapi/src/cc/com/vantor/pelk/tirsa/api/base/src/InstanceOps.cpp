@@ -470,11 +470,12 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
     const std::shared_ptr<const InstanceValues> theirs = other.visible();
     Writing writing(*this, nullptr);
     InstanceValues& mine = writing.values();
-    for (auto it = mine.properties.begin(); it != mine.properties.end();) {
-        const std::string name = (it++)->first;
-        if (theirs->properties.count(name) == 0)
-            writing.erase(name);
-    }
+    std::vector<std::string> gone;
+    for (const auto& property : mine.properties)
+        if (theirs->properties.count(property.first) == 0)
+            gone.push_back(property.first);
+    for (const std::string& name : gone)
+        writing.erase(name);
     for (const auto& property : theirs->properties)
         writing.put(property.second.getDefinition(), property.first, property.second.getValue());
     // A fill that copies another instance in publishes the map when it ends.
@@ -557,12 +558,13 @@ bool InstanceOps::invalidate()
         return false;
     Writing writing(*this, nullptr);
     InstanceValues& now = writing.values();
+    std::vector<std::string> dropped;
+    for (const auto& property : now.properties)
+        if (!property.second.isKey())
+            dropped.push_back(property.first);
     bool erased = false;
-    for (auto it = now.properties.begin(); it != now.properties.end();) {
-        const auto at = it++;
-        if (!at->second.isKey())
-            erased = writing.erase(at->first) || erased;
-    }
+    for (const std::string& name : dropped)
+        erased = writing.erase(name) || erased;
     writing.sparse(true);
     return erased;
 }

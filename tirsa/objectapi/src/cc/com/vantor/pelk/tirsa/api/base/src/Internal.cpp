@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,11 +43,13 @@ void syncDirectoryOf(const std::string& path)
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+// At the file's offset at, or where it stands for a negative one.
+bool writeAll(int fd, const char* data, std::size_t size, off_t at = -1)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        const ssize_t n = at < 0 ? ::write(fd, data + done, size - done)
+                                 : ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -312,14 +316,117 @@ bool CacheFile::install()
     return true;
 }
 
+// ---- StoredFile
+
+StoredFile::StoredFile(int fd, std::string path, std::string bytes)
+    : fd(fd), path(std::move(path)), bytes(std::move(bytes))
+{
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
+}
+
+StoredFile::~StoredFile()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd < 0 ? nullptr : adopt(fd, path);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::copyOf(int fd, const std::string& path)
+{
+    const int copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        errno = EBADF;
+    return copy < 0 ? nullptr : adopt(copy, path);
+}
+
+std::shared_ptr<const StoredFile> StoredFile::adopt(int fd, const std::string& path)
+{
+    return std::shared_ptr<const StoredFile>(new StoredFile(fd, path, std::string()));
+}
+
+std::shared_ptr<const StoredFile> StoredFile::holding(std::string bytes)
+{
+    return std::shared_ptr<const StoredFile>(new StoredFile(-1, std::string(), std::move(bytes)));
+}
+
+bool StoredFile::read(uint64_t offset, std::size_t length, std::string& out) const
+{
+    if (fd < 0) {
+        if (offset > bytes.size() || bytes.size() - offset < length) {
+            errno = EIO;
+            return false;
+        }
+        out.assign(bytes, static_cast<std::size_t>(offset), length);
+        return true;
+    }
+    out.resize(length);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, &out[got], length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool StoredFile::readAll(std::string& out) const
+{
+    if (fd < 0) {
+        out = bytes;
+        return true;
+    }
+    out.clear();
+    std::size_t got = 0;
+    for (;;) {
+        out.resize(got + FLUSH_AT);
+        const ssize_t n = ::pread(fd, &out[got], FLUSH_AT, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.resize(got);
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+        if (n == 0) {
+            out.resize(got);
+            return true;
+        }
+    }
+}
+
+bool StoredFile::isFileOf(int other) const
+{
+    struct stat st;
+    return fd >= 0 && ::fstat(other, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+}
+
 namespace journal {
 
 namespace {
 
-// A frame's line: the payload's length, a blank, its CRC and a line feed.
-void frameLine(std::string& out, std::size_t length, uint32_t crc)
+// A frame's line: the payload's length (in at least width digits, zeros
+// before it), a blank, its CRC and a line feed.
+void frameLine(std::string& out, std::size_t length, uint32_t crc, std::size_t width = 0)
 {
-    out += std::to_string(length);
+    const std::string digits = std::to_string(length);
+    if (digits.size() < width)
+        out.append(width - digits.size(), '0');
+    out += digits;
     out += ' ';
     for (int shift = 28; shift >= 0; shift -= 4)
         out += HEX[(crc >> shift) & 0xFu];
@@ -338,49 +445,187 @@ std::string frame(const std::string& payload)
     return out;
 }
 
+uint32_t checksum(const char* data, std::size_t size, uint32_t before)
+{
+    return crc32(data, size, before);
+}
+
+namespace {
+
+// An entry of up to this much is written at its commit, as one write.
+const std::size_t ENTRY_BUFFER = 1 << 20;
+// The frame line of an entry written as it grows: its length in as many
+// digits (zeros before it), a blank, the CRC and a line feed.
+const std::size_t STREAMED_LENGTH_DIGITS = 16;
+const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
+
+}  // namespace
+
 // The buffer begins with the batch's "B " so that a batch needs no copy;
 // one record is the buffer after it.
-Entry::Entry() : batch("B ") {}
+Writer::Writer(const std::string& path, std::shared_ptr<const StoredFile> known)
+    : path(path), readBack(std::move(known)), buffer("B ")
+{
+}
 
-void Entry::add(std::initializer_list<std::string_view> pieces)
+Writer::~Writer()
+{
+    if (fd < 0)
+        return;
+    if (!committed)
+        fail();
+    else
+        ::close(fd);
+}
+
+bool Writer::open()
+{
+    if (fd >= 0)
+        return true;
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        made = true;
+    }
+    if (fd < 0)
+        return false;
+    opened = true;
+    start = ::lseek(fd, 0, SEEK_END);
+    if (start < 0) {
+        const int err = errno;
+        ::close(fd);
+        fd = -1;
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool Writer::fail()
+{
+    const int err = errno;
+    if (fd >= 0) {
+        if (::ftruncate(fd, start) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
+        fd = -1;
+    }
+    errno = err;
+    return false;
+}
+
+bool Writer::flush()
+{
+    if (!open())
+        return false;
+    if (!streaming) {
+        // A frame line kept blank until the entry's length is known: read
+        // before it is written, it is no record.
+        const std::string blank(STREAMED_HEAD, ' ');
+        if (!writeAll(fd, blank.data(), blank.size()))
+            return fail();
+        streaming = true;
+        headSize = STREAMED_HEAD;
+        written = STREAMED_HEAD;
+    }
+    if (!writeAll(fd, buffer.data(), buffer.size())) {
+        written += buffer.size();
+        return fail();
+    }
+    written += buffer.size();
+    buffer.clear();
+    return true;
+}
+
+bool Writer::add(std::initializer_list<std::string_view> pieces, std::size_t& at, uint32_t& crc)
 {
     std::size_t length = 0;
-    uint32_t crc = 0;
+    crc = 0;
     for (const std::string_view piece : pieces) {
         length += piece.size();
         crc = crc32(piece.data(), piece.size(), crc);
     }
-    frameLine(batch, length, crc);
-    lined = false;
-    line.clear();
-    batch.reserve(batch.size() + length + 1);
+    const std::size_t from = buffer.size();
+    frameLine(buffer, length, crc);
+    at = bodySize + (buffer.size() - from) + (count == 0 ? 2 : 0);
+    buffer.reserve(buffer.size() + length + 1);
     for (const std::string_view piece : pieces)
-        batch.append(piece.data(), piece.size());
-    batch += '\n';
+        buffer.append(piece.data(), piece.size());
+    buffer += '\n';
+    const std::size_t added = buffer.size() - from + (count == 0 ? 2 : 0);
+    bodyCrc = crc32(buffer.data() + from - (count == 0 ? 2 : 0), added, bodyCrc);
+    bodySize += added;
     ++count;
+    if (buffer.size() > ENTRY_BUFFER)
+        return flush();
+    return true;
 }
 
-const std::string& Entry::head() const
+Append Writer::commit(bool sync)
 {
-    if (!lined && count > 1)
-        frameLine(line, batch.size(), crc32(batch.data(), batch.size()));
-    lined = true;
-    return line;
+    if (!open())
+        return Append::NOT_OPENED;
+    bool ok;
+    if (streaming) {
+        std::string head;
+        frameLine(head, bodySize, bodyCrc, STREAMED_LENGTH_DIGITS);
+        ok = writeAll(fd, buffer.data(), buffer.size()) && writeAll(fd, "\n", 1);
+        written += buffer.size() + 1;
+        ok = ok && writeAll(fd, head.data(), head.size(), start);
+    } else if (count > 1) {
+        std::string head;
+        frameLine(head, buffer.size(), bodyCrc);
+        headSize = head.size();
+        ok = writeAll(fd, head.data(), head.size());
+        written = head.size();
+        ok = ok && writeAll(fd, buffer.data(), buffer.size()) && writeAll(fd, "\n", 1);
+        written += buffer.size() + 1;
+    } else {
+        ok = writeAll(fd, buffer.data() + 2, buffer.size() - 2);
+        written = buffer.size() - 2;
+    }
+    if (!ok || (sync && ::fdatasync(fd) != 0)) {
+        fail();
+        return Append::FAILED;
+    }
+    committed = true;
+    buffer = std::string();
+    if (!readBack || !readBack->isFileOf(fd)) {
+        readBack = StoredFile::copyOf(fd, path);
+        // No second descriptor to be had: the records are read through
+        // this one, closed once they are read no more.
+        if (!readBack) {
+            readBack = StoredFile::adopt(fd, path);
+            fd = -1;
+            if (made)
+                syncDirectoryOf(path);
+            return Append::DONE;
+        }
+    }
+    // Written (and synced when asked), the bytes are the journal's
+    // whatever the close says.
+    const int closing = fd;
+    fd = -1;
+    const bool closed = ::close(closing) == 0;
+    const int err = errno;
+    if (made)
+        syncDirectoryOf(path);
+    if (closed)
+        return Append::DONE;
+    errno = err;
+    return Append::NOT_CLOSED;
 }
 
-std::string_view Entry::body() const
+uint64_t Writer::fileOffset(std::size_t at) const
 {
-    if (count > 1)
-        return batch;
-    return std::string_view(batch).substr(2);
+    // One record written as it grew is in a batch's frame too.
+    if (count > 1 || streaming)
+        return static_cast<uint64_t>(start) + headSize + at;
+    // One record is written without the batch's "B ".
+    return static_cast<uint64_t>(start) + at - 2;
 }
 
-std::size_t Entry::size() const
-{
-    return head().size() + body().size() + tail().size();
-}
-
-bool Reader::next(std::string& payload)
+bool Reader::next(std::string_view& payload)
 {
     std::size_t p = at;
     std::size_t length = 0;
@@ -412,91 +657,23 @@ bool Reader::next(std::string& payload)
         return false;
     if (crc32(text.data() + p, length) != crc)
         return false;
-    payload.assign(text, p, length);
+    payload = text.substr(p, length);
+    payloadStart = p;
+    this->crc = crc;
     at = p + length + 1;
     return true;
 }
 
-bool wholeRecordAfter(const std::string& text, std::size_t from)
+bool wholeRecordAfter(std::string_view text, std::size_t from)
 {
     for (std::size_t line = text.find('\n', from); line != std::string::npos && line + 1 < text.size();
          line = text.find('\n', line + 1)) {
         Reader reader(text, line + 1);
-        std::string payload;
+        std::string_view payload;
         if (reader.next(payload))
             return true;
     }
     return false;
-}
-
-namespace {
-
-// Writes the pieces, one after the other, as append does its bytes.
-Append appendPieces(const std::string& path, std::initializer_list<std::string_view> pieces, bool sync,
-                    std::size_t* at)
-{
-    bool made = false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        made = true;
-    }
-    if (fd < 0)
-        return Append::NOT_OPENED;
-    const off_t before = ::lseek(fd, 0, SEEK_END);
-    bool written = before >= 0;
-    for (const std::string_view piece : pieces)
-        written = written && writeAll(fd, piece.data(), piece.size());
-    if (!written || (sync && ::fdatasync(fd) != 0)) {
-        const int err = errno;
-        if (before >= 0 && ::ftruncate(fd, before) == 0)
-            ::fdatasync(fd);
-        ::close(fd);
-        errno = err;
-        return Append::FAILED;
-    }
-    if (at != nullptr)
-        *at = static_cast<std::size_t>(before);
-    // Written (and synced when asked), the bytes are the journal's whatever
-    // the close says.
-    const bool closed = ::close(fd) == 0;
-    const int err = errno;
-    if (made)
-        syncDirectoryOf(path);
-    if (closed)
-        return Append::DONE;
-    errno = err;
-    return Append::NOT_CLOSED;
-}
-
-bool readAt(int fd, std::size_t offset, std::size_t length, std::string& out)
-{
-    const std::size_t start = out.size();
-    out.resize(start + length);
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, &out[start + got], length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            errno = n == 0 ? EIO : errno;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-Append append(const std::string& path, const std::string& bytes, bool sync)
-{
-    return appendPieces(path, {std::string_view(bytes)}, sync, nullptr);
-}
-
-Append append(const std::string& path, const Entry& entry, std::size_t* at)
-{
-    return appendPieces(path, {entry.head(), entry.body(), entry.tail()}, true, at);
 }
 
 bool truncate(const std::string& path, std::size_t length)
@@ -511,32 +688,48 @@ bool truncate(const std::string& path, std::size_t length)
     return done;
 }
 
-bool readRanges(const std::string& path, const Ranges& ranges, std::string& out)
+bool keep(const std::string& path, std::size_t from, std::size_t to,
+          std::shared_ptr<const StoredFile>& kept, const Ranges& first)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool done = true;
-    for (const auto& range : ranges)
-        done = done && readAt(fd, range.first, range.second, out);
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return done;
-}
-
-bool keep(const std::string& path, std::size_t from, std::size_t to, const Ranges& first)
-{
+    kept.reset();
     if (from >= to && first.empty())
         return truncate(path, 0);
+    const std::shared_ptr<const StoredFile> old = StoredFile::open(path);
+    if (!old)
+        return false;
     Ranges all(first);
     if (from < to)
         all.emplace_back(from, to - from);
-    std::string kept;
-    if (!readRanges(path, all, kept))
-        return false;
     CacheFile next(path);
-    return next.open() && next.write(kept) && next.commit();
+    bool ok = next.open();
+    std::string piece;
+    for (const auto& range : all)
+        for (std::size_t got = 0; ok && got < range.second;) {
+            const std::size_t n = std::min<std::size_t>(FLUSH_AT, range.second - got);
+            ok = old->read(range.first + got, n, piece) && next.write(piece);
+            got += n;
+        }
+    if (!ok)
+        return false;
+    std::shared_ptr<const StoredFile> copy = StoredFile::copyOf(next.descriptor(), path);
+    if (!copy || !next.commit())
+        return false;
+    kept = std::move(copy);
+    return true;
+}
+
+bool readRanges(const std::string& path, const Ranges& ranges, std::string& out)
+{
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(path);
+    if (!file)
+        return false;
+    std::string piece;
+    for (const auto& range : ranges) {
+        if (!file->read(range.first, range.second, piece))
+            return false;
+        out += piece;
+    }
+    return true;
 }
 
 }  // namespace journal

@@ -1,10 +1,12 @@
 // Helpers shared by the session base's sources: the class-not-found
 // error, the cache file's creation and crash-safe replacement, the journal
-// of changes beside it, and the mark of a collection worker's pool.
+// of changes beside it, the files the records are read back from, and the
+// mark of a collection worker's pool.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_SRC_INTERNAL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <initializer_list>
@@ -12,6 +14,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace com::vantor::pelk::bexl::mt {
 class ThreadPool;
@@ -93,6 +97,45 @@ private:
 // of this user, mode 0600).
 void removeLeftoverTemporaries(const std::string& target);
 
+// A file the cache's records are read back from, open for as long as a
+// record read from it is held, whatever its name comes to name later (a
+// fold's rename, a journal replaced): a record's bytes are read from the
+// file they were written to. Or, for a record the files hold in another
+// form than the one it is read in, those bytes alone, held in memory.
+// Shared and read from any thread.
+class StoredFile {
+public:
+    // The file at path open for reading; null with errno set.
+    static std::shared_ptr<const StoredFile> open(const std::string& path);
+    // The file open as fd, which the caller keeps; null with errno set.
+    static std::shared_ptr<const StoredFile> copyOf(int fd, const std::string& path);
+    // The file open as fd, which it closes at its end.
+    static std::shared_ptr<const StoredFile> adopt(int fd, const std::string& path);
+    static std::shared_ptr<const StoredFile> holding(std::string bytes);
+    StoredFile(const StoredFile&) = delete;
+    StoredFile& operator=(const StoredFile&) = delete;
+    ~StoredFile();
+
+    // The length bytes at offset into out; false with errno set (EIO for
+    // a file shorter than that).
+    bool read(uint64_t offset, std::size_t length, std::string& out) const;
+    // The whole file into out, as read would give it.
+    bool readAll(std::string& out) const;
+    // Whether fd is open on this very file.
+    bool isFileOf(int fd) const;
+    // The name it was opened by, for messages.
+    const std::string& name() const { return path; }
+
+private:
+    StoredFile(int fd, std::string path, std::string bytes);
+
+    const int fd;
+    const std::string path;
+    const std::string bytes;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // The journal beside a cache file: changes appended since the file was
 // last written whole, one framed record each. A frame is the payload's
 // length in decimal, one blank, the CRC-32 of the payload in eight
@@ -104,78 +147,120 @@ namespace journal {
 // The framed record of payload.
 std::string frame(const std::string& payload);
 
-// One journal entry, made as its records come: each record is framed in
-// place in one buffer, its payload given in pieces that are copied there
-// once, and the entry's bytes are written from that buffer, so that no
-// record and no batch of them is copied whole. One record is the entry
+// NOT_CLOSED: the bytes are on disk (written and synced), and the close
+// that followed failed; they are a record written all the same.
+enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
+
+// One journal entry, appended as its records come, so that no record and
+// no batch of them is ever whole in memory: each record is framed in a
+// buffer, its payload given in pieces that are copied there once, and the
+// buffer goes to the file each time it fills. One record is the entry
 // itself; several are "B ", one blank and their frames, in a frame of
-// their own.
-class Entry {
+// their own. An entry that fits the buffer is written at its commit; a
+// longer one is written as it grows, behind a frame line kept blank, whose
+// length of fixed width (zeros before it) is written there once the last
+// record is in, before the sync. Until the sync the entry is no record: a
+// crash leaves it cut (the journal's torn tail), a failure or an entry
+// left uncommitted cuts it off the file again. Owned by one thread, which
+// holds the files' lock from the first add to the commit.
+class Writer {
 public:
-    Entry();
-    // A record whose payload is the pieces, one after the other.
-    void add(std::initializer_list<std::string_view> pieces);
+    // Appends to the journal at path (made 0600 when absent); known is the
+    // file the caller reads the journal's records from so far, if any.
+    Writer(const std::string& path, std::shared_ptr<const StoredFile> known);
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    // An entry not committed is cut off the file again.
+    ~Writer();
+
+    // A record whose payload is the pieces, one after the other; at is
+    // where its payload begins in the entry (see fileOffset), crc its
+    // checksum. False, with errno set, when the journal could not be
+    // opened or written: the entry has failed (failure() says how).
+    bool add(std::initializer_list<std::string_view> pieces, std::size_t& at, uint32_t& crc);
     std::size_t records() const { return count; }
-    // What append writes: the entry's frame line (empty for one record;
-    // made once no more records come), its body and the line feed that
-    // ends a batch's frame.
-    const std::string& head() const;
-    std::string_view body() const;
-    std::string_view tail() const { return count > 1 ? std::string_view("\n", 1) : std::string_view(); }
-    std::size_t size() const;
-    // Where the next record begins, to be turned into its place among the
-    // bytes append writes (offsetOf) once no more records come.
-    std::size_t mark() const { return batch.size(); }
-    std::size_t offsetOf(std::size_t mark) const { return count > 1 ? head().size() + mark : mark - 2; }
+    // Where the next record's frame begins, in add's terms (see
+    // fileOffset); after the last add, where the entry's records end.
+    std::size_t mark() const { return count == 0 ? 2 : bodySize; }
+    // Writes the rest and syncs, with the directory when the file was new.
+    // Without sync it is written and not synced: a kill keeps it, a power
+    // loss may not.
+    Append commit(bool sync = true);
+    // What an add that failed left: NOT_OPENED or FAILED.
+    Append failure() const { return opened ? Append::FAILED : Append::NOT_OPENED; }
+    // After a commit: the file offset of a payload that add placed at at,
+    // the bytes the entry holds, and the file it was written to, open for
+    // reading (known itself where the journal is still that file).
+    uint64_t fileOffset(std::size_t at) const;
+    std::size_t size() const { return written; }
+    const std::shared_ptr<const StoredFile>& file() const { return readBack; }
 
 private:
-    std::string batch;
+    bool open();
+    bool flush();
+    bool fail();
+
+    const std::string path;
+    std::shared_ptr<const StoredFile> readBack;
+    std::string buffer;
     std::size_t count = 0;
-    mutable std::string line;
-    mutable bool lined = false;
+    // Bytes of the batch's body so far (with its "B "), and their CRC.
+    std::size_t bodySize = 0;
+    uint32_t bodyCrc = 0;
+    int fd = -1;
+    bool opened = false;
+    bool made = false;
+    bool streaming = false;
+    bool committed = false;
+    off_t start = 0;
+    std::size_t headSize = 0;
+    std::size_t written = 0;
 };
 
 // The whole records of a journal's text, in order, up to the first record
 // that is cut or damaged.
 class Reader {
 public:
-    explicit Reader(const std::string& data, std::size_t from = 0) : text(data), at(from) {}
-    // The next record's payload; false at the end or at a damaged record.
-    bool next(std::string& payload);
+    explicit Reader(std::string_view data, std::size_t from = 0) : text(data), at(from) {}
+    // The next record's payload, a part of the text; false at the end or
+    // at a damaged record.
+    bool next(std::string_view& payload);
     // Bytes of the records read so far: where the next append belongs.
     std::size_t end() const { return at; }
+    // The last record's: where its payload begins in the text, and its
+    // checksum.
+    std::size_t payloadAt() const { return payloadStart; }
+    uint32_t checksum() const { return crc; }
 
 private:
-    const std::string& text;
+    const std::string_view text;
     std::size_t at;
+    std::size_t payloadStart = 0;
+    uint32_t crc = 0;
 };
+
+// CRC-32 of IEEE 802.3 (that of the frames), carried on over pieces:
+// start with 0, give each piece the result of the last.
+uint32_t checksum(const char* data, std::size_t size, uint32_t before = 0);
 
 // Whether a whole record starts anywhere in text after offset from: a
 // damaged record with others after it, not the torn tail of a crash.
-bool wholeRecordAfter(const std::string& text, std::size_t from);
+bool wholeRecordAfter(std::string_view text, std::size_t from);
 
-// NOT_CLOSED: the bytes are on disk (written and synced), and the close
-// that followed failed; they are a record written all the same.
-enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
-
-// Appends bytes to the journal at path (made 0600 when absent) and syncs
-// them to disk, with the directory when the file was new; at, when given,
-// is set to where they begin. Without sync they are written and not
-// synced: a kill keeps them, a power loss may not. A failed write cuts the
-// file back to its length before; errno is set on failure and after a
-// failed close.
-Append append(const std::string& path, const std::string& bytes, bool sync = true);
-Append append(const std::string& path, const Entry& entry, std::size_t* at = nullptr);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);
 // Keeps the bytes from..to of the journal at path and no others: emptied
-// when there are none, else replaced as a CacheFile replaces its target,
-// so that a crash leaves the old journal or the new one; with first, the
-// bytes of those ranges (offset, length) of the old journal come before
-// them, in the order given. False with errno set on failure.
+// when there are none, else replaced as a CacheFile replaces its target
+// (copied a piece at a time), so that a crash leaves the old journal or
+// the new one; kept is then the new journal, open for reading, where a
+// record of the old one at offset from + n is at n. With first, the bytes
+// of those ranges (offset, length) of the old journal come before them, in
+// the order given, and the offsets after by as many bytes. False with
+// errno set on failure.
 typedef std::vector<std::pair<std::size_t, std::size_t>> Ranges;
-bool keep(const std::string& path, std::size_t from, std::size_t to, const Ranges& first = Ranges());
+bool keep(const std::string& path, std::size_t from, std::size_t to,
+          std::shared_ptr<const StoredFile>& kept, const Ranges& first = Ranges());
 // The bytes of the ranges of the file at path, one after the other; false
 // with errno set when they cannot all be read.
 bool readRanges(const std::string& path, const Ranges& ranges, std::string& out);

@@ -15,20 +15,22 @@
 // the group's number and the indication's marshalled form; "H1" and the
 // number mark the group handed on. The 1 is the version of these two
 // records: a journal without them reads as before, and a reader of an
-// earlier version refuses them. Once the journal has
+// earlier version refuses them. Memory holds no record's text, only where
+// the files hold it: a write marshals each record as it frames it, and the
+// journal's entry goes to the file as it grows. Once the journal has
 // outgrown the cache file, the session's folder thread writes the file
-// again whole, from the lines the files hold, and then keeps in the
-// journal only what was appended meanwhile, after the records of the
-// groups not yet marked handed on. Replaying a record over a cache that
-// already holds it changes nothing, so a crash between those two steps
-// loses nothing.
+// again whole, each record's line read from where the files hold it, and
+// then keeps in the journal only what was appended meanwhile, after the
+// records of the groups not yet marked handed on.
+// Replaying a record over a cache that already holds it changes nothing,
+// so a crash between those two steps loses nothing. A record kept on disk
+// (cacheOnDisk) lets go of its instance once written, and a read makes one
+// from the files.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -131,28 +133,66 @@ void failWrite(bool throw_error, bool opening, const std::string& path, int err)
     throwFileError("Error writing ", path, ": ", err);
 }
 
-std::shared_ptr<const std::string> recordLine(uint32_t bias, const std::string& marshalled)
-{
-    std::string line = std::to_string(bias);
-    line += ' ';
-    line += marshalled;
-    return std::make_shared<const std::string>(std::move(line));
-}
+typedef AnyClassDefSession::StoredLine StoredLine;
 
+const char RECORD_PUT[] = "P ";
 // The outbox's records, version 1: an announcement of a group, and the
 // mark of a group handed on.
 const char OUTBOX_RECORD[] = "O1";
 const char HANDED_ON_RECORD[] = "H1";
 
-std::string fileText(const std::string& path, bool& opened)
+// The line's text as the files hold it, checked against its CRC; plain,
+// when given, is then the line's own CRC. False, with errno set, for a
+// line that could not be read whole or whose bytes have changed.
+bool readLine(const StoredLine& at, std::string& text, uint32_t* plain = nullptr)
 {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    opened = in.is_open();
-    if (!opened)
-        return std::string();
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    return whole.str();
+    if (!at.file->read(at.offset, at.length, text))
+        return false;
+    const uint32_t own = journal::checksum(text.data(), text.size());
+    const uint32_t crc =
+        at.prefixed ? journal::checksum(text.data(), text.size(), journal::checksum(RECORD_PUT, 2)) : own;
+    if (crc != at.crc) {
+        errno = EIO;
+        return false;
+    }
+    if (plain != nullptr)
+        *plain = own;
+    return true;
+}
+
+// Whether the files hold the line of that bias and marshalled form.
+bool holdsLine(const StoredLine& at, const std::string& bias, const std::string& marshalled)
+{
+    if (!at || at.length != bias.size() + 1 + marshalled.size())
+        return false;
+    std::string text;
+    return readLine(at, text) && text.compare(0, bias.size(), bias) == 0 && text[bias.size()] == ' '
+           && text.compare(bias.size() + 1, std::string::npos, marshalled) == 0;
+}
+
+// Where the record of bias n and marshalled form word that a file's text
+// holds from start, length bytes, is read back: there, where those bytes
+// are the line exactly (crc their checksum, prefixed or not, when known),
+// else from a copy of the line in memory.
+StoredLine lineIn(const std::shared_ptr<const StoredFile>& file, const std::string& text, std::size_t start,
+                  std::size_t length, uint32_t n, const std::string& word, const uint32_t* crc, bool prefixed)
+{
+    const std::string bias = std::to_string(n);
+    StoredLine at;
+    if (length == bias.size() + 1 + word.size() && text.compare(start, bias.size(), bias) == 0
+        && text[start + bias.size()] == ' ') {
+        at.file = file;
+        at.offset = start;
+        at.length = length;
+        at.prefixed = crc != nullptr && prefixed;
+        at.crc = crc != nullptr ? *crc : journal::checksum(text.data() + start, length);
+        return at;
+    }
+    std::string line = bias + " " + word;
+    at.length = line.size();
+    at.crc = journal::checksum(line.data(), line.size());
+    at.file = StoredFile::holding(std::move(line));
+    return at;
 }
 
 bool isSpace(char c)
@@ -164,7 +204,7 @@ bool isSpace(char c)
 // and a word would: white space separates, a failed read ends the records.
 class RecordReader {
 public:
-    explicit RecordReader(const std::string& data) : text(data), at(0) {}
+    explicit RecordReader(std::string_view data) : text(data), at(0) {}
 
     bool number(uint32_t& n)
     {
@@ -179,6 +219,7 @@ public:
     {
         skip();
         const std::size_t start = at;
+        begun = at;
         uint64_t value = 0;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
             const uint64_t digit = static_cast<uint64_t>(text[at] - '0');
@@ -197,9 +238,13 @@ public:
         const std::size_t start = at;
         while (at < text.size() && !isSpace(text[at]))
             ++at;
-        w.assign(text, start, at - start);
+        w.assign(text.substr(start, at - start));
         return at > start;
     }
+
+    // Where the last number began, and where the reading is.
+    std::size_t numberAt() const { return begun; }
+    std::size_t position() const { return at; }
 
     // Only white space left.
     bool atEnd()
@@ -215,8 +260,9 @@ private:
             ++at;
     }
 
-    const std::string& text;
+    const std::string_view text;
     std::size_t at;
+    std::size_t begun = 0;
 };
 
 }  // namespace
@@ -255,13 +301,64 @@ bool AnyClassDefSession::putRecord(InstCache& cache, const Type::String& name,
     ++cache_changes;
     auto found = cache.find(name);
     if (found == cache.end()) {
-        adjustBias(rec.ses_rc_bias);
+        adjustBias(heldBias(rec));
         cache.emplace(name, rec);
         return true;
     }
-    adjustBias(static_cast<int64_t>(rec.ses_rc_bias) - found->second.ses_rc_bias);
+    adjustBias(heldBias(rec) - heldBias(found->second));
     found->second = rec;
     return false;
+}
+
+void AnyClassDefSession::letGoOfInstance(InstCacheRec& rec) const
+{
+    if (!rec.onDisk || !rec.instance || !rec.stored)
+        return;
+    // The bias first: it never exceeds the count, which the instance's own
+    // references make up part of.
+    adjustBias(-heldBias(rec));
+    const Value::InstanceRef gone = std::move(rec.instance);
+    rec.instance = Value::InstanceRef();
+}
+
+namespace {
+
+// The marshalled form in a record's line, after its bias and blank.
+std::string marshalledOf(const std::string& line)
+{
+    const std::size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+}  // namespace
+
+Value::InstanceRef AnyClassDefSession::readInstance(const Type::String& name, const InstCacheRec& rec) const
+{
+    if (rec.instance || !rec.stored)
+        return rec.instance;
+    std::string line;
+    try {
+        if (!readLine(rec.stored, line)) {
+            const int err = bexl::sys::sys_err_num();
+            logError("Error reading \"" + rec.stored.file->name() + "\" at offset " + std::to_string(rec.stored.offset)
+                     + ": " + std::to_string(err) + " : " + bexl::sys::sys_err_string(err) + "; the record " + name
+                     + " is not read");
+            return Value::InstanceRef();
+        }
+        return unmarshal(marshalledOf(line), true);
+    } catch (const Exception& e) {
+        logError("The record " + name + " is not read: " + e.what());
+        return Value::InstanceRef();
+    }
+}
+
+void AnyClassDefSession::putBack(bool subscription, const Type::String& name, const InstCacheRec& was)
+{
+    StateLock lock(this);
+    InstCache& cache = subscription ? subs_cache : inst_cache;
+    noteChange(cache, subscription, name);
+    putRecord(cache, name, was);
+    setStatus(CACHE_MODIFIED);
 }
 
 // ---- cache operations
@@ -285,6 +382,32 @@ void AnyClassDefSession::cacheInstance(const api::InstanceRef& instance, bool pe
     }
 }
 
+void AnyClassDefSession::cacheOnDisk(const api::InstanceRef& instance, uint32_t ses_refs)
+{
+    StateLock lock(this);
+    cacheInstance(instance, true, ses_refs);
+    InstCache& cache = get_cache(instance->getClass());
+    const auto found = cache.find(instance->instanceName());
+    if (found != cache.end())
+        found->second.onDisk = true;
+}
+
+bool AnyClassDefSession::keepOnDisk(const api::InstanceRef& instance)
+{
+    StateLock lock(this);
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    InstCache& cache = get_cache(instance->getClass());
+    const auto found = cache.find(instance->instanceName());
+    if (found == cache.end() || !found->second.persist)
+        return false;
+    found->second.onDisk = true;
+    // Changed since the last write, it goes once the write has put it there.
+    if (changes.find(found->first) == changes.end())
+        letGoOfInstance(found->second);
+    return true;
+}
+
 bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
 {
     StackTrack mark("uncacheInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -297,7 +420,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     if (found == cache.end())
         return false;
     noteChange(cache, subscription, found->first);
-    adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+    adjustBias(-heldBias(found->second));
     // The record's instance may hold the last outside counts of others: it
     // goes after the map has forgotten it.
     InstCacheRec gone = found->second;
@@ -322,7 +445,7 @@ Value::InstanceRef AnyClassDefSession::searchCache(const Type::String& name,
         type = &InstanceName::getClass(name, ConstSessionRef(this));
     const InstCache& cache = get_cache(*type);
     const auto found = cache.find(name);
-    return found != cache.end() ? found->second.instance : Value::InstanceRef();
+    return found != cache.end() ? readInstance(found->first, found->second) : Value::InstanceRef();
 }
 
 Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
@@ -333,9 +456,17 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     meta::InstanceVectorCollectorIterator* iterator = new meta::InstanceVectorCollectorIterator;
     InstanceIteratorRef result(iterator);
     meta::InstanceVectorCollector::InstanceVector& out = iterator->getVector();
+    // A record kept on disk is read for a listing of its own class only.
+    const auto add = [&](const InstCache::value_type& entry) {
+        if (entry.second.instance)
+            out.push_back(entry.second.instance);
+        else if (entry.second.type == &type)
+            if (const Value::InstanceRef read = readInstance(entry.first, entry.second))
+                out.push_back(read);
+    };
     if (type.isA(CIM_IndicationSubscription::classDef())) {
         for (const auto& entry : subs_cache)
-            out.push_back(entry.second.instance);
+            add(entry);
     } else {
         if (!has(LOADED_CACHE))
             load(LOADED_CACHE);
@@ -346,7 +477,7 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
             cached_classes.clear();
             const api::ClassDef* last = nullptr;
             for (const auto& entry : inst_cache) {
-                const api::ClassDef* cls = &entry.second.instance->getClass();
+                const api::ClassDef* cls = entry.second.type;
                 if (cls != last && std::find(cached_classes.begin(), cached_classes.end(), cls) ==
                                        cached_classes.end())
                     cached_classes.push_back(cls);
@@ -361,18 +492,18 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
         if (matching.size() == cached_classes.size()) {
             out.reserve(inst_cache.size());
             for (const auto& entry : inst_cache)
-                out.push_back(entry.second.instance);
+                add(entry);
         } else if (!matching.empty()) {
             const api::ClassDef* last = nullptr;
             bool lastMatches = false;
             for (const auto& entry : inst_cache) {
-                const api::ClassDef* cls = &entry.second.instance->getClass();
+                const api::ClassDef* cls = entry.second.type;
                 if (cls != last) {
                     last = cls;
                     lastMatches = std::find(matching.begin(), matching.end(), cls) != matching.end();
                 }
                 if (lastMatches)
-                    out.push_back(entry.second.instance);
+                    add(entry);
             }
         }
     }
@@ -387,26 +518,15 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
         return;
     // Unchanged since the last write, the record is on disk as its line.
     const auto found = cache.find(name);
-    std::shared_ptr<const std::string> line;
+    StoredLine stored;
     if (found != cache.end())
-        line = found->second.line;
-    const bool stored = !!line;
+        stored = found->second.stored;
     const bool existed = found != cache.end();
-    changes.emplace(name, Change{subscription, stored, std::move(line), existed,
+    changes.emplace(name, Change{subscription, std::move(stored), existed && found->second.onDisk,
+                                 existed ? found->second.type : nullptr, existed,
                                  existed && found->second.persist,
                                  existed ? found->second.ses_rc_bias : 0});
 }
-
-namespace {
-
-// The marshalled form in a record's line, after its bias and blank.
-std::string marshalledOf(const std::string& line)
-{
-    const std::size_t blank = line.find(' ');
-    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
-}
-
-}  // namespace
 
 void AnyClassDefSession::takeBackChanges() const
 {
@@ -418,18 +538,31 @@ void AnyClassDefSession::takeBackChanges() const
         const std::size_t before = subs_cache.size();
         const auto found = cache.find(change.first);
         try {
-            if (was.line) {
-                const std::string stored = marshalledOf(*was.line);
+            if (was.stored && was.onDisk) {
+                // Kept on disk: the record as the files hold it.
+                InstCacheRec rec;
+                rec.persist = was.persist;
+                rec.ses_rc_bias = was.ses_rc_bias;
+                rec.stored = was.stored;
+                rec.type = was.type;
+                rec.onDisk = true;
+                putRecord(cache, change.first, rec);
+            } else if (was.stored) {
+                std::string line;
+                if (!readLine(was.stored, line))
+                    failRead("Error reading ", was.stored.file->name(),
+                             " at offset " + std::to_string(was.stored.offset) + ": ", errno);
+                const std::string stored = marshalledOf(line);
                 // An instance changed in place since is its holders' to
                 // take back: the record holds again the one the files hold.
                 api::InstanceRef held;
-                if (found != cache.end() && found->second.instance->marshal(true) == stored)
+                if (found != cache.end() && found->second.instance && found->second.instance->marshal(true) == stored)
                     held = found->second.instance;
                 InstCacheRec rec(held ? held : unmarshal(stored, true), was.persist, was.ses_rc_bias);
-                rec.line = was.line;
+                rec.stored = was.stored;
                 putRecord(cache, change.first, rec);
             } else if (!was.existed && found != cache.end()) {
-                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
+                adjustBias(-heldBias(found->second));
                 InstCacheRec gone = found->second;
                 cache.erase(found);
                 ++cache_changes;
@@ -477,17 +610,21 @@ void AnyClassDefSession::handedOn(uint64_t group)
     StateLock lock(this);
     if (outbox.erase(group) == 0)
         return;
-    const std::string bytes = journal::frame(std::string(HANDED_ON_RECORD) + " " + std::to_string(group));
     const std::string path = journalPath();
+    const std::string number = std::to_string(group);
     journal::Append done;
     {
         const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
-        done = journal::append(path, bytes, false);
-    }
-    if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
-        if (journal_bytes != SIZE_MAX)
-            journal_bytes += bytes.size();
-        return;
+        journal::Writer entry(path, journal_file);
+        std::size_t at = 0;
+        uint32_t crc = 0;
+        done = entry.add({HANDED_ON_RECORD, " ", number}, at, crc) ? entry.commit(false) : entry.failure();
+        if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
+            if (journal_bytes != SIZE_MAX)
+                journal_bytes += entry.size();
+            journal_file = entry.file();
+            return;
+        }
     }
     if (done == journal::Append::FAILED)
         journal_bytes = SIZE_MAX;
@@ -512,7 +649,7 @@ std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pend
         }
         Value::InstanceVector indications;
         journal::Reader records(bytes);
-        for (std::string payload; read && records.next(payload);) {
+        for (std::string_view payload; read && records.next(payload);) {
             RecordReader fields(payload);
             std::string kind;
             std::string text;
@@ -546,6 +683,11 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
     if (found == cache.end())
         return [self, instance] { self->AnyClassDefSession::uncacheInstance(instance); };
     const InstCacheRec was = found->second;
+    if (!was.instance) {
+        const bool subscription = &cache == &subs_cache;
+        const Type::String name = found->first;
+        return [self, subscription, name, was] { self->putBack(subscription, name, was); };
+    }
     return [self, was] { self->AnyClassDefSession::cacheInstance(was.instance, was.persist, was.ses_rc_bias); };
 }
 
@@ -560,54 +702,74 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     if (announcing && !has(LOADED_CACHE))
         load(LOADED_CACHE);
     if (has(CACHE_MODIFIED) || announcing) {
-        journal::Entry entry;
-        // Lines that become the records' once the journal holds them.
-        std::vector<std::pair<InstCacheRec*, std::shared_ptr<const std::string>>> appended;
+        const std::string path = journalPath();
+        // From the first record on the file to its sync, the journal is
+        // this write's.
+        std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
+        journal::Writer entry(path, journal_file);
+        // Where the records written are once the journal holds them: their
+        // place in the entry, or where the files held them already.
+        struct Appended {
+            InstCacheRec* record;
+            StoredLine stored;
+            bool inEntry;
+            std::size_t at;
+        };
+        std::vector<Appended> appended;
+        bool added = true;
         for (const auto& change : changes) {
             InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
             const auto found = cache.find(change.first);
-            if (found != cache.end() && found->second.persist) {
-                std::shared_ptr<const std::string> line =
-                    recordLine(found->second.ses_rc_bias, found->second.instance->marshal(true));
+            std::size_t at = 0;
+            uint32_t crc = 0;
+            if (found != cache.end() && found->second.persist && !found->second.instance) {
+                // Kept on disk, put back as the files hold it: nothing to append.
+                appended.push_back({&found->second, found->second.stored, false, 0});
+            } else if (found != cache.end() && found->second.persist) {
+                const std::string bias = std::to_string(found->second.ses_rc_bias);
+                const std::string marshalled = found->second.instance->marshal(true);
                 // Written back as the files already hold it: nothing to append.
-                if (change.second.line && *change.second.line == *line) {
-                    appended.emplace_back(&found->second, change.second.line);
+                if (holdsLine(change.second.stored, bias, marshalled)) {
+                    appended.push_back({&found->second, change.second.stored, false, 0});
                     continue;
                 }
-                entry.add({"P ", *line});
-                appended.emplace_back(&found->second, std::move(line));
+                if (!(added = entry.add({RECORD_PUT, bias, " ", marshalled}, at, crc)))
+                    break;
+                StoredLine stored;
+                stored.length = bias.size() + 1 + marshalled.size();
+                stored.crc = crc;
+                stored.prefixed = true;
+                appended.push_back({&found->second, std::move(stored), true, at});
             } else if (change.second.stored) {
-                entry.add({change.second.subscription ? "D S " : "D I ", change.first});
+                if (!(added = entry.add({change.second.subscription ? "D S " : "D I ", change.first}, at, crc)))
+                    break;
             }
         }
         // The announcements last, one after the other, a group of at most
         // ANNOUNCEMENT_GROUP after the other: one range of the file each.
         std::vector<std::size_t> groupMarks;
-        if (announcing) {
+        if (announcing && added) {
             group = next_group;
             std::string number;
-            for (std::size_t i = 0; i < announced->size(); ++i) {
+            std::size_t at = 0;
+            uint32_t crc = 0;
+            for (std::size_t i = 0; added && i < announced->size(); ++i) {
                 if (i % ANNOUNCEMENT_GROUP == 0) {
                     groupMarks.push_back(entry.mark());
                     number = std::to_string(group + i / ANNOUNCEMENT_GROUP);
                 }
-                entry.add({OUTBOX_RECORD, " ", number, " ", (*announced)[i]->marshal(true)});
+                added = entry.add({OUTBOX_RECORD, " ", number, " ", (*announced)[i]->marshal(true)}, at, crc);
             }
             groupMarks.push_back(entry.mark());
         }
-        if (entry.records() != 0) {
-            const std::string path = journalPath();
-            journal::Append done;
-            std::size_t at = 0;
-            {
-                const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
-                done = journal::append(path, entry, &at);
-            }
+        if (!added || entry.records() != 0) {
+            const journal::Append done = added ? entry.commit() : entry.failure();
+            const int err = bexl::sys::sys_err_num();
+            files.unlock();
             if (done == journal::Append::NOT_CLOSED)
                 logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
-                                                       + bexl::sys::sys_err_string(bexl::sys::sys_err_num()));
+                                                       + bexl::sys::sys_err_string(err));
             if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
-                const int err = bexl::sys::sys_err_num();
                 // What a failed append left behind is not to be appended
                 // to: the next write folds.
                 if (done == journal::Append::FAILED)
@@ -623,13 +785,26 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
             }
             journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
                                                                     : journal_bytes + entry.size();
-            for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i)
-                noteGroupRecord(group + i, at + entry.offsetOf(groupMarks[i]),
-                                entry.offsetOf(groupMarks[i + 1]) - entry.offsetOf(groupMarks[i]));
+            journal_file = entry.file();
+            for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i) {
+                const uint64_t from = entry.fileOffset(groupMarks[i]);
+                noteGroupRecord(group + i, static_cast<std::size_t>(from),
+                                static_cast<std::size_t>(entry.fileOffset(groupMarks[i + 1]) - from));
+            }
         }
+        if (files.owns_lock())
+            files.unlock();
         // The changes are on disk.
-        for (auto& line : appended)
-            line.first->line = std::move(line.second);
+        for (Appended& made : appended) {
+            if (made.inEntry) {
+                made.stored.file = entry.file();
+                made.stored.offset = entry.fileOffset(made.at) + 2;
+            }
+            made.record->stored = std::move(made.stored);
+            // At the end the memory goes anyway, records and all.
+            if (throw_error)
+                letGoOfInstance(*made.record);
+        }
         changes.clear();
         clearStatus(CACHE_MODIFIED);
     }
@@ -641,19 +816,19 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     return group;
 }
 
-std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines() const
+std::vector<StoredLine> AnyClassDefSession::storedLines() const
 {
-    std::vector<std::shared_ptr<const std::string>> lines;
+    std::vector<StoredLine> lines;
     lines.reserve(inst_cache.size() + subs_cache.size());
     for (const bool subscription : {false, true}) {
         const InstCache& cache = subscription ? subs_cache : inst_cache;
         for (const auto& entry : cache) {
-            const std::shared_ptr<const std::string>* line = &entry.second.line;
+            const StoredLine* line = &entry.second.stored;
             // Changed since the last write: the files hold what was before.
             if (!changes.empty()) {
                 const auto changed = changes.find(entry.first);
                 if (changed != changes.end() && changed->second.subscription == subscription)
-                    line = &changed->second.line;
+                    line = &changed->second.stored;
             }
             if (*line)
                 lines.push_back(*line);
@@ -661,10 +836,20 @@ std::vector<std::shared_ptr<const std::string>> AnyClassDefSession::storedLines(
     }
     for (const auto& change : changes) {
         const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
-        if (change.second.line && cache.find(change.first) == cache.end())
-            lines.push_back(change.second.line);
+        if (change.second.stored && cache.find(change.first) == cache.end())
+            lines.push_back(change.second.stored);
     }
     return lines;
+}
+
+template <class Visit>
+void AnyClassDefSession::eachStoredLine(Visit visit) const
+{
+    for (InstCache* cache : {&inst_cache, &subs_cache})
+        for (auto& entry : *cache)
+            visit(entry.second.stored);
+    for (auto& change : changes)
+        visit(change.second.stored);
 }
 
 void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
@@ -673,7 +858,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // The journal up to here holds what the lines hold; what is appended
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
-    const std::vector<std::shared_ptr<const std::string>> lines = storedLines();
+    const std::vector<StoredLine> lines = storedLines();
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
@@ -694,9 +879,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 ::close(fd);
         }
     } nextLock;
+    // Where each line is in the new file, and its CRC there.
+    std::vector<uint64_t> placed(lines.size());
+    std::vector<uint32_t> checked(lines.size());
+    std::shared_ptr<const StoredFile> folded;
     std::size_t written = 0;
     bool opened = false;
     bool synced = false;
+    std::size_t unread = lines.size();
     int err = 0;
     {
         struct Relock {
@@ -713,16 +903,37 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
             lock.release();
         opened = file.open();
         bool ok = opened;
+        std::string text;
         for (std::size_t i = 0; ok && i < lines.size(); ++i) {
-            written += lines[i]->size() + 1;
-            ok = file.write(*lines[i]) && file.write("\n");
+            if (!readLine(lines[i], text, &checked[i])) {
+                err = bexl::sys::sys_err_num();
+                unread = i;
+                ok = false;
+                break;
+            }
+            placed[i] = written;
+            written += text.size() + 1;
+            ok = file.write(text) && file.write("\n");
         }
-        // The new file is locked before it takes the old one's place.
+        // The new file is locked before it takes the old one's place, and
+        // its lines are read from it from then on.
         if (ok)
             nextLock.fd = CacheOwner::lockCopy(file.descriptor());
-        synced = ok && nextLock.fd >= 0 && file.sync();
-        if (!synced)
+        if (ok && nextLock.fd >= 0)
+            folded = StoredFile::copyOf(file.descriptor(), cache_db);
+        synced = ok && folded && file.sync();
+        if (!synced && unread == lines.size())
             err = bexl::sys::sys_err_num();
+    }
+    if (unread != lines.size()) {
+        later();
+        const std::string text = "Error reading \"" + lines[unread].file->name() + "\" at offset "
+                                 + std::to_string(lines[unread].offset) + ": " + std::to_string(err) + " : "
+                                 + bexl::sys::sys_err_string(err) + "; \"" + cache_db + "\" is not written whole";
+        logError(text);
+        if (throw_error)
+            throwFileError("Error reading ", lines[unread].file->name(), ": ", err);
+        return;
     }
     if (!synced) {
         later();
@@ -749,33 +960,72 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     owner->adopt(nextLock.fd);
     nextLock.fd = -1;
     cache_bytes = written;
+    cache_file = folded;
+    // Each line folded is read from the new file from now on, found by
+    // where it was read from.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&lines](std::size_t a, std::size_t b) {
+        return lines[a].file.get() != lines[b].file.get() ? std::less<const StoredFile*>()(lines[a].file.get(),
+                                                                                           lines[b].file.get())
+                                                          : lines[a].offset < lines[b].offset;
+    };
+    std::sort(order.begin(), order.end(), before);
+    const std::shared_ptr<const StoredFile> appendedTo = journal_file;
+    eachStoredLine([&](StoredLine& line) {
+        if (!line)
+            return;
+        const auto found = std::lower_bound(order.begin(), order.end(), line, [&](std::size_t i, const StoredLine& at) {
+            return lines[i].file.get() != at.file.get() ? std::less<const StoredFile*>()(lines[i].file.get(),
+                                                                                         at.file.get())
+                                                        : lines[i].offset < at.offset;
+        });
+        if (found == order.end() || lines[*found].file != line.file || lines[*found].offset != line.offset)
+            return;
+        line.file = folded;
+        line.offset = placed[*found];
+        line.crc = checked[*found];
+        line.prefixed = false;
+    });
     // The announcements not yet handed on are not in the file: their
     // records of the part folded go first in the journal kept, those
     // appended meanwhile stay where they are, after them.
     const std::size_t from = letGo ? upto : 0;
     const std::size_t to = letGo ? journal_bytes : 0;
-    const auto folded = [from, to](const std::pair<std::size_t, std::size_t>& range) {
+    const auto foldedAway = [from, to](const std::pair<std::size_t, std::size_t>& range) {
         return range.first < from || range.first >= to;
     };
     journal::Ranges first;
     std::size_t head = 0;
     for (const auto& group : outbox)
         for (const auto& range : group.second)
-            if (folded(range)) {
+            if (foldedAway(range)) {
                 first.push_back(range);
                 head += range.second;
             }
-    if (!journal::keep(journalPath(), from, to, first)) {
+    std::shared_ptr<const StoredFile> kept;
+    if (!journal::keep(journalPath(), from, to, kept, first)) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
         failWrite(throw_error, false, journalPath(), failure);
         return;
     }
+    // What was appended meanwhile is read from the journal kept.
+    if (kept) {
+        eachStoredLine([&](StoredLine& line) {
+            if (line && line.file == appendedTo && line.offset >= from && line.offset < to) {
+                line.file = kept;
+                line.offset = head + (line.offset - from);
+            }
+        });
+        journal_file = kept;
+    }
     std::size_t moved = 0;
     for (auto& group : outbox)
         for (auto& range : group.second) {
-            if (folded(range)) {
+            if (foldedAway(range)) {
                 range.first = moved;
                 moved += range.second;
             } else {
@@ -827,83 +1077,97 @@ void AnyClassDefSession::foldWhenAsked() const
 bool AnyClassDefSession::replayJournal() const
 {
     const std::string path = journalPath();
-    bool opened = false;
-    const std::string text = fileText(path, opened);
-    if (!opened) {
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(path);
+    std::string text;
+    if (!file || !file->readAll(text)) {
         const int err = bexl::sys::sys_err_num();
-        if (err == ENOENT) {
+        if (!file && err == ENOENT) {
             journal_bytes = 0;
             return true;
         }
-        failRead("Unable to open ", path, " for reading: ", err);
+        failRead(file ? "Error reading " : "Unable to open ", path, file ? ": " : " for reading: ", err);
     }
-    // One change, its frame at [at, at + bytes) of the journal; a batch's
+    journal_file = file;
+    // One change, its payload at that offset of the journal with that
+    // checksum, its frame at [frameAt, frameAt + frameBytes); a batch's
     // changes are all read before any is applied.
-    const std::function<bool(const std::string&, bool, std::size_t, std::size_t)> apply =
-        [&](const std::string& payload, bool inBatch, std::size_t at, std::size_t bytes) {
-        RecordReader fields(payload);
-        std::string kind;
-        std::string word;
-        uint32_t n = 0;
-        uint64_t group = 0;
-        if (!fields.word(kind))
-            return false;
-        if (kind == OUTBOX_RECORD && fields.number(group) && fields.word(word) && fields.atEnd()) {
-            noteGroupRecord(group, at, bytes);
-            return true;
-        }
-        if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
-            outbox.erase(group);
-            if (group >= next_group)
-                next_group = group + 1;
-            return true;
-        }
-        if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
-            api::InstanceRef inst = unmarshal(word, true);
-            InstCacheRec rec(inst, true, n);
-            rec.line = recordLine(n, word);
-            putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
-            return true;
-        }
-        // A removed name runs to the end of the record, blanks and all.
-        const std::size_t name_at = 4;
-        if (kind == "D" && payload.size() > name_at && payload[1] == ' ' && payload[3] == ' '
-            && (payload[2] == 'I' || payload[2] == 'S')) {
-            InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
-            const auto found = cache.find(payload.substr(name_at));
-            if (found != cache.end()) {
-                adjustBias(-static_cast<int64_t>(found->second.ses_rc_bias));
-                InstCacheRec gone = found->second;
-                cache.erase(found);
-                ++cache_changes;
-            }
-            return true;
-        }
-        if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
-            const std::string inner = payload.substr(2);
-            // The batch's payload ends its frame, before the line feed.
-            const std::size_t innerAt = at + bytes - 1 - inner.size();
-            journal::Reader changes(inner);
-            std::vector<std::string> each;
-            std::vector<std::size_t> ends{0};
-            for (std::string one; changes.next(one);) {
-                each.push_back(std::move(one));
-                ends.push_back(changes.end());
-            }
-            if (changes.end() != inner.size())
+    const std::function<bool(std::string_view, std::size_t, uint32_t, bool, std::size_t, std::size_t)> apply =
+        [&](std::string_view payload, std::size_t at, uint32_t crc, bool inBatch, std::size_t frameAt,
+            std::size_t frameBytes) {
+            RecordReader fields(payload);
+            std::string kind;
+            std::string word;
+            uint32_t n = 0;
+            uint64_t group = 0;
+            if (!fields.word(kind))
                 return false;
-            for (std::size_t i = 0; i < each.size(); ++i)
-                if (!apply(each[i], true, innerAt + ends[i], ends[i + 1] - ends[i]))
+            if (kind == OUTBOX_RECORD && fields.number(group) && fields.word(word) && fields.atEnd()) {
+                noteGroupRecord(group, frameAt, frameBytes);
+                return true;
+            }
+            if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
+                outbox.erase(group);
+                if (group >= next_group)
+                    next_group = group + 1;
+                return true;
+            }
+            if (kind == "P" && fields.number(n) && fields.word(word) && fields.atEnd()) {
+                api::InstanceRef inst = unmarshal(word, true);
+                InstCacheRec rec(inst, true, n);
+                const std::size_t line = fields.numberAt();
+                // The checksum is the line's own where the payload is
+                // "P " and the line.
+                rec.stored = lineIn(file, text, at + line, payload.size() - line, n, word,
+                                    line == 2 && payload.compare(0, 2, RECORD_PUT) == 0 ? &crc : nullptr, true);
+                putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
+                return true;
+            }
+            // A removed name runs to the end of the record, blanks and all.
+            const std::size_t name_at = 4;
+            if (kind == "D" && payload.size() > name_at && payload[1] == ' ' && payload[3] == ' '
+                && (payload[2] == 'I' || payload[2] == 'S')) {
+                InstCache& cache = payload[2] == 'S' ? subs_cache : inst_cache;
+                const auto found = cache.find(std::string(payload.substr(name_at)));
+                if (found != cache.end()) {
+                    adjustBias(-heldBias(found->second));
+                    InstCacheRec gone = found->second;
+                    cache.erase(found);
+                    ++cache_changes;
+                }
+                return true;
+            }
+            if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
+                const std::string_view inner = payload.substr(2);
+                journal::Reader changes(inner);
+                struct One {
+                    std::string_view payload;
+                    std::size_t at;
+                    uint32_t crc;
+                    std::size_t frameAt;
+                    std::size_t frameBytes;
+                };
+                std::vector<One> each;
+                for (std::size_t begun = 0, atInner = at + 2; ; begun = changes.end()) {
+                    std::string_view one;
+                    if (!changes.next(one))
+                        break;
+                    each.push_back({one, atInner + changes.payloadAt(), changes.checksum(), atInner + begun,
+                                    changes.end() - begun});
+                }
+                if (changes.end() != inner.size())
                     return false;
-            return true;
-        }
-        return false;
-    };
+                for (const One& one : each)
+                    if (!apply(one.payload, one.at, one.crc, true, one.frameAt, one.frameBytes))
+                        return false;
+                return true;
+            }
+            return false;
+        };
     outbox.clear();
     journal::Reader reader(text);
-    std::string payload;
-    for (std::size_t at = 0; reader.next(payload); at = reader.end()) {
-        if (!apply(payload, false, at, reader.end() - at))
+    std::string_view payload;
+    for (std::size_t begun = 0; reader.next(payload); begun = reader.end()) {
+        if (!apply(payload, reader.payloadAt(), reader.checksum(), false, begun, reader.end() - begun))
             return false;
     }
     journal_bytes = reader.end();
@@ -948,17 +1212,20 @@ void AnyClassDefSession::loadCache() const
     // Both files as one session's fold left them, never one before it and
     // the other after.
     std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
-    bool opened = false;
-    const std::string text = fileText(cache_db, opened);
-    if (!opened)
+    const std::shared_ptr<const StoredFile> file = StoredFile::open(cache_db);
+    if (!file)
         failRead("Unable to open ", cache_db, " for reading: ", bexl::sys::sys_err_num());
+    std::string text;
+    if (!file->readAll(text))
+        failRead("Error reading ", cache_db, ": ", bexl::sys::sys_err_num());
+    cache_file = file;
     const std::size_t before = subs_cache.size();
     // A failed read leaves no record and no bias behind.
     auto dropAll = [this](const std::string& path, int err) {
         const std::size_t count = inst_cache.size() + subs_cache.size();
         for (const InstCache* cache : {&inst_cache, &subs_cache})
             for (const auto& entry : *cache)
-                adjustBias(-static_cast<int64_t>(entry.second.ses_rc_bias));
+                adjustBias(-heldBias(entry.second));
         InstCache drop_inst;
         InstCache drop_subs;
         drop_inst.swap(inst_cache);
@@ -972,7 +1239,8 @@ void AnyClassDefSession::loadCache() const
     while (reader.number(n) && n != 0 && reader.word(word)) {
         api::InstanceRef inst = unmarshal(word, true);
         InstCacheRec rec(inst, true, n);
-        rec.line = recordLine(n, word);
+        rec.stored = lineIn(file, text, reader.numberAt(), reader.position() - reader.numberAt(), n, word,
+                            nullptr, false);
         putRecord(get_cache(inst->getClass()), inst->instanceName(), rec);
     }
     if (!reader.atEnd())
