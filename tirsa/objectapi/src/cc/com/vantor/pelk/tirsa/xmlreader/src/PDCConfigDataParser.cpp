@@ -101,9 +101,7 @@ void PDCConfigDataParser::parsePDCConfigData(api::SessionRef session, std::strin
                 record->setInitialValue(toUint64(text));
             if (childText(rule, "MaxValue", text))
                 record->setMaxValue(toUint64(text));
-            // The rules as the file gives them: no change.
-            Load load;
-            simulated->pushToConfigDataMap(load, type, name, record.release());
+            simulated->pushToConfigDataMap(type, name, record.release());
         }
     } catch (const api::Exception& e) {
         std::ostringstream text;

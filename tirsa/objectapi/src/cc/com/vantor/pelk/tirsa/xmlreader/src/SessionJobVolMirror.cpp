@@ -41,7 +41,7 @@ void note(blog::Severity severity, unsigned int line, const std::string& text)
 // No list key begins so: a list's mirror never takes an entry's place.
 const char Session::JOB_VOL_MIRROR[] = "JobVolRefMap ";
 
-void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
+void Session::mirrorJobVolEntry(const std::string& jobId)
 {
     if (!getPersistOperation())
         return;
@@ -63,16 +63,13 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
     const api::InstanceRef location =
         locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
     if (value.empty()) {
-        uncacheInstance(change, location);
+        uncacheInstance(location);
     } else {
-        change.set(location, "Name", api::Value(value, Type::TYPE_STRING));
+        location->setProperty("Name", api::Value(value, Type::TYPE_STRING));
         location->assurePopulated();
-        // Noted as any record a change writes, so that a change taken back
-        // puts the mirror's record back too.
-        noteCachedRecord(change, location);
         cacheOnDisk(location, 1);
     }
-    flushCachedInstances(change);
+    flushCachedInstances();
 }
 
 void Session::restoreJobVolRefMap() const
@@ -117,12 +114,11 @@ void Session::restoreJobVolRefMap() const
     } catch (const api::Exception& e) {
         logException("restore JobVolRefMap : ", e);
     }
-    // What the file holds is the store's: no change.
-    Load load;
-    const bool first = JobVolRefMap.write(load, [&](auto& jobs) {
+    const bool first = JobVolRefMap.write([&](auto& jobs) {
         if (jobVolRestored.load(std::memory_order_relaxed))
             return false;
-        // What this run wrote already is newer than the file.
+        // What this run wrote already is newer than the file; what the file
+        // holds is no change of one open.
         for (const auto& entry : entries)
             jobs.load(entry.first, entry.second);
         jobVolRestored.store(true, std::memory_order_release);
@@ -142,8 +138,8 @@ void Session::restoreJobVolRefMap() const
     // fails leaves them there for the next start to drop.
     try {
         for (const api::InstanceRef& location : dead)
-            self.uncacheInstance(load, location);
-        self.flushCachedInstances(load);
+            self.uncacheInstance(location);
+        self.flushCachedInstances();
         note(blog::Severity_INFO, __LINE__,
              "JobVolRefMap dropped " + std::to_string(dead.size()) + " element name entries");
     } catch (const api::Exception& e) {

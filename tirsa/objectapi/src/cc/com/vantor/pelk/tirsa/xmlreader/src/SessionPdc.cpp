@@ -34,7 +34,7 @@ std::string Session::getPDCKey(int elementType, const std::string& propertyName)
     return std::to_string(elementType) + ":" + propertyName;
 }
 
-void Session::pushToConfigDataMap(Change& change, int elementType, const std::string& propertyName,
+void Session::pushToConfigDataMap(int elementType, const std::string& propertyName,
                                   PerformanceDataConfiguration* record)
 {
     StackTrack track("pushToConfigDataMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -44,7 +44,7 @@ void Session::pushToConfigDataMap(Change& change, int elementType, const std::st
         // may still point at it.
         ownedRules.emplace_back(record);
     }
-    configDataMap.set(change, getPDCKey(elementType, propertyName), record);
+    configDataMap.set(getPDCKey(elementType, propertyName), record);
 }
 
 Session::ConfigDataMap Session::getPerformanceDataConfiguraionsMap() const
@@ -63,10 +63,10 @@ unsigned long long Session::getPDCHistoricalData(const std::string& source, cons
     });
 }
 
-void Session::setPDCHistoricalData(Change& change, const std::string& source, const std::string& key,
+void Session::setPDCHistoricalData(const std::string& source, const std::string& key,
                                    unsigned long long value)
 {
-    historyMap.write(change, [&](auto& history) {
+    historyMap.write([&](auto& history) {
         history.modify(source, [&](HistoryInner& inner) { inner[key] = value; });
     });
 }
@@ -76,10 +76,9 @@ Session::HistoryMap Session::getPDCHistoricalDataMap() const
     return historyMap.copy();
 }
 
-void Session::AddInstanceToPDCInstanceMap(Change& change, const api::InstanceRef& instance,
-                                          const std::string& id)
+void Session::AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id)
 {
-    pdcInstanceMap.set(change, instance, id);
+    pdcInstanceMap.set(instance, id);
 }
 
 Session::PDCInstanceMap Session::getPDCInstanceMap() const
@@ -103,12 +102,11 @@ std::vector<Session::InstanceVector> Session::getPDCAssociations(const api::Inst
     return pdcAssocMap.get(endpoint);
 }
 
-void Session::pushToPDCAssocMap(Change& change, const api::InstanceRef& endpoint,
-                                const api::InstanceRef& association)
+void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association)
 {
     StackTrack track("pushToPDCAssocMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string className = association->getClass().getName();
-    pdcAssocMap.write(change, [&](auto& groups) {
+    pdcAssocMap.write([&](auto& groups) {
         groups.modify(endpoint, [&](std::vector<InstanceVector>& ofEnd) {
             for (InstanceVector& group : ofEnd) {
                 if (!group.empty() && group.front()->getClass().getName() == className) {
@@ -121,20 +119,20 @@ void Session::pushToPDCAssocMap(Change& change, const api::InstanceRef& endpoint
     });
 }
 
-void Session::clearPDCData(Change& change, const api::InstanceRef& instance)
+void Session::clearPDCData(const api::InstanceRef& instance)
 {
     StackTrack track("clearPDCData()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    deleteFromAssociationMaps(change, instance);
+    deleteFromAssociationMaps(instance);
     const std::string id = getInstanceIDOfInstance(instance);
     if (id.empty()) {
         debug(__LINE__, "In RemoveManifest: key not found!!");
         return;
     }
-    instIDMap.erase(change, id);
+    instIDMap.erase(id);
     debug(__LINE__, "Removed from instIDMap");
-    keyPropsIDMap.erase(change, api::InstanceName::encode(instance));
+    keyPropsIDMap.erase(api::InstanceName::encode(instance));
     debug(__LINE__, "Removed from keyPropsIDMap");
-    pdcInstanceMap.erase(change, instance);
+    pdcInstanceMap.erase(instance);
     debug(__LINE__, "Removed from getPDCInstanceMap!");
 }
 

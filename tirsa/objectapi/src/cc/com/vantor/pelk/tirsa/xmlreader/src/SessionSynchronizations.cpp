@@ -59,30 +59,28 @@ std::string keyText(const api::InstanceRef& element, const char* property)
 
 }  // namespace
 
-void Session::appendSynchronization(Change& change, const api::InstanceRef& record)
+void Session::appendSynchronization(const api::InstanceRef& record)
 {
     StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return;
-    synchronizations.edit(change, [&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+    synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         list.push_back(record);
         undo([](InstanceVector& back) { back.pop_back(); });
     });
     if (!getPersistOperation())
         return;
-    cacheOwnEnds(change, record);
-    cacheInstance(change, record, true, 1);
-    flushCachedInstances(change);
+    cacheOwnEnds(record);
+    cacheInstance(record, true, 1);
+    flushCachedInstances();
 }
 
-bool Session::appendSynchronizationOnce(Change& change, const api::InstanceRef& record)
+bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
 {
     StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
-    const bool added = synchronizations.edit(change,
-                                             [&record](InstanceVector& list,
-                                                       kept::Undo<InstanceVector>& undo) {
+    const bool added = synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
@@ -92,14 +90,14 @@ bool Session::appendSynchronizationOnce(Change& change, const api::InstanceRef& 
     if (!added)
         return false;
     if (getPersistOperation()) {
-        cacheOwnEnds(change, record);
-        cacheInstance(change, record, true, 1);
-        flushCachedInstances(change);
+        cacheOwnEnds(record);
+        cacheInstance(record, true, 1);
+        flushCachedInstances();
     }
     return true;
 }
 
-bool Session::removeSynchronization(Change& change, const api::InstanceRef& record)
+bool Session::removeSynchronization(const api::InstanceRef& record)
 {
     StackTrack track("removeSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
@@ -108,7 +106,7 @@ bool Session::removeSynchronization(Change& change, const api::InstanceRef& reco
         return false;
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
-    synchronizations.edit(change, [&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+    synchronizations.edit([&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         const auto at = std::find(list.begin(), list.end(), record);
         if (at == list.end())
             return;
@@ -128,14 +126,14 @@ bool Session::removeSynchronization(Change& change, const api::InstanceRef& reco
     // The cache holds one record per name: a second record of the name
     // that stays listed takes the place of the one that left.
     if (namesake)
-        cacheInstance(change, namesake, true, 1);
+        cacheInstance(namesake, true, 1);
     else
-        uncacheInstance(change, record);
-    flushCachedInstances(change);
+        uncacheInstance(record);
+    flushCachedInstances();
     return true;
 }
 
-void Session::unregisterSynchronization(Change& change, const api::InstanceRef& record)
+void Session::unregisterSynchronization(const api::InstanceRef& record)
 {
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
@@ -146,9 +144,9 @@ void Session::unregisterSynchronization(Change& change, const api::InstanceRef& 
         }
     if (GetInstanceRefFromInstIDMap(name).get() == record.get()) {
         if (namesake)
-            AddInstanceRefToInstIDMap(change, name, namesake);
+            AddInstanceRefToInstIDMap(name, namesake);
         else
-            RemoveInstanceRefToInstIDMap(change, name);
+            RemoveInstanceRefToInstIDMap(name);
     }
     // Only a pair of volumes has a pair key.
     const api::ClassDef* storage = findClass("CIM_StorageSynchronized", true);
@@ -163,13 +161,13 @@ void Session::unregisterSynchronization(Change& change, const api::InstanceRef& 
     const std::string sourceKeys = keyText(source, "DeviceID") + keyText(source, "SystemName");
     for (const std::string& pairKey : {targetKeys + sourceKeys, sourceKeys + targetKeys})
         if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
-            RemoveInstanceRefToInstIDMap(change, pairKey);
+            RemoveInstanceRefToInstIDMap(pairKey);
     // Nor is either volume the other's replica any more, in this run as
     // after a restart, which pairs the volumes of the records left.
-    forgetVolumePair(change, source, target);
+    forgetVolumePair(source, target);
 }
 
-void Session::forgetSynchronizationsOf(Change& change, const api::InstanceRef& volume)
+void Session::forgetSynchronizationsOf(const api::InstanceRef& volume)
 {
     StackTrack track("forgetSynchronizationsOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string name = volume->instanceName();
@@ -180,17 +178,15 @@ void Session::forgetSynchronizationsOf(Change& change, const api::InstanceRef& v
         const api::InstanceRef target = referenceIn(record, "SyncedElement");
         const bool fromIt = source && source->instanceName() == name;
         const bool toIt = target && target->instanceName() == name;
-        if ((!fromIt && !toIt) || !removeSynchronization(change, record))
+        if ((!fromIt && !toIt) || !removeSynchronization(record))
             continue;
-        unregisterSynchronization(change, record);
+        unregisterSynchronization(record);
         if (toIt && source && !fromIt)
-            RemoveItemstrVecRefMap(change,
-                                   keyText(source, "DeviceID") + plus + keyText(source,
-                                           "SystemName") + "-vostrel",
+            RemoveItemstrVecRefMap(keyText(source, "DeviceID") + plus + keyText(source, "SystemName") + "-vostrel",
                                    "DeviceID", device);
         note(blog::Severity_DEBUG, __LINE__, "synchronization gone with its volume: " + record->instanceName());
     }
-    RemovestrVecRefMap(change, device + plus + keyText(volume, "SystemName") + "-vostrel");
+    RemovestrVecRefMap(device + plus + keyText(volume, "SystemName") + "-vostrel");
 }
 
 Session::InstanceVector Session::synchronizationsCopy() const
@@ -210,7 +206,7 @@ bool Session::listsSynchronization(const api::InstanceRef& record) const
 // the record would hold it, and through it the session, from inside the
 // cache, where the cache's count of session references does not reach, so
 // the session would never be freed. The own instance takes the copy's place.
-void Session::cacheOwnEnds(Change& change, const api::InstanceRef& record)
+void Session::cacheOwnEnds(const api::InstanceRef& record)
 {
     for (const char* property : {"SystemElement", "SyncedElement"}) {
         const api::InstanceRef end = referenceIn(record, property);
@@ -221,11 +217,11 @@ void Session::cacheOwnEnds(Change& change, const api::InstanceRef& record)
             continue;
         const api::InstanceRef cached = searchCache(name, nullptr);
         if (cached && cached.get() != end.get())
-            cacheInstance(change, end, true, 1);
+            cacheInstance(end, true, 1);
     }
 }
 
-void Session::restoreSynchronizations(Change& change)
+void Session::restoreSynchronizations()
 {
     if (!getPersistOperation())
         return;
@@ -272,14 +268,14 @@ void Session::restoreSynchronizations(Change& change)
                 const api::InstanceRef sourceRef = referenceIn(record, "SystemElement");
                 const api::InstanceRef targetRef = referenceIn(record, "SyncedElement");
                 const api::InstanceRef source =
-                    sourceRef ? knownVolume(change, registeredIdOf(sourceRef->instanceName())) : sourceRef;
+                    sourceRef ? knownVolume(registeredIdOf(sourceRef->instanceName())) : sourceRef;
                 const api::InstanceRef target =
-                    targetRef ? knownVolume(change, registeredIdOf(targetRef->instanceName())) : targetRef;
+                    targetRef ? knownVolume(registeredIdOf(targetRef->instanceName())) : targetRef;
                 // An end the session no longer knows still names its keys.
                 const api::InstanceRef s = source ? source : sourceRef;
                 const api::InstanceRef t = target ? target : targetRef;
                 if (s && t)
-                    AddInstanceRefToInstIDMap(change, keyText(t, "DeviceID") + keyText(t, "SystemName") +
+                    AddInstanceRefToInstIDMap(keyText(t, "DeviceID") + keyText(t, "SystemName") +
                                                   keyText(s, "DeviceID") + keyText(s, "SystemName"),
                                               record);
                 if (source && target) {
@@ -291,10 +287,10 @@ void Session::restoreSynchronizations(Change& change)
                                                    api::Value(source, api::Type::TYPE_REFERENCE));
                         own->privilegedSetProperty("SyncedElement",
                                                    api::Value(target, api::Type::TYPE_REFERENCE));
-                        cacheOwnEnds(change, record);
+                        cacheOwnEnds(record);
                     }
-                    AddInstanceRefToVoltoVolRefMap(change, target, source);
-                    AddInstanceRefToVoltoVolRefMap(change, source, target);
+                    AddInstanceRefToVoltoVolRefMap(target, source);
+                    AddInstanceRefToVoltoVolRefMap(source, target);
                 }
             } else if (auto* own = dynamic_cast<Instance*>(record.get())) {
                 // A group's record holds the groups the session holds, for
@@ -309,9 +305,9 @@ void Session::restoreSynchronizations(Change& change)
                     if (held && held.get() != end.get())
                         own->privilegedSetProperty(property, api::Value(held, api::Type::TYPE_REFERENCE));
                 }
-                cacheOwnEnds(change, record);
+                cacheOwnEnds(record);
             }
-            AddInstanceRefToInstIDMap(change, name, record);
+            AddInstanceRefToInstIDMap(name, record);
         } catch (const api::Exception& e) {
             logException("restoreSynchronizations : ", e);
         }

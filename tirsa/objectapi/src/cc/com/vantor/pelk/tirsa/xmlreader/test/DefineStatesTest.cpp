@@ -44,10 +44,9 @@ Args call(const tapi::InstanceRef& state, std::vector<Arg> more = {})
 tapi::InstanceRef snapshotRecord(Replicas& t, const tapi::InstanceRef& source,
                                  const tapi::InstanceRef& target)
 {
-    xr::Load load;
     tapi::InstanceRef r = t.record("QX_StorageSynchronized_SV_SV", source, target,
                                    {{"SyncType", rep::u16(7)}});
-    t.session().appendSynchronization(load, r);
+    t.session().appendSynchronization(r);
     return r;
 }
 
@@ -129,9 +128,8 @@ const std::vector<DefineCase> CASES = {
      "5:SINT32", 0, false, {}, {}, ""},
     {"a define state the session does not hold",
      [](Replicas& t) {
-         xr::Load load;
          auto d = t.defineState("d", t.c[1], "A1");
-         t.session().RemoveInstanceRefToInstIDMap(load, d->instanceName());
+         t.session().RemoveInstanceRefToInstIDMap(d->instanceName());
          return call(d, {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
      "5:SINT32", 0, false, {}, {}, ""},
@@ -181,7 +179,6 @@ TEST_F(DefineStates, ModifySettingsDefineStateCases)
 {
     int n = 0;
     for (const DefineCase& c : CASES) {
-        xr::Load load;
         t->begin(++n);
         const std::string context = c.name;
         // Each case's aspect is its own.
@@ -198,7 +195,7 @@ TEST_F(DefineStates, ModifySettingsDefineStateCases)
                       t->session().GetInstanceRefFromJobVolRefMap(job->instanceName()))
                 << context;
         }
-        t->session().RemovestrVecRefMap(load, "A1-safs");
+        t->session().RemovestrVecRefMap("A1-safs");
     }
 }
 

@@ -163,10 +163,7 @@ public:
         const api::InstanceRef on = session->findInstance(invoker, api::PropertySet());
         if (!on)
             throw std::runtime_error("no instance " + invoker);
-        xr::CallStores change(*session);
-        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, method);
-        change.commit();
-        return job;
+        return dynamic_cast<xr::Instance&>(*on).createJob(method);
     }
 
     // A job of the method made as a method makes it, in a change of its
@@ -179,9 +176,9 @@ public:
         if (!on)
             throw std::runtime_error("no instance " + invoker);
         xr::CallStores change(*session);
-        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, method);
+        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(method);
         for (const auto& kv : props)
-            change.set(job, kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
+            job->setProperty(kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
         job->assurePopulated();
         change.commit();
         return job;

@@ -226,18 +226,6 @@ Strings heldSorted(const api::InstanceRef& instance)
     return out;
 }
 
-// A statistics method's handler as its dispatcher calls it, in a change of
-// its own.
-api::Value alone(xr::Instance& service,
-                 api::Value (xr::Instance::*handler)(xr::CallStores&, api::ParameterSet&),
-                 api::ParameterSet& set)
-{
-    xr::CallStores change(dynamic_cast<xr::Session&>(*service.getSession()));
-    const api::Value answer = (service.*handler)(change, set);
-    change.commit();
-    return answer;
-}
-
 api::InstanceRef outRef(const api::ParameterSet& set, const std::string& name)
 {
     const api::Parameter* p = set.find(name);
@@ -250,8 +238,7 @@ api::InstanceRef createCollection(const Array& array, xr::Instance& service,
                                   const std::string& name = "stats")
 {
     api::ParameterSet set = params(array, "CreateManifestCollection", {{"ElementName", str(name)}});
-    expectZero(alone(service, &xr::Instance::invokeMethodCreateManifestCollection, set),
-               "CreateManifestCollection");
+    expectZero(service.invokeMethodCreateManifestCollection(set), "CreateManifestCollection");
     return outRef(set, "ManifestCollection");
 }
 
@@ -263,7 +250,7 @@ api::InstanceRef addManifest(const Array& array, xr::Instance& service, const ap
     if (list != nullptr)
         values.emplace_back("StatisticsList", strings(*list));
     api::ParameterSet set = params(array, "AddOrModifyManifest", values);
-    expectZero(alone(service, &xr::Instance::invokeMethodAddOrModifyManifest, set), "AddOrModifyManifest");
+    expectZero(service.invokeMethodAddOrModifyManifest(set), "AddOrModifyManifest");
     return outRef(set, "Manifest");
 }
 
@@ -277,8 +264,7 @@ Strings statistics(const Array& array, xr::Instance& service, const api::Instanc
     if (types != nullptr)
         values.emplace_back("ElementTypes", u16s(*types));
     api::ParameterSet set = params(array, "GetStatisticsCollection", values);
-    expectZero(alone(service, &xr::Instance::invokeMethodGetStatisticsCollection, set),
-               "GetStatisticsCollection");
+    expectZero(service.invokeMethodGetStatisticsCollection(set), "GetStatisticsCollection");
     const api::Parameter* p = set.find("Statistics");
     if (p == nullptr)
         return {"<absent>"};
@@ -369,7 +355,7 @@ TEST(ManifestCollection, WithoutElementNameNothingIsMade)
     array->setManifestCollectionCounter(5);
     const int64_t ids = array->getMaxClassID();
     api::ParameterSet set = params(array, "CreateManifestCollection", {});
-    expectZero(alone(service, &xr::Instance::invokeMethodCreateManifestCollection, set), "no ElementName");
+    expectZero(service.invokeMethodCreateManifestCollection(set), "no ElementName");
     EXPECT_EQ(0u, set.size());
     EXPECT_EQ(5, array->getManifestCollectionCounter());
     EXPECT_EQ(ids, array->getMaxClassID());
@@ -563,7 +549,7 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
         const int64_t ids = array->getMaxClassID();
         api::ParameterSet set = params(array, "AddOrModifyManifest", c.values);
         const std::size_t given = set.size();
-        expectZero(alone(service, &xr::Instance::invokeMethodAddOrModifyManifest, set), c.what);
+        expectZero(service.invokeMethodAddOrModifyManifest(set), c.what);
         EXPECT_EQ(given, set.size());
         EXPECT_FALSE(set.contains("Manifest"));
         EXPECT_EQ(ids, array->getMaxClassID());
@@ -592,7 +578,7 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
                                          list));
     }
     tirsatest::LogCapture log;
-    expectZero(alone(service, &xr::Instance::invokeMethodRemoveManifests, onlyManifests), "manifests only");
+    expectZero(service.invokeMethodRemoveManifests(onlyManifests), "manifests only");
     const std::string lines = log.fresh();
     EXPECT_NE(std::string::npos, lines.find("In RemoveManifest: key not found!!")) << lines;
     EXPECT_EQ("", array->getInstanceIDOfInstance(volumes));
@@ -606,7 +592,7 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
     // Then the collection.
     api::ParameterSet withCollection =
         params(array, "RemoveManifests", {{"ManifestCollection", ref(collection)}});
-    expectZero(alone(service, &xr::Instance::invokeMethodRemoveManifests, withCollection), "collection");
+    expectZero(service.invokeMethodRemoveManifests(withCollection), "collection");
     EXPECT_EQ("", array->getInstanceIDOfInstance(collection));
     EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(collectionId));
     EXPECT_EQ(Strings{},
@@ -620,14 +606,13 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
 // volume creation does.
 void listVolumes(const Array& array, const Strings& devices)
 {
-    xr::Load load;
     Refs volumes;
     for (const std::string& device : devices)
         volumes.push_back(array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
                                                             {"DeviceID", device},
                                                             {"SystemCreationClassName", "Corv_StorageSystem"},
                                                             {"SystemName", CORV_SYSTEM}}));
-    array->AddTostrVecRefMap(load, CORV_SYSTEM, volumes);
+    array->AddTostrVecRefMap(CORV_SYSTEM, volumes);
 }
 
 // The DeviceIDs of the shipped system's 40 volumes, in record order.
@@ -760,7 +745,6 @@ TEST(StatisticsCollection, ArrayRecordsByteForByteAndCountersGrow)
 
 TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
 {
-    xr::Load load;
     Array array("80");
     xr::Instance& service = array.service("Corv");
     const api::InstanceRef collection = createCollection(array, service);
@@ -784,7 +768,7 @@ TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
                                           {"DeviceID", "0A1"},
                                           {"SystemCreationClassName", "Corv_StorageSystem"},
                                           {"SystemName", "CORVANTA+1234"}});
-    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(load, volumes, {volume}));
+    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(volumes, {volume}));
     EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+1234-+Volume+0A1", "8:TotalIOs"));
 }
 
@@ -932,7 +916,6 @@ TEST(StatisticsValues, CounterStepsTable)
     xr::Instance& service = array.service("Corv");
     int n = 0;
     for (const Case& c : cases) {
-        xr::Load load;
         ++n;
         const std::string serial = "S" + std::to_string(n);
         SCOPED_TRACE(std::to_string(c.type) + " " + c.element + " " + c.property +
@@ -961,8 +944,8 @@ TEST(StatisticsValues, CounterStepsTable)
             name[name.find('_')] = '-';
         const std::string key = "CORV+" + serial + (c.type == 6 ? "+FEPort+" : "+FEAdapt+") + name + ";" +
                                 std::to_string(c.type) + ";";
-        EXPECT_EQ(key + "100;\n", service.processAManifest(load, manifest, {element}));
-        EXPECT_EQ(key + c.second + ";\n", service.processAManifest(load, manifest, {element}));
+        EXPECT_EQ(key + "100;\n", service.processAManifest(manifest, {element}));
+        EXPECT_EQ(key + c.second + ";\n", service.processAManifest(manifest, {element}));
     }
 }
 
@@ -988,7 +971,6 @@ TEST(StatisticsValues, RangedValuesAndFalseIncludes)
 // an element without the property the key takes.
 TEST(StatisticsValues, KeysFromShortInstanceIds)
 {
-    xr::Load load;
     Array array("V2");
     xr::Instance& service = array.service("Corv");
     const Strings list = {"TotalIOs"};
@@ -1000,19 +982,18 @@ TEST(StatisticsValues, KeysFromShortInstanceIds)
                                                                       {"DeviceID", "0A1"},
                                                                       {"SystemCreationClassName", "Corv_StorageSystem"},
                                                                       {"SystemName", CORV_SYSTEM}});
-    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(load, volumes, {volume}));
+    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(volumes, {volume}));
     const api::InstanceRef noId = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}});
-    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(load, volumes, {noId}));
+    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(volumes, {noId}));
     // A type without a word keeps the collection's InstanceID as the key.
     const api::InstanceRef other = addManifest(array, service, bare, 4, &list);
     EXPECT_EQ("ARRAY", text(other, "InstanceID"));
-    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(load, other, {volume}));
+    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(other, {volume}));
 }
 
 TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
 {
     for (const char* version : {"V2", "80"}) {
-        xr::Load load;
         SCOPED_TRACE(version);
         Array array(version, COUNTER_RULES);
         xr::Instance& service = array.service("Corv");
@@ -1028,7 +1009,7 @@ TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
         const std::string keyTail =
             plus == "+" ? "CORV+T1+FEAdapt+SP-B-FA-14" : "CORV-+-T1--+-FEAdapt-+-SP-B-FA-14";
         EXPECT_EQ(keyTail + ";3;20141000000000.000000" + plus + "000;\n",
-                  service.processAManifest(load, manifest, {adapter}));
+                  service.processAManifest(manifest, {adapter}));
     }
 }
 

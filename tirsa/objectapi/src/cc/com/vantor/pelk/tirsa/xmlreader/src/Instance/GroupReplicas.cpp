@@ -73,10 +73,10 @@ bool sameInstance(const api::InstanceRef& a, const api::InstanceRef& b)
 // One CreateGroupReplica call after its forced-failure test.
 class GroupReplica {
 public:
-    GroupReplica(CallStores& change, Instance& service, Session& session, const api::SessionRef& sessionRef,
+    GroupReplica(Instance& service, Session& session, const api::SessionRef& sessionRef,
                  const std::string& systemName, const api::ClassDef& groupClass,
                  const api::ClassDef& groupPairClass, const api::ClassDef& pairClass)
-        : change(change), service(service), session(session), sessionRef(sessionRef), systemName(systemName),
+        : service(service), session(session), sessionRef(sessionRef), systemName(systemName),
           groupClass(groupClass), groupPairClass(groupPairClass), pairClass(pairClass)
     {
     }
@@ -106,10 +106,10 @@ public:
         api::PropertySet keys(1);
         keys.add(api::Property(requireProperty(groupClass, "InstanceID"), stringValue(id)));
         target = Instance::NewInstance(sessionRef, groupClass, keys, keys);
-        change.set(target, "ElementName", stringValue("VANTOR_SMI_RG" + time));
+        target->setProperty("ElementName", stringValue("VANTOR_SMI_RG" + time));
         target->assurePopulated();
-        session.AddInstanceRefToInstIDMap(change, target->instanceName(), target);
-        persist(change, session, target);
+        session.AddInstanceRefToInstIDMap(target->instanceName(), target);
+        persist(session, target);
         madeTarget = true;
         debug(__LINE__, "CreateGroupReplica target group " + target->instanceName());
     }
@@ -130,7 +130,7 @@ public:
         for (const api::InstanceRef& member : members) {
             api::ParameterSet replica;
             replica.add(api::Parameter(sourceElement, referenceValue(member)));
-            service.invokeMethodCreateElementReplica(change, replica);
+            service.invokeMethodCreateElementReplica(replica);
             const api::Parameter* job = replica.find(Instance::PARAM_NAME_Job);
             const api::InstanceRef jobRef = job ? job->getValue().getReference() : api::InstanceRef();
             if (!jobRef) {
@@ -140,7 +140,7 @@ public:
             }
             // Its target is made now, inside this call, to go in the group.
             if (const api::InstanceRef memberJob = session.GetInstanceRefFromInstIDMap(jobRef->instanceName()))
-                session.endJob(change, memberJob);
+                session.endJob(memberJob);
             const api::InstanceRef made = session.GetInstanceRefFromVoltoVolRefMap(member);
             if (!made) {
                 methodlog::error(__FILE__, __LINE__,
@@ -150,7 +150,7 @@ public:
             }
             debug(__LINE__, "CreateGroupReplica target " + made->instanceName() + " of " +
                                 member->instanceName());
-            session.InsertTostrVecRefMap(change, remote ? t + "+lomarvols" : idOf(target) + "+cg", made);
+            session.InsertTostrVecRefMap(remote ? t + "+lomarvols" : idOf(target) + "+cg", made);
         }
     }
 
@@ -162,14 +162,14 @@ public:
         keys.add(api::Property(system, api::Value(source, system.getType().getType())));
         keys.add(api::Property(synced, api::Value(target, synced.getType().getType())));
         const api::InstanceRef record = Instance::NewInstance(sessionRef, groupPairClass, keys, keys);
-        change.set(record, "CopyState", u16(4));
-        change.set(record, "SyncType", u16(7));
-        change.set(record, "VantorCopyStateDesc", stringValue("ACTIVE"));
+        record->setProperty("CopyState", u16(4));
+        record->setProperty("SyncType", u16(7));
+        record->setProperty("VantorCopyStateDesc", stringValue("ACTIVE"));
         record->assurePopulated();
-        session.AddInstanceRefToInstIDMap(change, target->instanceName() + GROUP_OF_SYSTEM, target);
-        session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
-        session.InsertTostrVecRefMap(change, source->instanceName() + "+RG", record);
-        persist(change, session, record);
+        session.AddInstanceRefToInstIDMap(target->instanceName() + GROUP_OF_SYSTEM, target);
+        session.AddInstanceRefToInstIDMap(record->instanceName(), record);
+        session.InsertTostrVecRefMap(source->instanceName() + "+RG", record);
+        persist(session, record);
         return record;
     }
 
@@ -210,23 +210,22 @@ public:
               const api::InstanceRef& tgt)
     {
         if (collection) {
-            session.InsertTostrVecRefMap(change, collectionId + "+cg", src);
-            session.InsertTostrVecRefMap(change, src->instanceName() + "+RG", collection);
+            session.InsertTostrVecRefMap(collectionId + "+cg", src);
+            session.InsertTostrVecRefMap(src->instanceName() + "+RG", collection);
             const api::InstanceRef tg = record->getProperty("SyncedElement").getValue().getReference();
             const api::InstanceRef sg = record->getProperty("SystemElement").getValue().getReference();
-            session.InsertTostrVecRefMap(change, idOf(tg) + "+cg", tgt);
-            session.InsertTostrVecRefMap(change, idOf(sg) + "+cg", src);
+            session.InsertTostrVecRefMap(idOf(tg) + "+cg", tgt);
+            session.InsertTostrVecRefMap(idOf(sg) + "+cg", src);
         }
-        const api::InstanceRef e = makeSynchronization(change,
+        const api::InstanceRef e = makeSynchronization(
             session, pairClass.getName(), src, tgt,
             {{"ReplicaType", u16(2)}, {"SyncState", u16(6)}, {"CopyType", u16(3)},
              {"PercentSynced", u16(100)}, {"CopyState", u16(3)}, {"VantorCopyState", u32(3)},
              {"SyncType", u16(6)}, {"VantorCopyStateDesc", stringValue("ACTIVE")},
              {"Mode", u16(mode)}});
-        registerSynchronization(change, session, e, src, tgt);
+        registerSynchronization(session, e, src, tgt);
     }
 
-    CallStores& change;
     Instance& service;
     Session& session;
     const api::SessionRef& sessionRef;
@@ -245,7 +244,7 @@ public:
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroupReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -256,8 +255,7 @@ api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::Par
         return sint32Value(5);
     }
     const api::ClassDef& serviceClass = requireClass(session, SERVICE_CLASS);
-    GroupReplica call(change, *this, session, sessionRef,
-                      getProperty(PARAM_NAME_SystemName).getValue().getString(),
+    GroupReplica call(*this, session, sessionRef, getProperty(PARAM_NAME_SystemName).getValue().getString(),
                       requireClass(session, GROUP_CLASS), requireClass(session, GROUP_PAIR_CLASS),
                       requireClass(session, CLASS_QX_StorageSynchronized));
 
@@ -269,12 +267,12 @@ api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::Par
         serviceClass.getMethod(METH_NAME_CreateElementReplica, false)
             .getParameter(PARAM_NAME_SourceElement);
 
-    const api::InstanceRef job = createJob(change, CREATE_GROUP_REPLICA);
+    const api::InstanceRef job = createJob(CREATE_GROUP_REPLICA);
     const std::string failKey = call.systemName + "+" + CREATE_GROUP_REPLICA;
     if (failsOnDemand(session, failKey)) {
-        change.set(job, "ErrorDescription", stringValue("failOnDemand"));
+        job->setProperty("ErrorDescription", stringValue("failOnDemand"));
         job->assurePopulated();
-        persist(change, session, job);
+        persist(session, job);
         throw api::Exception(0, api::ERROR_CLASS_UNSUPPORTED_OPERATION,
                              api::ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
                              std::string(CREATE_GROUP_REPLICA) + "(fail on demand)");
@@ -285,12 +283,12 @@ api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::Par
         const std::string j = job->instanceName();
         if (!call.target)
             call.makeTargetGroup();
-        session.AddInstanceRefToJobVolRefMap(change, j, call.source->instanceName());
-        session.AddInstanceRefToInstIDMap(change, call.source->instanceName() + GROUP_OF_SYSTEM,
+        session.AddInstanceRefToJobVolRefMap(j, call.source->instanceName());
+        session.AddInstanceRefToInstIDMap(call.source->instanceName() + GROUP_OF_SYSTEM,
                                           call.source);
         if (call.madeTarget)
             call.replicateMembers(sourceElement);
-        session.AddInstanceRefToJobVolRefMap(change, j, call.target->instanceName());
+        session.AddInstanceRefToJobVolRefMap(j, call.target->instanceName());
 
         const api::InstanceRef record = call.relateGroups();
         for (const auto& members : call.pairs())
@@ -306,7 +304,7 @@ api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::Par
 }
 
 api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
-    CallStores& change, api::ParameterSet& parameters)
+    api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroupReplicaFromElementSynchronizations()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
@@ -343,7 +341,7 @@ api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
         keyedPair(sessionRef, groupPairClass, "SystemElement", source, "SyncedElement", target);
     const std::string key = record->instanceName() + "+RG";
     for (const api::InstanceRef& s : synchronizations)
-        session.InsertTostrVecRefMap(change, key, s);
+        session.InsertTostrVecRefMap(key, s);
     parameters.add(api::Parameter(outputDef, referenceValue(record)));
     failOnDemand(session, systemName + "+" + FROM_SYNCHRONIZATIONS, FROM_SYNCHRONIZATIONS);
     return sint32Value(0);

@@ -80,9 +80,9 @@ void debug(int line, const std::string& text)
 // group it makes.
 class GroupCreation {
 public:
-    GroupCreation(CallStores& change, Session& session, const api::SessionRef& sessionRef,
+    GroupCreation(Session& session, const api::SessionRef& sessionRef,
                   const std::string& systemName)
-        : change(change), session(session), sessionRef(sessionRef), systemName(systemName),
+        : session(session), sessionRef(sessionRef), systemName(systemName),
           plus(Session::sharedText(Session::PLUS))
     {
     }
@@ -102,8 +102,8 @@ public:
 
     void storeAndCache(const api::InstanceRef& instance)
     {
-        session.AddInstanceRefToInstIDMap(change, instance->instanceName(), instance);
-        persist(change, session, instance);
+        session.AddInstanceRefToInstIDMap(instance->instanceName(), instance);
+        persist(session, instance);
     }
 
     // The name as the client gave it, whatever it holds.
@@ -119,7 +119,6 @@ public:
     void targetGroup(const api::ClassDef& type, api::ParameterSet& parameters);
     void initiatorGroup(const api::ClassDef& type, api::ParameterSet& parameters);
 
-    CallStores& change;
     Session& session;
     const api::SessionRef& sessionRef;
     const std::string systemName;
@@ -141,40 +140,40 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 {
     failOn("CreateGroup_SG", true);
     api::InstanceRef group = newGroup(type, id);
-    change.set(group, "ElementName", stringValue(elementName()));
-    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
-    change.set(group, "VantorMaximumBandwidth",
+    group->setProperty("ElementName", stringValue(elementName()));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->setProperty("VantorMaximumBandwidth",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    change.set(group, "VantorMaximumIO",
+    group->setProperty("VantorMaximumIO",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    change.set(group, "VantorFastSetting", stringValue(NULL_SETTING));
+    group->setProperty("VantorFastSetting", stringValue(NULL_SETTING));
     const api::Value associated(true, api::Type::TYPE_BOOLEAN);
     if (srp.size() >= 2) {
         failOn("CreateGroup_T3_SG", true);
         const std::string fastSetting = slo + plus + workload + plus + srp;
-        change.set(group, "VantorAssociatedToView", associated);
-        change.set(group, "VantorFastSetting", stringValue(fastSetting));
-        change.set(group, "VantorSLO", stringValue(slo));
-        change.set(group, "VantorSRP", stringValue(srp));
-        change.set(group, "VantorWorkload", stringValue(workload));
+        group->setProperty("VantorAssociatedToView", associated);
+        group->setProperty("VantorFastSetting", stringValue(fastSetting));
+        group->setProperty("VantorSLO", stringValue(slo));
+        group->setProperty("VantorSRP", stringValue(srp));
+        group->setProperty("VantorWorkload", stringValue(workload));
         group->assurePopulated();
         if (methodlog::debugging())
             debug(__LINE__, "create telvo t3 group name " + systemName + " " + id +
                                 " fastsetting " + fastSetting);
     } else {
-        change.set(group, "VantorAssociatedToView", associated);
+        group->setProperty("VantorAssociatedToView", associated);
         for (const char* name : {"VantorSLO", "VantorSRP", "VantorWorkload", "VantorFastSetting"})
-            change.set(group, name, stringValue(NULL_SETTING));
+            group->setProperty(name, stringValue(NULL_SETTING));
         group->assurePopulated();
         for (const api::InstanceRef& member : members) {
             if (!isA(member, type))
                 continue;
             failOn("CreateGroup_CSG", true);
             const std::string child = idOf(member);
-            session.InsertTostrVecRefMap(change, id + "-group", member);
+            session.InsertTostrVecRefMap(id + "-group", member);
             // The parent shows the volumes of its last child.
-            session.AddTostrVecRefMap(change, id + "-volume", session.getStrVecRefMap(child + "-volume"));
-            session.InsertTostrVecRefMap(change, child + "-pgroup", group);
+            session.AddTostrVecRefMap(id + "-volume", session.getStrVecRefMap(child + "-volume"));
+            session.InsertTostrVecRefMap(child + "-pgroup", group);
         }
     }
     if (!members.empty() && isA(members.front(), *volume)) {
@@ -183,33 +182,33 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
                 debug(__LINE__, "volume name " + member->getProperty("ElementName")
                                                      .getValue()
                                                      .toString());
-            session.InsertTostrVecRefMap(change, id + "-volume", member);
+            session.InsertTostrVecRefMap(id + "-volume", member);
         }
     }
     if (methodlog::debugging())
         debug(__LINE__, "createGroup SG " + group->instanceName());
-    session.AddInstanceRefToInstIDMap(change, group->instanceName(), group);
-    session.InsertTostrVecRefMap(change, systemName + "-groups", group);
+    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
+    session.InsertTostrVecRefMap(systemName + "-groups", group);
     output(parameters, group);
-    persist(change, session, group);
+    persist(session, group);
 }
 
 void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
 {
     api::InstanceRef group = newGroup(type, id);
-    change.set(group, "ElementName", stringValue(elementName()));
-    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->setProperty("ElementName", stringValue(elementName()));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
-    persist(change, session, group);
-    session.AddInstanceRefToInstIDMap(change, group->instanceName(), group);
+    persist(session, group);
+    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
     // A forced failure here leaves the group stored, its ports unlinked.
     failOn("CreateGroup_PG", true);
     output(parameters, group);
     for (const api::InstanceRef& member : members) {
         if (!isA(member, *endpoint))
             continue;
-        session.InsertTostrVecRefMap(change, id + "-twwn", member);
-        persist(change, session, member);
+        session.InsertTostrVecRefMap(id + "-twwn", member);
+        persist(session, member);
     }
 }
 
@@ -220,24 +219,24 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
     if (methodlog::debugging())
         debug(__LINE__, "create QX_StorageHardwareID ");
     api::InstanceRef group = newGroup(type, id);
-    change.set(group, "ElementName", stringValue(elementName()));
-    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    group->setProperty("ElementName", stringValue(elementName()));
+    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     if (!members.empty() && isA(members.front(), *hardwareId)) {
         api::InstanceRef fresh = newGroup(*hardwareId, idOf(members.front()));
-        session.AddInstanceRefToKeyPropsMap(change, fresh->instanceName(), fresh);
+        session.AddInstanceRefToKeyPropsMap(fresh->instanceName(), fresh);
         storeAndCache(fresh);
         // Every member counts as a hardware identifier once the first is one.
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
-            Instance::identifyMember(change, *member);
-            session.AddInstanceRefToInstIDMap(change, member->instanceName(), member);
-            session.InsertTostrVecRefMap(change, id + "-iwwn", member);
-            session.InsertTostrVecRefMap(change, systemName + "-iwwn", member);
-            session.InsertTostrVecRefMap(change, s + "-wwnToGroup", group);
+            Instance::identifyMember(*member);
+            session.AddInstanceRefToInstIDMap(member->instanceName(), member);
+            session.InsertTostrVecRefMap(id + "-iwwn", member);
+            session.InsertTostrVecRefMap(systemName + "-iwwn", member);
+            session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
             if (methodlog::debugging())
                 debug(__LINE__, "save hid to group " + s + " " + id);
-            persist(change, session, member);
+            persist(session, member);
         }
     } else if (!members.empty() && isA(members.front(), *initiatorGroupClass)) {
         for (const api::InstanceRef& child : members) {
@@ -245,14 +244,14 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
             // A child keeps the name it was made with; its id may hold more
             // separators than a name's last part.
             if (textOrEmpty(child, "ElementName").empty())
-                change.set(child, "ElementName", stringValue(Instance::split(c, plus, 2)));
-            change.set(child, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+                child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
+            child->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
             child->assurePopulated();
             storeAndCache(child);
             if (methodlog::debugging())
                 debug(__LINE__, "parent IG name pg=" + id + " cg=" + c);
-            session.InsertTostrVecRefMap(change, id + "-Igroup", child);
-            session.InsertTostrVecRefMap(change, c + "-pgroup", group);
+            session.InsertTostrVecRefMap(id + "-Igroup", child);
+            session.InsertTostrVecRefMap(c + "-pgroup", group);
         }
     }
     output(parameters, group);
@@ -261,7 +260,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = systemNameOf(*this);
@@ -298,7 +297,7 @@ api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterS
     }
 
     refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
-    GroupCreation creation(change, session, sessionRef, systemName);
+    GroupCreation creation(session, sessionRef, systemName);
     if (const api::Parameter* name = parameters.find(PARAM_NAME_GroupName)) {
         creation.groupName = name->getValue().getString();
         std::unique_ptr<Session::InstanceVector> existing(
@@ -395,9 +394,9 @@ api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterS
                 }
         }
     for (const api::InstanceRef& member : creation.members)
-        session.AddInstanceRefToKeyPropsMap(change, member->instanceName(), member);
+        session.AddInstanceRefToKeyPropsMap(member->instanceName(), member);
 
-    change.waitAfterwards(Session::getCorvExportDelay() * 1000000 / 4000);
+    waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
 
     if (type == 4)
         creation.deviceGroup(*groupClass, parameters);

@@ -44,8 +44,7 @@ std::string firstGroupId(const api::ParameterSet& parameters, const char* name,
 
 }  // namespace
 
-void masking::deleteView(CallStores& change, Session& session, const std::string& systemName,
-                         const api::InstanceRef& view,
+void masking::deleteView(Session& session, const std::string& systemName, const api::InstanceRef& view,
                          Session::InstanceVector& gone)
 {
     const std::string viewId = view->getProperty("DeviceID").getValue().getString();
@@ -72,12 +71,12 @@ void masking::deleteView(CallStores& change, Session& session, const std::string
                     continue;
                 debug(__LINE__, " remove relationship IG = " + mId + " related = " +
                                     idOf(parent));
-                session.RemoveItemstrVecRefMap(change, mId + "-pgroup", "InstanceID", cigId);
-                session.RemoveItemstrVecRefMap(change, mId + "-Igroup", "InstanceID", cigId);
+                session.RemoveItemstrVecRefMap(mId + "-pgroup", "InstanceID", cigId);
+                session.RemoveItemstrVecRefMap(mId + "-Igroup", "InstanceID", cigId);
             }
         }
-        session.RemovestrVecRefMap(change, cigId + "-group");
-        session.RemoveItemstrVecRefMap(change, cigId + "-groupToView", "DeviceID", viewId);
+        session.RemovestrVecRefMap(cigId + "-group");
+        session.RemoveItemstrVecRefMap(cigId + "-groupToView", "DeviceID", viewId);
         const Session::InstanceVector hids = session.getStrVecRefMap(cigId + "-iwwn");
         debug(__LINE__,
               "get HIDs for IG " + cigId + " " + std::to_string(hids.size()));
@@ -85,11 +84,11 @@ void masking::deleteView(CallStores& change, Session& session, const std::string
             if (!hid)
                 continue;
             debug(__LINE__, "remove HID to IG " + hid->instanceName());
-            session.RemoveItemstrVecRefMap(change, idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
+            session.RemoveItemstrVecRefMap(idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
         }
-        session.RemovestrVecRefMap(change, cigId + "-iwwn");
-        session.RemovestrVecRefMap(change, cigId + "-Igroup");
-        session.RemovestrVecRefMap(change, cigId + "-pgroup");
+        session.RemovestrVecRefMap(cigId + "-iwwn");
+        session.RemovestrVecRefMap(cigId + "-Igroup");
+        session.RemovestrVecRefMap(cigId + "-pgroup");
     }
 
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
@@ -99,48 +98,47 @@ void masking::deleteView(CallStores& change, Session& session, const std::string
         if (session.getStrVecRefMap(pgId + "-groupToView").size() != 1 || !goesWithItsLastView(group))
             continue;
         debug(__LINE__, "auto delete PG=" + pgId);
-        session.RemovestrVecRefMap(change, pgId + "-group");
-        session.RemovestrVecRefMap(change, pgId + "-pgroup");
-        session.RemoveItemstrVecRefMap(change, pgId + "-groupToView", "DeviceID", viewId);
-        session.RemovestrVecRefMap(change, pgId + "-twwn");
-        session.RemoveInstanceRefToInstIDMap(change, group->instanceName());
+        session.RemovestrVecRefMap(pgId + "-group");
+        session.RemovestrVecRefMap(pgId + "-pgroup");
+        session.RemoveItemstrVecRefMap(pgId + "-groupToView", "DeviceID", viewId);
+        session.RemovestrVecRefMap(pgId + "-twwn");
+        session.RemoveInstanceRefToInstIDMap(group->instanceName());
     }
 
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group")) {
         if (group)
-            session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
+            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
     }
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
         if (!group)
             continue;
         debug(__LINE__, "remove " + idOf(group) + "-groupToView" + viewId);
-        session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
+        session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
     }
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
         if (group)
-            session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
+            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
     }
 
     debug(__LINE__, "delete " + systemName + "-view" + viewId);
-    session.RemoveItemstrVecRefMap(change, systemName + "-view", "DeviceID", viewId);
+    session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);
     for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup", "-twwn"})
-        session.RemovestrVecRefMap(change, viewId + suffix);
+        session.RemovestrVecRefMap(viewId + suffix);
 
-    session.RemoveInstanceRefToInstIDMap(change, view->instanceName());
+    session.RemoveInstanceRefToInstIDMap(view->instanceName());
     gone.push_back(view);
 }
 
-void masking::uncache(CallStores& change, Session& session, const Session::InstanceVector& gone)
+void masking::uncache(Session& session, const Session::InstanceVector& gone)
 {
     if (gone.empty() || !Session::getPersistOperation())
         return;
     for (const api::InstanceRef& instance : gone)
-        session.uncacheInstance(change, instance);
-    session.flushCachedInstances(change);
+        session.uncacheInstance(instance);
+    session.flushCachedInstances();
 }
 
-api::InstanceRef Instance::createView(CallStores& change, api::ParameterSet& parameters,
-                                      std::string systemName)
+api::InstanceRef Instance::createView(api::ParameterSet& parameters, std::string systemName)
 {
     StackTrack track("createView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -159,15 +157,15 @@ api::InstanceRef Instance::createView(CallStores& change, api::ParameterSet& par
         keys.add(api::Property(requireProperty(type, "DeviceID"), text(deviceId)));
         keys.add(api::Property(requireProperty(type, "SystemName"), text(systemName)));
         api::InstanceRef view = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-        change.set(view, "ElementName", text(deviceId));
-        change.set(view, "VantorAdapterRole", text("MASK_VIEW"));
-        change.set(view, "Name", text(deviceId));
-        change.set(view, "MaxUnitsControlled",
+        view->setProperty("ElementName", text(deviceId));
+        view->setProperty("VantorAdapterRole", text("MASK_VIEW"));
+        view->setProperty("Name", text(deviceId));
+        view->setProperty("MaxUnitsControlled",
                           api::Value(static_cast<uint32_t>(8192), api::Type::TYPE_UINT32));
         view->assurePopulated();
-        session.AddInstanceRefToInstIDMap(change, view->instanceName(), view);
-        persist(change, session, view);
-        session.InsertTostrVecRefMap(change, systemName + "-view", view);
+        session.AddInstanceRefToInstIDMap(view->instanceName(), view);
+        persist(session, view);
+        session.InsertTostrVecRefMap(systemName + "-view", view);
         return view;
     } catch (const api::Exception& e) {
         logCaught("create view ", e);
@@ -175,7 +173,7 @@ api::InstanceRef Instance::createView(CallStores& change, api::ParameterSet& par
     }
 }
 
-api::Value Instance::invokeMethodCreateMaskingView(CallStores& change, api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodCreateMaskingView";
@@ -190,7 +188,7 @@ api::Value Instance::invokeMethodCreateMaskingView(CallStores& change, api::Para
     bool completed = false;
     try {
         Hold hold(mutex30->acquire());
-        api::InstanceRef job = createJob(change, METH_NAME_CreateMaskingView);
+        api::InstanceRef job = createJob(METH_NAME_CreateMaskingView);
         api::InstanceRef deviceGroup, targetGroup, initiatorGroup;
         const std::string deviceGroupId =
             firstGroupId(parameters, "DeviceMaskingGroup", deviceGroup);
@@ -198,30 +196,30 @@ api::Value Instance::invokeMethodCreateMaskingView(CallStores& change, api::Para
             firstGroupId(parameters, "TargetMaskingGroup", targetGroup);
         const std::string initiatorGroupId =
             firstGroupId(parameters, "InitiatorMaskingGroup", initiatorGroup);
-        const api::InstanceRef view = createView(change, parameters, systemName);
+        const api::InstanceRef view = createView(parameters, systemName);
         if (!view) {
             hold.release(true);
             methodlog::error(__FILE__, __LINE__,
                              std::string(HANDLER) + ": no view made for " + job->instanceName());
         } else {
             debug(__LINE__, "create masking view " + view->instanceName());
-            session.AddInstanceRefToJobVolRefMap(change, job->instanceName(), view->instanceName());
+            session.AddInstanceRefToJobVolRefMap(job->instanceName(), view->instanceName());
             const std::string viewId = view->getProperty("DeviceID").getValue().getString();
-            session.InsertTostrVecRefMap(change, viewId + "-group", deviceGroup);
-            session.InsertTostrVecRefMap(change, viewId + "-Tgroup", targetGroup);
-            session.InsertTostrVecRefMap(change, viewId + "-Igroup", initiatorGroup);
-            session.AddTostrVecRefMap(change, viewId + "-twwn",
+            session.InsertTostrVecRefMap(viewId + "-group", deviceGroup);
+            session.InsertTostrVecRefMap(viewId + "-Tgroup", targetGroup);
+            session.InsertTostrVecRefMap(viewId + "-Igroup", initiatorGroup);
+            session.AddTostrVecRefMap(viewId + "-twwn",
                                       session.getStrVecRefMap(targetGroupId + "-twwn"));
             debug(__LINE__, "associate view to " + deviceGroupId + " " + initiatorGroupId + " " +
                                 targetGroupId);
-            session.InsertTostrVecRefMap(change, deviceGroupId + "-groupToView", view);
-            session.InsertTostrVecRefMap(change, initiatorGroupId + "-groupToView", view);
-            session.InsertTostrVecRefMap(change, targetGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(deviceGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(initiatorGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(targetGroupId + "-groupToView", view);
             hold.release(true);
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_CreateMaskingView, PARAM_NAME_Job,
                       referenceValue(job));
-            change.waitAfterwards(Session::getCorvExportDelay() * 1000000 / 4000);
+            Instance::waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
             completed = true;
         }
     } catch (const api::Exception& e) {
@@ -232,28 +230,28 @@ api::Value Instance::invokeMethodCreateMaskingView(CallStores& change, api::Para
     return sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodDeleteMaskingView(CallStores& change, api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodDeleteMaskingView";
     const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = false;
-    // The deletion reaches the disk once, when the call's change ends: a
-    // host that dies in the wait leaves the view whole there, to be deleted
-    // again.
+    // The deletion reaches the disk once, when the call ends: a host that
+    // dies in the wait leaves the view whole there, to be deleted again.
+    CallStores durable(session);
     Session::InstanceVector gone;
     try {
         if (const api::Value* given = masking::given(parameters, "ProtocolController")) {
             const api::InstanceRef view = firstReference(*given, "ProtocolController");
             requireKind(session, view, VIEW_CLASS, "ProtocolController");
-            deleteView(change, session, systemName, view, gone);
+            deleteView(session, systemName, view, gone);
         }
-        api::InstanceRef job = createJob(change, METH_NAME_DeleteMaskingView);
+        api::InstanceRef job = createJob(METH_NAME_DeleteMaskingView);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteMaskingView, PARAM_NAME_Job,
                   referenceValue(job));
-        change.waitAfterwards(Session::getCorvUnExportDelay() * 1000000 / 1000);
+        Instance::waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 1000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
@@ -261,7 +259,8 @@ api::Value Instance::invokeMethodDeleteMaskingView(CallStores& change, api::Para
     try {
         // Another call's write of the cache before the end would take the
         // view out of the file while its lists' copies still name it.
-        uncache(change, session, gone);
+        uncache(session, gone);
+        durable.commit();
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
         completed = false;

@@ -38,8 +38,7 @@ const unsigned LAST_OPERATION = 23;
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& change,
-                                                                  api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetDefaultReplicationSettingData()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -52,8 +51,8 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& ch
         keys.add(api::Property(settingClass.getProperty("InstanceID", false), stringValue(id)));
         const api::InstanceRef setting =
             NewInstance(api::SessionRef(&session), settingClass, keys, keys);
-        change.set(setting, "VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
-        change.set(setting, "ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        setting->setProperty("VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        setting->setProperty("ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
         setting->assurePopulated();
         const api::ParameterDef& definition =
             capabilities.getMethod(METH_GetDefaultReplicationSettingData, false)
@@ -74,7 +73,7 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& ch
     return sint32Value(0);
 }
 
-api::Value Instance::invokeMethodGetSupportedOperations(CallStores& /*change*/, api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetSupportedOperations(api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetSupportedOperations()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {

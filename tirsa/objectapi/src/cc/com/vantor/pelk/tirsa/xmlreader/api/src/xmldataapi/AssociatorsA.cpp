@@ -130,8 +130,7 @@ bool configurationCapabilities(const Query& q, const char* className, bool corva
         q.emit(known);
         return true;
     }
-    Load derived;
-    q.ses.AddInstanceRefToInstIDMap(derived, caps->instanceName(), caps);
+    q.ses.AddInstanceRefToInstIDMap(caps->instanceName(), caps);
     q.emit(caps);
     return true;
 }
@@ -182,8 +181,7 @@ void poolDiskDrive(const Query& q)
     if (drives.empty())
         return;
     const tapi::InstanceRef drive = drives[poolNumber(q.prop("InstanceID")) % drives.size()];
-    Load derived;
-    q.ses.InsertTostrVecRefMap(derived, key, drive);
+    q.ses.InsertTostrVecRefMap(key, drive);
     q.emit(drive);
 }
 

@@ -151,14 +151,12 @@ bool cached(const Query& q, const std::string& key)
 
 void insert(const Query& q, const std::string& key, const tapi::InstanceRef& x)
 {
-    Load derived;
-    sessionOf(q).InsertTostrVecRefMap(derived, key, x);
+    sessionOf(q).InsertTostrVecRefMap(key, x);
 }
 
 void enter(const Query& q, const tapi::InstanceRef& x)
 {
-    Load derived;
-    sessionOf(q).AddInstanceRefToInstIDMap(derived, x->instanceName(), x);
+    sessionOf(q).AddInstanceRefToInstIDMap(x->instanceName(), x);
 }
 
 // Whether the instance's association records hold one of the leaf class
@@ -334,9 +332,8 @@ void linkEndpoint(const Query& q, const tapi::InstanceRef& port, const std::stri
     record.SetLeafClass("VANTOR_DeviceSAPImplementation");
     record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
     record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
-    Load derived;
-    sessionOf(q).pushToAssociationMap(derived, port.get(), record);
-    sessionOf(q).pushToAssociationMap(derived, endpoint.get(), record);
+    sessionOf(q).pushToAssociationMap(port.get(), record);
+    sessionOf(q).pushToAssociationMap(endpoint.get(), record);
 }
 
 Next frontEndPorts(const Query& q)
@@ -554,9 +551,8 @@ void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
         record.SetLeafClass("VANTOR_ElementCapabilities");
         record.AddProperty("ManagedElement", "REFERENCE", "TRUE", pool->instanceName());
         record.AddProperty("Capabilities", "REFERENCE", "TRUE", x->instanceName());
-        Load derived;
-        sessionOf(q).pushToAssociationMap(derived, pool.get(), record);
-        sessionOf(q).pushToAssociationMap(derived, x.get(), record);
+        sessionOf(q).pushToAssociationMap(pool.get(), record);
+        sessionOf(q).pushToAssociationMap(x.get(), record);
     }
 }
 
@@ -709,8 +705,7 @@ void linkCollectionMembers(const Query& q, const tapi::InstanceRef& collection,
         record.SetLeafClass("Corv_MemberOfCollection_RRC_BESPE");
         record.AddProperty("Collection", "REFERENCE", "TRUE", name);
         record.AddProperty("Member", "REFERENCE", "TRUE", member->instanceName());
-        Load derived;
-        sessionOf(q).pushToAssociationMap(derived, collection.get(), record);
+        sessionOf(q).pushToAssociationMap(collection.get(), record);
     }
 }
 
@@ -753,7 +748,6 @@ Next remoteReplicationCollections(const Query& q)
     const bool persist = sessionOf(q).getPersistOperation();
     const std::string sep = plus();
     const std::string remoteSerial = q.split(remote, 1);
-    Load derived;
     std::vector<tapi::InstanceRef> collections;
     collections.reserve(29);
     for (int n = 1; n <= 29; ++n) {
@@ -768,17 +762,17 @@ Next remoteReplicationCollections(const Query& q)
         const std::string name = c->instanceName();
         XMLDataApi::AddInstRefToMaps(q.session, c, name);
         if (persist)
-            sessionOf(q).cacheInstance(derived, c, true, 1);
+            sessionOf(q).cacheInstance(c, true, 1);
         q.emit(c);
         linkCollectionMembers(q, c, {localEnd, remoteEnd});
         collections.push_back(c);
     }
     // One flush for the whole build; the local end is one instance for all.
     if (persist) {
-        sessionOf(q).cacheInstance(derived, localEnd, true, 1);
-        sessionOf(q).flushCachedInstances(derived);
+        sessionOf(q).cacheInstance(localEnd, true, 1);
+        sessionOf(q).flushCachedInstances();
     }
-    sessionOf(q).AddTostrVecRefMap(derived, key, collections);
+    sessionOf(q).AddTostrVecRefMap(key, collections);
     return END;
 }
 

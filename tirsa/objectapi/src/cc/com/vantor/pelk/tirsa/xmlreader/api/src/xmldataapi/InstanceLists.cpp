@@ -310,9 +310,8 @@ void persist(Session& session, const tapi::InstanceRef& inst)
 {
     if (!session.getPersistOperation())
         return;
-    Load derived;
-    session.cacheInstance(derived, inst, true, 1);
-    session.flushCachedInstances(derived);
+    session.cacheInstance(inst, true, 1);
+    session.flushCachedInstances();
 }
 
 // The V3 systems whose warm-up runs on this thread. A rule of the warm-up
@@ -440,8 +439,7 @@ void makeProcessors(const tapi::SessionRef& sessionRef, Session& session,
         processor->setProperty("ElementName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
         processor->assurePopulated();
         XMLDataApi::AddInstRefToMaps(sessionRef, processor, processor->instanceName());
-        Load derived;
-        session.InsertTostrVecRefMap(derived, tag + "-processors", processor);
+        session.InsertTostrVecRefMap(tag + "-processors", processor);
         persist(session, processor);
     }
 }

@@ -122,8 +122,7 @@ tapi::InstanceRef XMLDataApi::randomizeProperties(const tapi::InstanceRef& insta
                 value += random.getRandomNumber(rule.getRangeFrom(), rule.getRangeTo(), 0);
                 if (value >= rule.getMaxValue())
                     value = rule.getInitialValue();
-                Load derived;
-                session.setPDCHistoricalData(derived, id, key, value);
+                session.setPDCHistoricalData(id, key, value);
             } else {
                 value = random.getRandomNumber(rule.getRangeFrom(), rule.getRangeTo(), 0);
             }
