@@ -40,6 +40,13 @@ void forgetFrom(Map& noted, std::size_t mark)
     }
 }
 
+// Whether a change may open now on the calling thread: none is open, and
+// no other thread reads (a read of its own would wait for it).
+bool changeMayOpen(const std::map<std::thread::id, unsigned>& reads, bool open)
+{
+    return !open && (reads.empty() || reads.count(std::this_thread::get_id()) != 0);
+}
+
 }  // namespace
 
 ChangeLock::ChangeLock(Session& session) : session(session)
@@ -47,17 +54,23 @@ ChangeLock::ChangeLock(Session& session) : session(session)
     std::unique_lock<std::mutex> gate(session.changeGateLock);
     if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
         return;
-    if (session.changeOpen && xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
-        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                     "a change of " + session.getConfigInstanceId() + " waits for the one open");
-    session.changeGateFree.wait(gate, [&session] { return !session.changeOpen; });
+    const auto free = [&session] { return changeMayOpen(session.readsIn, session.changeOpen); };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a change of " + session.getConfigInstanceId()
+                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
+        ++session.changesWaiting;
+        session.changeGateFree.wait(gate, free);
+        --session.changesWaiting;
+    }
     take();
 }
 
 ChangeLock::ChangeLock(Session& session, std::try_to_lock_t) : session(session)
 {
     const std::lock_guard<std::mutex> gate(session.changeGateLock);
-    if (!session.changeOpen)
+    if (changeMayOpen(session.readsIn, session.changeOpen))
         take();
 }
 
@@ -78,7 +91,49 @@ void ChangeLock::release()
         session.changeOpen = false;
         session.changeOpener = std::thread::id();
     }
-    session.changeGateFree.notify_one();
+    // Reads and changes wait alike.
+    session.changeGateFree.notify_all();
+}
+
+ReadLock::ReadLock(const Session& owner) : session(const_cast<Session&>(owner))
+{
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
+    const std::thread::id self = std::this_thread::get_id();
+    if (session.changeOpen && session.changeOpener == self)
+        return;
+    holds = true;
+    const auto in = session.readsIn.find(self);
+    if (in != session.readsIn.end()) {
+        ++in->second;
+        return;
+    }
+    // A change waiting to open goes first, so that reads one after the
+    // other never keep it out.
+    const auto free = [this] { return !session.changeOpen && session.changesWaiting == 0; };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a read of " + session.getConfigInstanceId() + " waits for the change open");
+        session.changeGateFree.wait(gate, free);
+    }
+    session.readsIn.emplace(self, 1);
+}
+
+ReadLock::~ReadLock()
+{
+    if (!holds)
+        return;
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        const auto in = session.readsIn.find(std::this_thread::get_id());
+        if (in != session.readsIn.end() && --in->second == 0) {
+            session.readsIn.erase(in);
+            last = session.changesWaiting != 0;
+        }
+    }
+    if (last)
+        session.changeGateFree.notify_all();
 }
 
 CallStores::CallStores(Session& session, Open)

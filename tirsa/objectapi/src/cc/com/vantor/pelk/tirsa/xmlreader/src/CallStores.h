@@ -13,7 +13,9 @@
 // The session takes one change at a time, as a storage array's
 // configuration lock does: a change holds the session's change lock from
 // its opening to its end, so that nothing waiting to be written belongs to
-// two changes; reads go on alongside. Opening one waits for the change
+// two changes. A read of another thread (ReadLock) sees none of it until
+// it is stored, or taken back: it waits for the change to end, and a
+// change waits for the reads in progress. Opening one waits for the change
 // open on another thread to end; opening one on the thread that opened the
 // change open now is refused (LogicException): work within a change takes
 // that change or a part of it.
@@ -71,7 +73,10 @@ class Session;
 // The session's change lock, until the end of its scope or release: a
 // change's (CallStores), or that of work no change may run beside (the
 // session's instances let go). Waits for a change open on another thread to
-// end; on the thread whose change holds it, it takes nothing more.
+// end, and for the reads of other threads in progress; on the thread whose
+// change holds it, it takes nothing more. Taken within a read of its own
+// thread (a lookup that stores what it made), it waits for no read, which
+// would wait for it.
 class ChangeLock {
 public:
     explicit ChangeLock(Session& session);
@@ -87,6 +92,27 @@ public:
 private:
     void take();
 
+    Session& session;
+    bool holds = false;
+};
+
+// A read of the session's kept state (its maps, lists and records) by a
+// client's request, until the end of its scope: it reads what the changes
+// stored so far left, never a part of one still open, whether that one is
+// then stored or taken back. It waits for a change open on another thread
+// to end, and for one waiting to open; a change waits for it. On the
+// thread whose change is open it takes nothing, as that change's code
+// reads its own writes, and within a read of its thread nothing more. It
+// is held while the session is read, not while what was read is handed
+// on, so that a slow taker of the answer keeps no change waiting.
+class ReadLock {
+public:
+    explicit ReadLock(const Session& session);
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    ~ReadLock();
+
+private:
     Session& session;
     bool holds = false;
 };

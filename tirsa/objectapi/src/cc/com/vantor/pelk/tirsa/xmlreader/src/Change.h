@@ -13,7 +13,9 @@
 // A change may be handed to another thread for work of its own (its writes
 // are noted and drafted in it, under its own lock), as long as that work is
 // over before the change ends; the opener's thread reads the change's
-// drafts, any other the values published. A load is the thread's that
+// drafts, any other the values published. Such work reads what it is
+// handed: a lookup or a listing of the session there waits for the change
+// to end, as any other thread's does (ReadLock, CallStores.h). A load is the thread's that
 // made it.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H

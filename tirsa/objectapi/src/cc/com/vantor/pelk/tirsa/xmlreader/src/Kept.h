@@ -10,9 +10,11 @@
 // noted by the steps that take its own steps back (an entry added, one
 // taken out), whatever the list holds besides. Reads take no change: they
 // hold the lock around the access alone, and see every write made so far,
-// a change's that is still open too. What is read back from the store (a
-// mirror, an earlier run's records) comes in by load, which keeps an entry
-// that is there already. Any thread may read or write; a change handed to
+// a change's that is still open too; a client's read holds the session's
+// read lock as well (ReadLock, CallStores.h), which keeps out a change of
+// another thread until it is stored or taken back. What is read back from
+// the store (a mirror, an earlier run's records) comes in by load, which
+// keeps an entry that is there already. Any thread may read or write; a change handed to
 // another thread notes that thread's writes too.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H

@@ -448,7 +448,8 @@ public:
     // ---- lookup, jobs, volumes and forced failures of the method layer
     // The instance of that name, found in the maps or the cache, or made for
     // the few classes the data does not hold; null when there is none.
-    // A read changes nothing.
+    // A read changes nothing, and sees none of a change open on another
+    // thread (ReadLock), as the listings do.
     api::InstanceRef findInstance(const std::string& name,
                                   const api::PropertySet& constraints) const override;
     // An association of that class by its name: registered, a record, kept
@@ -782,6 +783,17 @@ protected:
                            const api::PropertySet& constraints) const override;
 
 private:
+    // What the three above read, under the read lock (ReadLock); they hand
+    // it on once it is let go.
+    void readInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                       const api::PropertySet& constraints) const;
+    void readAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                         const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                         const std::string& roleName, const std::string& resultRoleName,
+                         const api::PropertySet& constraints) const;
+    void readReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                        const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                        const std::string& roleName, const api::PropertySet& constraints) const;
     void recordAssociation(Change& change, const XMLInstance& record);
     void pushStored(Change& change, const api::Instance* instance, const XMLInstance& record,
                     const XMLInstance*& stored);
@@ -1042,15 +1054,19 @@ private:
     void noteCachedRecord(Change& change, const api::InstanceRef& instance);
 
     // One change at a time (CallStores, ChangeLock): whether one is open,
-    // and the thread that opened it, under changeGateLock.
+    // and the thread that opened it; the reads in progress (ReadLock), by
+    // thread, and the changes waiting for them; under changeGateLock.
     std::mutex changeGateLock;
     std::condition_variable changeGateFree;
     bool changeOpen = false;
     std::thread::id changeOpener;
+    std::map<std::thread::id, unsigned> readsIn;
+    unsigned changesWaiting = 0;
 
     friend class SessionManager;
     friend class CallStores;
     friend class ChangeLock;
+    friend class ReadLock;
 };
 
 template <class List>

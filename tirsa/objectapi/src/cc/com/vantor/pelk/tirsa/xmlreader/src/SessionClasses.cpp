@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
 #include "PRGParser.h"
@@ -581,10 +582,58 @@ std::vector<XMLClass> Session::getXMLClassVectorCopy() const
 
 // ---- object-layer entries
 
+namespace {
+
+// Hands on what a read gathered, until the taker wants no more.
+void handOn(api::InstanceCollector& instances, const api::meta::InstanceVectorCollector& read)
+{
+    for (const api::InstanceRef& found : read.getVector())
+        if (!instances.add(found))
+            return;
+}
+
+}  // namespace
+
 void Session::collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                                const api::PropertySet& constraints) const
 {
-    StackTrack track("collectInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readInstances(read, type, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::collectAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                                 const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                                 const std::string& roleName, const std::string& resultRoleName,
+                                 const api::PropertySet& constraints) const
+{
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readAssociators(read, instance, assocClass, resultClass, roleName, resultRoleName, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::collectReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                                const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                                const std::string& roleName, const api::PropertySet& constraints) const
+{
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readReferences(read, instance, remoteClass, resultClass, roleName, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::readInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                            const api::PropertySet& constraints) const
+{
+    StackTrack track("readInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     if (contains(type.getName(), "StorageSynchronized")) {
         const std::vector<api::InstanceRef> members = synchronizationsCopy();
@@ -731,13 +780,12 @@ api::InstanceRef Session::elementNamed(const std::string& name) const
     }
 }
 
-void Session::collectAssociators(api::InstanceCollector& instances,
-                                 const api::ConstInstanceRef& instance,
-                                 const api::ClassDef& assocClass, const api::ClassDef& resultClass,
-                                 const std::string& roleName, const std::string& resultRoleName,
-                                 const api::PropertySet& constraints) const
+void Session::readAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                              const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                              const std::string& roleName, const std::string& resultRoleName,
+                              const api::PropertySet& constraints) const
 {
-    StackTrack track("collectAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StackTrack track("readAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     const std::string name = instance->instanceName();
     if (isSmis80version() &&
@@ -779,13 +827,11 @@ void Session::collectAssociators(api::InstanceCollector& instances,
     }
 }
 
-void Session::collectReferences(api::InstanceCollector& instances,
-                                const api::ConstInstanceRef& instance,
-                                const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
-                                const std::string& roleName,
-                                const api::PropertySet& constraints) const
+void Session::readReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                             const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                             const std::string& roleName, const api::PropertySet& constraints) const
 {
-    StackTrack track("collectReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StackTrack track("readReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     self.Initialize();
     api::XMLDataApi::getReferences(api::SessionRef(&self), instances, instance, remoteClass,

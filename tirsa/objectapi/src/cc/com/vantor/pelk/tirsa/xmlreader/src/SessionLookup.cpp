@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
@@ -275,6 +276,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                                        const api::PropertySet& constraints) const
 {
     StackTrack track("findInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const ReadLock reading(*this);
     Session& self = *const_cast<Session*>(this);
     // What a read makes (an element a name denotes that the data and the
     // store give) comes in as a load: no change.

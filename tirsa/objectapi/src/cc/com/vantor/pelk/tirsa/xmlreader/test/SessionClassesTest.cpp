@@ -3,7 +3,9 @@
 // small array of each family (fixtures/session/array_*.xml).
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
@@ -713,6 +716,50 @@ TEST(SessionEnumeration, ConcurrentLookupsOfOneInstance)
             }
         EXPECT_EQ(joined(expected), joined(answers[t])) << "thread " << t;
     }
+}
+
+// What another thread reads while a change is open is what was stored
+// before it or after it, never the change's half: here the change takes a
+// volume out and then fails, so a listing and a lookup read meanwhile
+// answer the volume as before.
+TEST(SessionEnumeration, AReadWhileAChangeIsOpenSeesNoneOfIt)
+{
+    const std::string id = "h70b:read";
+    Array array("80", {}, id);
+    const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
+    const auto read = [&] {
+        return joined(array.names("CIM_StorageVolume")) + " / " + lookUp(array, V1) + " " + lookUp(array, V2) + " "
+               + lookUp(array, V3);
+    };
+    const std::string before = read();
+    tirsatest::LogCapture log;
+    std::promise<std::string> deleted;
+    std::promise<void> mayEnd;
+    std::thread changing([&] {
+        xr::CallStores change(*array);
+        try {
+            const api::InstanceRef gone = array->deleteInstance(change, volumes);
+            deleted.set_value(gone ? array.label(gone.get()) : "(none)");
+        } catch (const api::Exception& e) {
+            deleted.set_value(e.detail());
+        }
+        mayEnd.get_future().wait();
+        change.abandon();
+    });
+    const std::string gone = deleted.get_future().get();
+    EXPECT_TRUE(gone == "V1" || gone == "V2" || gone == "V3") << gone;
+    std::future<std::string> meanwhile = std::async(std::launch::async, read);
+    // The read ends, or says that it waits for the change.
+    std::string lines;
+    for (const auto start = std::chrono::steady_clock::now();
+         meanwhile.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+         lines.find("DEBUG : a read of " + id + " waits") == std::string::npos &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
+        lines += log.fresh();
+    mayEnd.set_value();
+    changing.join();
+    EXPECT_EQ(before, meanwhile.get());
+    EXPECT_EQ(before, read()) << "taken back";
 }
 
 TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
