@@ -184,8 +184,9 @@ set(QUMO_TEST_TIMEOUTS
   "xmlsim_EndToEndTest.InProcess/SimArrayWhole=900"
   "xmlsim_EndToEndTest.OutOfProcess/SimArrayWhole=900"
   # One creation of 10,000 volumes and its 30,000 indications through one
-  # listener, under the sanitizers.
-  "cimom_smis_SmisBenchSubscribedTest.SmisBenchSubscribed=900"
+  # listener, under the sanitizers: 595 s on two shared processors, over
+  # 850 s with the machine's other processors oversubscribed too.
+  "cimom_smis_SmisBenchSubscribedTest.SmisBenchSubscribed=1560"
   # Forty creations on a full store in and out of process, the whole array
   # read twice in each: 65 s clean.
   "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=900"

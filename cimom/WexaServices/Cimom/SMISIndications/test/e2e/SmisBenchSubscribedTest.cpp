@@ -33,7 +33,7 @@ TEST(SmisBenchSubscribed, TheListenerHearsEveryIndicationOfTheCreationOfTenThous
          {"QUMO_BENCH_ONLY", "subscribed"},
          {"QUMO_BENCH_MODES", "inprocess"},
          {"QUMO_BENCH_CHECK", "1"}},
-        850);
+        1500);
     // The figures and the delivery log's lines, for the record.
     std::cout << bench.out;
     EXPECT_EQ(0, bench.status) << bench.out << bench.err;

@@ -24,6 +24,21 @@ def namespace_of(reference):
     return "/".join(n.get("NAME") for n in path.findall("NAMESPACE"))
 
 
+def naming_ends(array, cls):
+    """Each reference of each instance of association class cls, as
+    ((namespace, end's name), (end, instance's name, role))."""
+    answer = array.call("EnumerateInstanceNames", class_param(cls))
+    found = []
+    for name in answer.findall("INSTANCENAME"):
+        for key in name.findall("KEYBINDING"):
+            reference = key.find("VALUE.REFERENCE")
+            if reference is None:
+                continue
+            end = inner_name(reference)
+            found.append(((namespace_of(reference), named(end)), (end, named(name), key.get("NAME"))))
+    return found
+
+
 def main():
     url, credentials = sys.argv[1:3]
     array = Array(url, credentials)
@@ -34,29 +49,34 @@ def main():
         if any(q.get("NAME").lower() == "association" and (q.findtext("VALUE") or "").lower() == "true"
                for q in c.findall("QUALIFIER")))
     wrong = []
-    # Each end once, with the associations that name it.
+    # Each end once, with the associations that name it: (class, instance, role).
     ends = {}
     for cls in associations:
         try:
-            answer = array.call("EnumerateInstanceNames", class_param(cls))
+            listed = naming_ends(array, cls)
         except RuntimeError as e:
             wrong.append("%s: not listed: %s" % (cls, e))
             continue
-        for name in answer.findall("INSTANCENAME"):
-            for key in name.findall("KEYBINDING"):
-                reference = key.find("VALUE.REFERENCE")
-                if reference is None:
-                    continue
-                end = inner_name(reference)
-                ends.setdefault((namespace_of(reference), named(end)), (end, []))[1].append(
-                    "%s %s" % (named(name), key.get("NAME")))
+        for (namespace, end_name), (end, association, role) in listed:
+            ends.setdefault((namespace, end_name), (end, []))[1].append((cls, association, role))
     for (namespace, end_name), (end, naming) in sorted(ends.items(), key=lambda e: (e[0][0] or "", e[0][1])):
         try:
             array.call("GetInstance", '<IPARAMVALUE NAME="InstanceName">%s</IPARAMVALUE>' % etree.tostring(end).decode(),
                        namespace)
         except RuntimeError as e:
+            # A job removed by its clock between the listing and this read
+            # takes its associations with it: only an association still
+            # listed once its end is gone names what is not there.
+            still = set()
+            for cls in sorted(set(c for c, _, _ in naming)):
+                try:
+                    still.update((a, r) for (ns, n), (_, a, r) in naming_ends(array, cls)
+                                 if (ns, n) == (namespace, end_name))
+                except RuntimeError as again:
+                    wrong.append("%s: not listed again: %s" % (cls, again))
             error = str(e).split(": CIM error ", 1)[-1]
-            wrong.extend("%s: %s: %s" % (association, end_name, error) for association in sorted(set(naming)))
+            wrong.extend("%s %s: %s: %s" % (association, role, end_name, error)
+                         for association, role in sorted(still))
     for line in wrong:
         print(line)
     return 1 if wrong else 0
