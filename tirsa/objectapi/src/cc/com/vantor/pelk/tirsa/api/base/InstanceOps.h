@@ -158,8 +158,9 @@ public:
 protected:
     // A null session: "Unable to operate on nil Session reference.".
     explicit InstanceOps(api::SessionRef session);
-    // The copy has the source's session, name, properties and sparseness,
-    // its own lock and no constraints.
+    // The copy has the source's session, name, properties and sparseness
+    // (the values as this thread sees them, its draft too, shared until
+    // either is written), its own lock and no constraints.
     InstanceOps(const InstanceOps& other);
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;

@@ -385,12 +385,10 @@ bool InstanceOps::unheld() const
 
 namespace {
 
-// The other's values as this thread sees them, to be shared (a draft of
-// this thread's is copied, for it is still changed).
-std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues> seen, bool draft)
+// The other's values as this thread sees them, to be shared; a draft of
+// this thread's too, for a write of a draft held elsewhere copies it first.
+std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues> seen)
 {
-    if (draft)
-        return copyOf(*seen);
     return std::const_pointer_cast<InstanceValues>(seen);
 }
 
@@ -398,7 +396,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
-      inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
+      inst_name(other.keptName()), values(sharedFrom(other.visible())),
       sparse_now(values->sparse), content_version(nextContentVersion())
 {
 }
