@@ -877,13 +877,9 @@ private:
     bool holdsFarlightArray() const;
     // With persistence on, each JobVolRefMap entry has a VANTOR_Location
     // in the cache whose PhysicalPosition is JOB_VOL_MIRROR and the key and
-    // whose Name is the value; a removed entry loses its location. In a
-    // change the entry's key waits for the store, where each is written
-    // once with its value then (writeJobVolMirror).
+    // whose Name is the value; a removed entry loses its location.
     static const char JOB_VOL_MIRROR[];
     void mirrorJobVolEntry(const std::string& jobId);
-    void writeJobVolMirror();
-    void writeJobVolEntry(const std::string& jobId);
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
     void restoreJobVolRefMap() const;
@@ -984,9 +980,6 @@ private:
     // One mirror write at a time, so that the cache ends with the entry's
     // last value.
     mutable std::mutex jobVolMirrorLock;
-    // The keys the change open has to mirror at its store (under
-    // jobVolMirrorLock).
-    std::set<std::string> jobVolToMirror;
     // One mirror write of the related-instance lists at a time, each from
     // the list as it is then, so that the cache ends with every list as
     // its last change left it.

@@ -4,14 +4,11 @@
 // the first use of the map after a restart reads the locations back. So a
 // job's volumes, a volume's view and a job's replica source are known after
 // a restart as before it. Nothing else reads the locations: the cache keeps
-// them on disk, the map itself is what memory holds. A change's entries are
-// mirrored at its store, once each, and made in one burst there: a large
-// job's end holds no location from its first volume to its last.
+// them on disk, the map itself is what memory holds.
 #include "Session.h"
 
 #include <sstream>
 
-#include "CallStores.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -48,40 +45,7 @@ void Session::mirrorJobVolEntry(const std::string& jobId)
 {
     if (!getPersistOperation())
         return;
-    if (CallStores* call = CallStores::openFor(*this)) {
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> noting(jobVolMirrorLock);
-            first = jobVolToMirror.empty();
-            jobVolToMirror.insert(jobId);
-        }
-        // A failed change writes none of them.
-        if (first)
-            CallStores::onFailure(*this, [this] {
-                std::lock_guard<std::mutex> noting(jobVolMirrorLock);
-                jobVolToMirror.clear();
-            });
-        call->deferList(JOB_VOL_MIRROR);
-        return;
-    }
-    writeJobVolEntry(jobId);
-    flushCachedInstances();
-}
-
-void Session::writeJobVolMirror()
-{
-    std::set<std::string> keys;
-    {
-        std::lock_guard<std::mutex> taking(jobVolMirrorLock);
-        keys.swap(jobVolToMirror);
-    }
-    for (const std::string& jobId : keys)
-        writeJobVolEntry(jobId);
-}
-
-void Session::writeJobVolEntry(const std::string& jobId)
-{
-    StackTrack track("writeJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
     const api::PropertyDef* position =
         locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
@@ -105,6 +69,7 @@ void Session::writeJobVolEntry(const std::string& jobId)
         location->assurePopulated();
         cacheOnDisk(location, 1);
     }
+    flushCachedInstances();
 }
 
 void Session::restoreJobVolRefMap() const

@@ -929,10 +929,6 @@ void Session::putLocation(const api::ClassDef& locationClass, const api::Propert
 // under the session's mirror lock.
 void Session::mirrorStrVecList(const std::string& key)
 {
-    if (key == JOB_VOL_MIRROR) {
-        writeJobVolMirror();
-        return;
-    }
     StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "CallStores.h"
-#include "support/RequestedBytes.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "VolumeTestSupport.h"
 
@@ -124,44 +123,6 @@ TEST(VolumePersistence, TheJobMapsLocationsAreKeptOnDiskNotInMemory)
         EXPECT_EQ(entry.second, text(first, "Name"));
         EXPECT_NE(first.get(), mirrorOf(again, entry.first).get()) << "after the start's read too";
     }
-}
-
-// A change's entries of the job map wait for its store as the keys to
-// mirror, not as location instances made at each write: a job's end makes
-// three for each volume.
-TEST(VolumePersistence, AChangeMirrorsEachEntryOnceAtItsStore)
-{
-    bexltest::TempDir dir;
-    const int ENTRIES = 400;
-    Strings keys, values;
-    for (int i = 0; i < ENTRIES; ++i) {
-        keys.push_back("root/vantor:VANTOR_StorageVolume.CreationClassName=\"VANTOR_StorageVolume\",DeviceID=\"" +
-                       std::to_string(10000 + i) + "\"");
-        values.push_back("root/vantor:VANTOR_StorageVolumeView.SVCreationClassName=\"VANTOR_StorageVolume\","
-                         "SVDeviceID=\"" + std::to_string(10000 + i) + "\",SVSystemName=\"CORV+000290101234\"");
-    }
-    std::map<std::string, std::string> entries;
-    {
-        Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
-        xr::CallStores call(*array.operator->());
-        const long long before = tirsatest::requestedBytes();
-        for (int i = 0; i < ENTRIES; ++i)
-            array->AddInstanceRefToJobVolRefMap(keys[i], values[i]);
-        const long long perEntry = (tirsatest::requestedBytes() - before) / ENTRIES;
-        // The entry, its note and the key to mirror; no location.
-        EXPECT_LT(perEntry, 1024);
-        call.commit();
-        for (const auto& entry : array->getJobVolRefMapCopy())
-            entries.insert(entry);
-    }
-    for (int i = 0; i < ENTRIES; ++i)
-        ASSERT_EQ(values[i], entries[keys[i]]);
-    Array again(PERSISTENT, "volumes_prg.xml", ID, dir.path());
-    std::map<std::string, std::string> read;
-    for (const auto& entry : again->getJobVolRefMapCopy())
-        read.insert(entry);
-    EXPECT_EQ(entries, read);
-    EXPECT_EQ(values.back(), text(mirrorOf(again, keys.back()), "Name"));
 }
 
 // The job map's entries that the cache file holds, as a session started
