@@ -527,6 +527,22 @@ TEST_F(InstanceOpsTest, ACopyOfADraftSharesItsValuesAndKeepsThemAsTheyWere)
     EXPECT_EQ("8 9", valueOf(*copies.back(), names[0]) + " " + valueOf(*made.back(), names[0]));
 }
 
+// Most instances (an announcement, its copies of what it names, a record's
+// mirror) never get constraints nor keep anything made from their values:
+// they hold no place for them until one is set or kept.
+TEST_F(InstanceOpsTest, AnInstanceHoldsNoPlaceForWhatItNeverKeeps)
+{
+    const long long before = tirsatest::requestedBytes();
+    com::vantor::pelk::bexl::mem::RcoRef<Item> bare(new Item(session));
+    const long long made = tirsatest::requestedBytes() - before;
+    EXPECT_LT(made, static_cast<long long>(sizeof(Item) - sizeof(base::InstanceOps) + 320));
+    bare->setConstraints(item->getConstraints());
+    const api::Instance::Derived kept = std::make_shared<const int>(5);
+    bare->keepDerived(bare->contentVersion(), &made, kept);
+    EXPECT_EQ(kept, bare->derived(bare->contentVersion(), &made));
+    EXPECT_EQ(nullptr, bare->derived(bare->contentVersion(), &before));
+}
+
 TEST_F(InstanceOpsTest, ThePropertyIteratorEndsForGood)
 {
     item->assurePopulated();
