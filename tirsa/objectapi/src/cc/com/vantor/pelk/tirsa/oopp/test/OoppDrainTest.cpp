@@ -34,6 +34,7 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
@@ -159,6 +160,20 @@ public:
         ids.push_back(indication->getIndicationIdentifier());
         changed.notify_all();
     }
+    // Refused, when told to, once received.
+    void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                    const mem::RcoRef<ind::HandOff>& handOff) override
+    {
+        ind::IndicationReceiver::receiveAll(indications, subscription, handOff);
+        std::lock_guard<std::mutex> hold(lock);
+        if (refusing && handOff)
+            handOff->refuse();
+    }
+    void refuse()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        refusing = true;
+    }
     std::vector<std::string> all()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -189,8 +204,39 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = true;
+    bool refusing = false;
     std::size_t held = 0;
     std::vector<std::string> ids;
+};
+
+// What a sender learns of its batch through its share (ind::HandOff).
+class Told {
+public:
+    ind::HandOffRef share()
+    {
+        return ind::HandOffRef(new ind::HandOff([this](bool taken) {
+            std::lock_guard<std::mutex> hold(lock);
+            told.push_back(taken ? "taken" : "refused");
+            changed.notify_all();
+        }));
+    }
+    // What it was told, waiting up to the seconds for it.
+    std::vector<std::string> await(unsigned seconds = 60)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(seconds), [this] { return !told.empty(); });
+        return told;
+    }
+    std::vector<std::string> now()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return told;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> told;
 };
 
 api::InstanceRef listen(const api::SessionRef& session, const mem::RcoRef<Recorder>& recorder)
@@ -992,6 +1038,58 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     const std::string all = log.fresh();
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "WARNING"));
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sender's share of its batch stays with the drain until the peer has
+// answered the request that carried it, having raised it there: a held
+// peer keeps it; a destination of the peer that refuses the batch, and a
+// peer gone, have it refused.
+TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider held(sessions, "dShareHeld");
+    Provider refusing(sessions, "dShareRefused");
+    refusing.recorder->refuse();
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(held.watched);
+    drain->subscribe(refusing.watched);
+    drain->open();
+    held.recorder->gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{*held.recorder};
+    Told heldTold;
+    Told refusedTold;
+    const std::vector<api::InstanceRef> heldOnes = alerts(held.watched, "share-held-", 3);
+    ind::IndicationQueue::sendAll(heldOnes, heldTold.share());
+    ASSERT_TRUE(held.recorder->holding(1));
+    const std::vector<api::InstanceRef> refusedOnes = alerts(refusing.watched, "share-refused-", 2);
+    ind::IndicationQueue::sendAll(refusedOnes, refusedTold.share());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.await());
+    EXPECT_EQ(idsOf(refusedOnes), refusing.recorder->await(2));
+    EXPECT_EQ(std::vector<std::string>{}, heldTold.now());
+    held.recorder->gate(true);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.await());
+    EXPECT_EQ(idsOf(heldOnes), held.recorder->all());
+
+    // The peer gone: the request fails.
+    Provider gone(sessions, "dShareGone");
+    drain->subscribe(gone.watched);
+    link.receiver->shutdown();
+    Told goneTold;
+    ind::IndicationQueue::sendAll(alerts(gone.watched, "share-gone-", 2), goneTold.share());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, goneTold.await());
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.now());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.now());
+    EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
 }
 
 }  // namespace
