@@ -8,8 +8,11 @@
 // in the next. What is raised together (receiveAll) stays together: one
 // request, or consecutive requests of the bound for a larger batch, never
 // shared with what came before or after it once it would not fit. A
-// provider that raises faster than the peer takes is held back while its
-// buffer holds HELD_BACK_AT or more; flush waits until every buffer is
+// provider's thread that raises faster than the peer takes is held back
+// while the provider's buffer holds HELD_BACK_AT or more and some of them
+// are that thread's; another thread of the provider adds its batch and
+// goes on (a request's few indications wait behind no large burst). flush
+// waits until every buffer is
 // sent (a stop's last step). A sender's hand-off share (api::ind::HandOff)
 // is kept with its batch until the peer has answered the request that
 // carried the batch's last indication, and refused when any of it was
@@ -38,6 +41,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
@@ -117,25 +121,29 @@ private:
     class Loop;
     class Sender;
     typedef std::vector<bexl::mem::RcoRef<api::ind::HandOff>> HandOffs;
-    // A batch as buffered: how many indications it holds, and the senders'
-    // shares kept until they are sent.
+    // A batch as buffered: how many indications it holds, the senders'
+    // shares kept until they are sent, and the thread that raised it.
     struct Pending {
         std::size_t count;
         HandOffs handOffs;
+        std::thread::id from;
     };
-    // What one request carries, with the shares it settles.
+    // What one request carries: the indications, and the batches (or the
+    // part of one) they are, whose shares it settles.
     struct Outgoing {
         api::Value::InstanceVector indications;
-        HandOffs handOffs;
+        std::vector<Pending> pieces;
     };
     // A provider's waiting indications, the bytes each holds, its batches
-    // (in order, their counts summing to the waiting), their sum of bytes,
-    // the drops of the burst not logged yet, and their number at the last
-    // cycle (a cycle without new drops ends the burst).
+    // (in order, their counts summing to the waiting), how many of them
+    // each raising thread has there, their sum of bytes, the drops of the
+    // burst not logged yet, and their number at the last cycle (a cycle
+    // without new drops ends the burst).
     struct Backlog {
         api::Value::InstanceVector waiting;
         std::vector<std::size_t> sizes;
         std::deque<Pending> batches;
+        std::map<std::thread::id, std::size_t> waitingOf;
         std::size_t bytes = 0;
         std::size_t dropped = 0;
         std::size_t dropped_seen = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "CI_Closure.h"
 #include "CI_Thread.h"
@@ -168,6 +169,17 @@ void refuseAll(const std::vector<api::ind::HandOffRef>& handOffs)
             handOff->refuse();
 }
 
+// Counts of a thread's indications out of the buffer.
+void leftBuffer(std::map<std::thread::id, std::size_t>& waitingOf, std::thread::id from, std::size_t count)
+{
+    const auto of = waitingOf.find(from);
+    if (of == waitingOf.end())
+        return;
+    of->second -= std::min(of->second, count);
+    if (of->second == 0)
+        waitingOf.erase(of);
+}
+
 }  // namespace
 
 // The closure of the event-loop thread; it keeps the drain alive while
@@ -195,18 +207,18 @@ public:
     // Not run (a pool shut down): not sent.
     ~Sender() noexcept override
     {
-        refuseAll(batch.handOffs);
+        refuse();
         sess.clear();
     }
 
     // Its batch goes back to the buffer, shares and all.
-    void keepShares() { batch.handOffs.clear(); }
+    void keepShares() { batch.pieces.clear(); }
 
     void run() override
     {
         while (!batch.indications.empty()) {
             if (!sendBatch(sess, provider, batch.indications))
-                refuseAll(batch.handOffs);
+                refuse();
             // Let go of outside the lock: the last count of an instance, a
             // session or a sender's share may be ours.
             batch = Outgoing();
@@ -217,6 +229,12 @@ public:
     }
 
 private:
+    void refuse()
+    {
+        for (const Pending& piece : batch.pieces)
+            refuseAll(piece.handOffs);
+    }
+
     IndicationDrainRef drain;
     const std::string provider;
     Outgoing batch;
@@ -378,8 +396,10 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         sizes.push_back(heldBytes(*indication));
     }
     const std::string provider = providerOf(*raised.front()->getSession());
+    const std::thread::id self = std::this_thread::get_id();
     // A sender that raises faster than the peer takes waits for room, the
-    // drain's lock let go; its own echoes never wait.
+    // drain's lock let go; one with nothing waiting, and its own echoes,
+    // never wait.
     for (;;) {
         uint64_t seen = 0;
         {
@@ -389,7 +409,8 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
             for (const std::string& id : ids)
                 echoes = echoes && ignore.count(id) != 0;
             if (closed.load() || !event_loop_running.load() || buffer == indications.end() ||
-                buffer->second.waiting.size() < HELD_BACK_AT || echoes)
+                buffer->second.waiting.size() < HELD_BACK_AT || buffer->second.waitingOf.count(self) == 0 ||
+                echoes)
                 break;
             if (sending.count(provider) == 0)
                 startSending(provider);
@@ -432,7 +453,8 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         handOff->refuse();
     if (taken == 0)
         return;
-    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs()});
+    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self});
+    buffer->second.waitingOf[self] += taken;
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
@@ -506,13 +528,16 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
     while (!backlog.batches.empty() && n + backlog.batches.front().count <= bound) {
         Pending& next = backlog.batches.front();
         n += next.count;
-        out.handOffs.insert(out.handOffs.end(), next.handOffs.begin(), next.handOffs.end());
+        leftBuffer(backlog.waitingOf, next.from, next.count);
+        out.pieces.push_back(std::move(next));
         backlog.batches.pop_front();
     }
     if (n == 0) {
         n = bound;
-        backlog.batches.front().count -= bound;
-        out.handOffs = backlog.batches.front().handOffs;
+        Pending& front = backlog.batches.front();
+        front.count -= bound;
+        leftBuffer(backlog.waitingOf, front.from, bound);
+        out.pieces.push_back(Pending{bound, front.handOffs, front.from});
     }
     const auto end = static_cast<std::ptrdiff_t>(n);
     api::Value::InstanceVector& batch = out.indications;
@@ -536,7 +561,7 @@ bool IndicationDrain::startSending(const std::string& provider)
         return true;
     // Kept for a refusal of the pool: the task then lets go of nothing.
     const api::Value::InstanceVector batch = out.indications;
-    HandOffs handOffs = out.handOffs;
+    std::vector<Pending> pieces = out.pieces;
     Sender* task = new Sender(this, provider, std::move(out), through);
     bool accepted = false;
     try {
@@ -559,7 +584,10 @@ bool IndicationDrain::startSending(const std::string& provider)
     }
     backlog.waiting.insert(backlog.waiting.begin(), batch.begin(), batch.end());
     backlog.sizes.insert(backlog.sizes.begin(), sizes.begin(), sizes.end());
-    backlog.batches.push_front(Pending{batch.size(), std::move(handOffs)});
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        backlog.waitingOf[piece->from] += piece->count;
+        backlog.batches.push_front(std::move(*piece));
+    }
     OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
                       "thread pool is exhausted [ignore if rare and does not repeat] ");
     return false;

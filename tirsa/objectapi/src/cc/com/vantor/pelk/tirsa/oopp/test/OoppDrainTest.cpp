@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -1090,6 +1091,63 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.now());
     EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.now());
     EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
+}
+
+}  // namespace
+
+namespace {
+
+// A held peer: the thread that filled the provider's buffer is held back,
+// and another thread of the provider (a request raising its few) adds its
+// own and goes on; released, everything arrives once, in the order
+// buffered.
+TEST(OoppDrainSending, AnotherThreadIsNotHeldBackBehindTheOneThatFilledTheBuffer)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dHeldOther");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    p.recorder->gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{*p.recorder};
+    drain->open();
+    const api::InstanceRef first = alert(p.watched, "other-first");
+    raise(first);
+    ASSERT_TRUE(p.recorder->holding(1));
+    const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
+    const std::vector<api::InstanceRef> more = alerts(p.watched, "other-", held + 10);
+    std::atomic<std::size_t> raised{0};
+    std::thread filler([&] {
+        for (const api::InstanceRef& i : more) {
+            raise(i);
+            ++raised;
+        }
+    });
+    bool reached = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         !(reached = raised.load() >= held) && std::chrono::steady_clock::now() < until;)
+        com::vantor::pelk::bexl::sys::System::sleep(5);
+    const api::InstanceRef another = alert(p.watched, "other-request");
+    std::future<void> request = std::async(std::launch::async, [&] { raise(another); });
+    const bool wentOn = request.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const std::size_t raisedMeanwhile = raised.load();
+    p.recorder->gate(true);
+    filler.join();
+    request.get();
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(held, raisedMeanwhile);
+    std::vector<std::string> expected = idsOf(more);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(held), "other-request");
+    expected.insert(expected.begin(), "other-first");
+    EXPECT_EQ(expected, p.recorder->await(expected.size(), 180));
+    drain->flush();
+    drain->close();
+    EXPECT_EQ(expected, p.recorder->all());
 }
 
 }  // namespace
