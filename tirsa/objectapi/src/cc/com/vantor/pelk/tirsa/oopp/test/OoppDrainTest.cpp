@@ -975,6 +975,57 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
               tirsatest::LogCapture::select(log.fresh(), "ERROR"));
 }
 
+// Holds a recorder's deliveries for its scope.
+class Closed {
+public:
+    explicit Closed(Recorder& r) : recorder(r) { recorder.gate(false); }
+    ~Closed() { recorder.gate(true); }
+    Closed(const Closed&) = delete;
+    Closed& operator=(const Closed&) = delete;
+
+private:
+    Recorder& recorder;
+};
+
+// Raises the indications one by one on a thread of its own, counting them.
+class Raising {
+public:
+    explicit Raising(const std::vector<api::InstanceRef>& inds)
+        : thread([this, inds] {
+              for (const api::InstanceRef& i : inds) {
+                  raise(i);
+                  std::lock_guard<std::mutex> hold(lock);
+                  ++raised;
+                  changed.notify_all();
+              }
+          })
+    {
+    }
+    ~Raising() { join(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    // Waits up to 120 s until count are raised; whether they were.
+    bool reached(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(120), [&] { return raised >= count; });
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return raised;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t raised = 0;
+    std::thread thread;
+};
+
 // A peer that holds the requests: one request of the provider waits, what
 // comes meanwhile is kept in order, and the provider is held back once its
 // buffer holds HELD_BACK_AT, losing nothing; released, every indication
@@ -987,11 +1038,7 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     Provider p(sessions, "dHeld");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
-    p.recorder->gate(false);
-    struct Reopen {
-        Recorder& r;
-        ~Reopen() { r.gate(true); }
-    } reopen{*p.recorder};
+    Closed closed(*p.recorder);
     tirsatest::LogCapture log(bl::Severity_TRACE);
     drain->open();
     const api::InstanceRef first = alert(p.watched, "held-first");
@@ -999,34 +1046,22 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     ASSERT_TRUE(p.recorder->holding(1));
     const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
     const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", held + 100);
-    std::atomic<std::size_t> raised{0};
-    std::atomic<bool> released{false};
-    std::atomic<bool> doneBeforeRelease{false};
-    std::thread sender([&] {
-        for (const api::InstanceRef& i : more) {
-            raise(i);
-            ++raised;
-        }
-        doneBeforeRelease = !released.load();
-    });
+    Raising sender(more);
     std::atomic<bool> flushed{false};
     std::thread flusher;
     // The sender is held at the bound.
-    bool reached = false;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-         !(reached = raised.load() >= held) && std::chrono::steady_clock::now() < until;)
-        com::vantor::pelk::bexl::sys::System::sleep(5);
+    const bool reached = sender.reached(held);
     if (reached)
         flusher = std::thread([&] {
             drain->flush();
             flushed = true;
         });
     EXPECT_FALSE(flushed.load());
-    released = true;
+    const std::size_t raisedBeforeRelease = sender.count();
     p.recorder->gate(true);
     sender.join();
-    ASSERT_TRUE(reached) << raised.load();
-    EXPECT_FALSE(doneBeforeRelease.load());
+    ASSERT_TRUE(reached) << sender.count();
+    EXPECT_LT(raisedBeforeRelease, more.size());
     std::vector<std::string> expected = idsOf(more);
     expected.insert(expected.begin(), "held-first");
     EXPECT_EQ(expected, p.recorder->await(expected.size(), 180));
@@ -1040,10 +1075,6 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "WARNING"));
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
 }
-
-}  // namespace
-
-namespace {
 
 // A sender's share of its batch stays with the drain until the peer has
 // answered the request that carried it, having raised it there: a held
@@ -1061,11 +1092,7 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     drain->subscribe(held.watched);
     drain->subscribe(refusing.watched);
     drain->open();
-    held.recorder->gate(false);
-    struct Reopen {
-        Recorder& r;
-        ~Reopen() { r.gate(true); }
-    } reopen{*held.recorder};
+    Closed closed(*held.recorder);
     Told heldTold;
     Told refusedTold;
     const std::vector<api::InstanceRef> heldOnes = alerts(held.watched, "share-held-", 3);
@@ -1093,10 +1120,6 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
 }
 
-}  // namespace
-
-namespace {
-
 // A held peer: the thread that filled the provider's buffer is held back,
 // and another thread of the provider (a request raising its few) adds its
 // own and goes on; released, everything arrives once, in the order
@@ -1109,32 +1132,19 @@ TEST(OoppDrainSending, AnotherThreadIsNotHeldBackBehindTheOneThatFilledTheBuffer
     Provider p(sessions, "dHeldOther");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
-    p.recorder->gate(false);
-    struct Reopen {
-        Recorder& r;
-        ~Reopen() { r.gate(true); }
-    } reopen{*p.recorder};
+    Closed closed(*p.recorder);
     drain->open();
     const api::InstanceRef first = alert(p.watched, "other-first");
     raise(first);
     ASSERT_TRUE(p.recorder->holding(1));
     const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
     const std::vector<api::InstanceRef> more = alerts(p.watched, "other-", held + 10);
-    std::atomic<std::size_t> raised{0};
-    std::thread filler([&] {
-        for (const api::InstanceRef& i : more) {
-            raise(i);
-            ++raised;
-        }
-    });
-    bool reached = false;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-         !(reached = raised.load() >= held) && std::chrono::steady_clock::now() < until;)
-        com::vantor::pelk::bexl::sys::System::sleep(5);
+    Raising filler(more);
+    const bool reached = filler.reached(held);
     const api::InstanceRef another = alert(p.watched, "other-request");
     std::future<void> request = std::async(std::launch::async, [&] { raise(another); });
     const bool wentOn = request.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    const std::size_t raisedMeanwhile = raised.load();
+    const std::size_t raisedMeanwhile = filler.count();
     p.recorder->gate(true);
     filler.join();
     request.get();
