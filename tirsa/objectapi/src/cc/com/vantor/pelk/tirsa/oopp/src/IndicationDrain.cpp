@@ -1,11 +1,11 @@
 #include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <chrono>
-#include <exception>
 #include <stdexcept>
 #include <thread>
 
