@@ -8,11 +8,11 @@
 // kill -9; the third start delivers what waits. Between the first stop and
 // the next start one record in the held listener's line is damaged and a
 // progress file without its segment is left where that line's next segment
-// will be. Every indication raised before a SIGTERM arrives; a kill -9
-// loses at most what was raised in its last moment, a suffix of what was
-// raised, and in process nothing (the array keeps what its change raised
-// until the server holds it); nothing arrives twice but what was on its way; the damaged record
-// costs only itself.
+// will be. Every indication raised before a SIGTERM arrives, and so does
+// every one raised before a kill -9: the array keeps what its change raised
+// until the server holds it, in process and through its host alike, and
+// raises it again once the next start takes indications; nothing arrives
+// twice but what was on its way; the damaged record costs only itself.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -33,10 +33,6 @@ using simarraye2e::Options;
 using simarraye2e::Provisioning;
 using simarraye2e::SimRun;
 
-// What the server holds in memory of what was raised: the bridge's line
-// and the intake waiting for its write (DeliveryQueueSize 512, of which
-// half bounds the intake).
-const size_t IN_MEMORY_AT_MOST = 256 + 256;
 const unsigned VOLUMES = 200;
 
 std::string text(const std::string& name, const std::string& value, const char* type = "string")
@@ -324,21 +320,19 @@ TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
         EXPECT_TRUE(h.firsts.size() < firsts.size() ||
                     std::equal(firsts.begin(), firsts.end(), h.firsts.begin()))
             << who;
-        EXPECT_LE(3 * VOLUMES - seconds.size(), IN_MEMORY_AT_MOST) << who;
-        // In process what the array's change stored and the kill took
-        // before the server held it is raised again at the start: all of it.
-        if (!GetParam())
-            EXPECT_EQ(3 * VOLUMES, seconds.size()) << who;
+        // What the array's change stored and the kill took before the
+        // server held it is raised again at the start: all of it.
+        EXPECT_EQ(3 * VOLUMES, seconds.size()) << who;
         EXPECT_EQ("", checkOrder(seconds, second)) << who;
         // The first of the second creation's volumes is there: the lone
         // progress file took none of the line's next segment.
         ASSERT_FALSE(seconds.empty()) << who;
         EXPECT_EQ("volume " + second.front(), seconds.front()) << who;
         // At each stop one delivery of each line may have been on its way:
-        // it comes again. In process so may the array's group of
-        // announcements the server had written as the kill came, before
-        // the array marked it handed on: under the identifiers it had.
-        EXPECT_LE(h.twice, 2u + (GetParam() ? 0u : 128u)) << who;
+        // it comes again. So may the array's group of announcements the
+        // server had written as the kill came, before the array marked it
+        // handed on: under the identifiers it had.
+        EXPECT_LE(h.twice, 2u + 128u) << who;
     }
     const std::string after = run->serverLog();
     EXPECT_EQ(0u, simarraye2e::count(after, "received while indications are disabled"));

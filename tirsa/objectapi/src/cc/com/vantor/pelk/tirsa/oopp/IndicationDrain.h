@@ -8,9 +8,15 @@
 // in the next. What is raised together (receiveAll) stays together: one
 // request, or consecutive requests of the bound for a larger batch, never
 // shared with what came before or after it once it would not fit. A
-// provider that raises faster than the peer takes is held back while its
-// buffer holds HELD_BACK_AT or more; flush waits until every buffer is
-// sent, so that a request's indications reach the peer before its answer.
+// provider's thread that raises faster than the peer takes is held back
+// while the provider's buffer holds HELD_BACK_AT or more and some of them
+// are that thread's; another thread of the provider adds its batch and
+// goes on (a request's few indications wait behind no large burst). flush
+// waits until every buffer is
+// sent (a stop's last step). A sender's hand-off share (api::ind::HandOff)
+// is kept with its batch until the peer has answered the request that
+// carried the batch's last indication, and refused when any of it was
+// dropped, failed to send or was still buffered at close.
 // What is buffered past the backlog, which counts the bytes the buffered
 // indications hold (each with its source instance, heldBytes), is dropped,
 // and each burst of drops is logged once with its count: when the
@@ -18,7 +24,8 @@
 // or at close.
 // repeat raises a request of the peer here, as one batch, and remembers
 // the identifiers, so that their echo through the drain's own
-// subscriptions is dropped.
+// subscriptions is dropped; it returns once every destination here has
+// handed the batch on, and fails when one refused it.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
 // repeat at any time, close once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
@@ -34,12 +41,14 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
 
 class CI_Closure;
@@ -91,11 +100,15 @@ public:
     // each is dropped as receive drops it. Throws, buffering none, when one
     // has no identifier.
     void receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription) override;
+    // The same, the sender's share kept with the batch.
+    void receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                    const bexl::mem::RcoRef<api::ind::HandOff>& handOff) override;
     // Waits until every buffered indication has been sent (or its sending
     // failed), or the drain is closed.
     void flush();
     // Raises a request of the peer in this process as one batch
-    // (IndicationQueue::sendAll), in the calling thread.
+    // (IndicationQueue::sendAll), in the calling thread, and waits until
+    // every destination has handed it on; throws when one refused it.
     void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
     // Stops the pool and the loop, disables and forgets the subscriptions
     // and drops the buffers and the protocol session.
@@ -107,14 +120,30 @@ protected:
 private:
     class Loop;
     class Sender;
-    // A provider's waiting indications, the bytes each holds, how many of
-    // them each batch holds (in order, summing to the waiting), their sum
-    // of bytes, the drops of the burst not logged yet, and their number at
-    // the last cycle (a cycle without new drops ends the burst).
+    typedef std::vector<bexl::mem::RcoRef<api::ind::HandOff>> HandOffs;
+    // A batch as buffered: how many indications it holds, the senders'
+    // shares kept until they are sent, and the thread that raised it.
+    struct Pending {
+        std::size_t count;
+        HandOffs handOffs;
+        std::thread::id from;
+    };
+    // What one request carries: the indications, and the batches (or the
+    // part of one) they are, whose shares it settles.
+    struct Outgoing {
+        api::Value::InstanceVector indications;
+        std::vector<Pending> pieces;
+    };
+    // A provider's waiting indications, the bytes each holds, its batches
+    // (in order, their counts summing to the waiting), how many of them
+    // each raising thread has there, their sum of bytes, the drops of the
+    // burst not logged yet, and their number at the last cycle (a cycle
+    // without new drops ends the burst).
     struct Backlog {
         api::Value::InstanceVector waiting;
         std::vector<std::size_t> sizes;
-        std::deque<std::size_t> batches;
+        std::deque<Pending> batches;
+        std::map<std::thread::id, std::size_t> waitingOf;
         std::size_t bytes = 0;
         std::size_t dropped = 0;
         std::size_t dropped_seen = 0;
@@ -127,9 +156,9 @@ private:
     // Under locker: the next request's indications of the provider, taken
     // from its buffer; empty (and the provider's task done) when there are
     // none or the drain is closing.
-    api::Value::InstanceVector nextBatch(const std::string& provider, OOPPSessionRef& through);
+    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through);
     // Buffers what one session raised together; the caller holds nothing.
-    void admit(const api::ind::ConstInstanceVector& raised);
+    void admit(const api::ind::ConstInstanceVector& raised, const bexl::mem::RcoRef<api::ind::HandOff>& handOff);
     // Under locker: logs the provider's burst of drops, if any, once.
     void reportDrops(const std::string& provider, Backlog& backlog);
     bool subscribeAll(const api::SessionRef& session);

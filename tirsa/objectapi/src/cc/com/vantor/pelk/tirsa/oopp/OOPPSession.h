@@ -194,6 +194,11 @@ public:
     // provider's session; returns once the host answered, its indications
     // raised by then with this side. Fails as a request fails.
     void stopPeerBackgroundWork();
+    // Server side: tells the host (ResumeIndications naming the provider of
+    // the calling thread's context) that indications are taken again, so
+    // that the provider's session raises what it kept; returns once the
+    // host answered. Fails as a request fails.
+    void resumePeerIndications();
     // The peer asked this side to stop (ShutdownOopp); what stops is the
     // owner's choice. waitShutdownRequest: true once asked, false after the
     // milliseconds.

@@ -96,6 +96,9 @@ public:
     // what it raised has reached this process, before this returns; a
     // host that cannot be asked (not running, gone) is logged.
     void stopBackgroundWork() override;
+    // The host's session of the provider is told that indications are taken
+    // again and raises what it kept; a host that cannot be told is logged.
+    void resumeIndications() override;
     // The registration file's class definitions, loaded on first use.
     void getClassDefs(ClassDefVector& classdefs) const override;
 
@@ -143,6 +146,9 @@ private:
     // after shutdown.
     OOPPSessionRef forward() const;
     SessionProxyRef self() const;
+    // Asks the host through the protocol session, if any, in the
+    // provider's context; a failure is logged as could not ask it what.
+    void askHost(void (OOPPSession::*ask)(), const char* what);
 
     OOPPSessionRef oopp_session;
     std::string providerId;

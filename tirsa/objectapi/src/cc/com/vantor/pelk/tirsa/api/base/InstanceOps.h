@@ -197,8 +197,9 @@ public:
 protected:
     // A null session: "Unable to operate on nil Session reference.".
     explicit InstanceOps(api::SessionRef session);
-    // The copy has the source's session, name, properties and sparseness,
-    // its own lock and no constraints.
+    // The copy has the source's session, name, properties and sparseness
+    // (the values as this thread sees them, its draft too, shared until
+    // either is written), its own lock and no constraints.
     InstanceOps(const InstanceOps& other);
     InstanceOps& operator=(const InstanceOps& other);
     ~InstanceOps() override;
@@ -275,16 +276,22 @@ private:
     mutable std::recursive_mutex populate_lock;
     mutable std::atomic<bool> populating{false};  // under populate_lock
     mutable bexl::mt::CriticalSection locker;
-    mutable std::mutex constraints_lock;
-    api::PropertySet cached_constraints;
     std::atomic<uint64_t> content_version;
+    // The stored constraints and what is kept for a version, which most
+    // instances never have: made at the first of either, kept to the end.
     struct Kept {
         const void* kind = nullptr;
         uint64_t version = 0;
         Derived made;
     };
-    mutable std::mutex derived_lock;
-    mutable Kept kept[2];  // under derived_lock; kept[0] the newer
+    struct Extras {
+        std::mutex constraints_lock;
+        api::PropertySet cached_constraints;
+        std::mutex derived_lock;
+        Kept kept[2];  // under derived_lock; kept[0] the newer
+    };
+    Extras& extrasMade() const;
+    mutable std::atomic<Extras*> extras{nullptr};
 };
 
 }  // namespace com::vantor::pelk::tirsa::api::base

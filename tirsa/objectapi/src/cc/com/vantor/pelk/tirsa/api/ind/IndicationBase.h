@@ -9,6 +9,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONBASE_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_INDICATIONBASE_H
 
+#include <memory>
+
 #include "com/vantor/pelk/bexl/sys/StackTrace.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
 
@@ -30,7 +32,8 @@ public:
     // The identifier given when the indication was first raised, in place
     // of the fresh one; an empty one fails with invalid parameter.
     void keepIdentifier(const std::string& identifier);
-    const bexl::sys::StackTrace& trace() const { return origin; }
+    // Shared by the indications a thread raises from one call chain.
+    const bexl::sys::StackTrace& trace() const { return *origin; }
 
 protected:
     ~IndicationBase() override;
@@ -41,7 +44,7 @@ private:
     void privilegedPopulate() override;
     void interceptInstanceName(Value::StringVector& pseudo_keys) const override;
 
-    const bexl::sys::StackTrace origin;
+    const std::shared_ptr<const bexl::sys::StackTrace> origin;
 };
 
 }  // namespace com::vantor::pelk::tirsa::api::ind

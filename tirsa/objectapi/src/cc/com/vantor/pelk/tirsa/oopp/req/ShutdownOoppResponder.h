@@ -2,8 +2,9 @@
 // sd with one empty reply and tells the receiving session that its peer
 // asked it to stop; stopping a provider process is its owner's work. A
 // request that names a target session (a server's stop) first ends that
-// session's background work (api::Session::stopBackgroundWork). One
-// thread.
+// session's background work (api::Session::stopBackgroundWork). In a host
+// the answer waits until the drain has sent what was raised; no other
+// answer waits for the drain. One thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SHUTDOWNOOPPRESPONDER_H
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "CI_Closure.h"
 #include "CI_Thread.h"
@@ -124,8 +128,8 @@ void flush(const OOPPSessionRef& sess, const std::string& provider, api::Value::
 }
 
 // Sends one batch of a provider, split so that no request passes the cap;
-// what fails is logged and not sent again.
-void sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds)
+// what fails is logged and not sent again. False when a request failed.
+bool sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds)
 {
     // Sent, or dropped as too large.
     std::size_t settled = 0;
@@ -149,11 +153,31 @@ void sendBatch(const OOPPSessionRef& sess, const std::string& provider, const ap
             bytes += size;
         }
         flush(sess, provider, batch, settled);
+        return true;
     } catch (const std::exception& e) {
         failedSending(provider, inds.size() - settled, e.what());
     } catch (...) {
         failedSending(provider, inds.size() - settled, "unknown exception");
     }
+    return false;
+}
+
+void refuseAll(const std::vector<api::ind::HandOffRef>& handOffs)
+{
+    for (const api::ind::HandOffRef& handOff : handOffs)
+        if (handOff)
+            handOff->refuse();
+}
+
+// Counts of a thread's indications out of the buffer.
+void leftBuffer(std::map<std::thread::id, std::size_t>& waitingOf, std::thread::id from, std::size_t count)
+{
+    const auto of = waitingOf.find(from);
+    if (of == waitingOf.end())
+        return;
+    of->second -= std::min(of->second, count);
+    if (of->second == 0)
+        waitingOf.erase(of);
 }
 
 }  // namespace
@@ -176,19 +200,28 @@ private:
 // holds, one after the other so that they arrive in the order raised.
 class IndicationDrain::Sender : public bexl::mt::Task {
 public:
-    Sender(IndicationDrain* d, const std::string& p, api::Value::InstanceVector first, const OOPPSessionRef& s)
+    Sender(IndicationDrain* d, const std::string& p, Outgoing first, const OOPPSessionRef& s)
         : bexl::mt::Task(nullptr, "SendIndicationsTask"), drain(d), provider(p), batch(std::move(first)), sess(s)
     {
     }
-    ~Sender() noexcept override { sess.clear(); }
+    // Not run (a pool shut down): not sent.
+    ~Sender() noexcept override
+    {
+        refuse();
+        sess.clear();
+    }
+
+    // Its batch goes back to the buffer, shares and all.
+    void keepShares() { batch.pieces.clear(); }
 
     void run() override
     {
-        while (!batch.empty()) {
-            sendBatch(sess, provider, batch);
-            // Let go of outside the lock: the last count of an instance or a
-            // session may be ours.
-            batch.clear();
+        while (!batch.indications.empty()) {
+            if (!sendBatch(sess, provider, batch.indications))
+                refuse();
+            // Let go of outside the lock: the last count of an instance, a
+            // session or a sender's share may be ours.
+            batch = Outgoing();
             sess.clear();
             Holder hold(drain->locker.acquire());
             batch = drain->nextBatch(provider, sess);
@@ -196,9 +229,15 @@ public:
     }
 
 private:
+    void refuse()
+    {
+        for (const Pending& piece : batch.pieces)
+            refuseAll(piece.handOffs);
+    }
+
     IndicationDrainRef drain;
     const std::string provider;
-    api::Value::InstanceVector batch;
+    Outgoing batch;
     OOPPSessionRef sess;
 };
 
@@ -324,15 +363,27 @@ void IndicationDrain::enable(const std::string& provider, const std::vector<api:
 
 void IndicationDrain::receive(const api::ConstInstanceRef& indication, const api::InstanceRef&)
 {
-    admit(api::ind::ConstInstanceVector{indication});
+    admit(api::ind::ConstInstanceVector{indication}, api::ind::HandOffRef());
 }
 
 void IndicationDrain::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef&)
 {
-    admit(indications);
+    admit(indications, api::ind::HandOffRef());
 }
 
-void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
+void IndicationDrain::receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef&,
+                                 const api::ind::HandOffRef& handOff)
+{
+    try {
+        admit(indications, handOff);
+    } catch (...) {
+        if (handOff)
+            handOff->refuse();
+        throw;
+    }
+}
+
+void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const api::ind::HandOffRef& handOff)
 {
     if (raised.empty())
         return;
@@ -345,8 +396,10 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
         sizes.push_back(heldBytes(*indication));
     }
     const std::string provider = providerOf(*raised.front()->getSession());
+    const std::thread::id self = std::this_thread::get_id();
     // A sender that raises faster than the peer takes waits for room, the
-    // drain's lock let go; its own echoes never wait.
+    // drain's lock let go; one with nothing waiting, and its own echoes,
+    // never wait.
     for (;;) {
         uint64_t seen = 0;
         {
@@ -356,7 +409,8 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
             for (const std::string& id : ids)
                 echoes = echoes && ignore.count(id) != 0;
             if (closed.load() || !event_loop_running.load() || buffer == indications.end() ||
-                buffer->second.waiting.size() < HELD_BACK_AT || echoes)
+                buffer->second.waiting.size() < HELD_BACK_AT || buffer->second.waitingOf.count(self) == 0 ||
+                echoes)
                 break;
             if (sending.count(provider) == 0)
                 startSending(provider);
@@ -367,6 +421,7 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
     Holder hold(locker.acquire());
     const auto buffer = indications.find(provider);
     std::size_t taken = 0;
+    bool lost = false;
     for (std::size_t i = 0; i < raised.size(); ++i) {
         const api::ConstInstanceRef& indication = raised[i];
         const auto echo = ignore.find(ids[i]);
@@ -378,11 +433,13 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
         if (buffer == indications.end()) {
             OOPP_LOG(WARNING, "dropping indication [unrecognized provider: "
                                   << escaped(provider) << "]: " << escaped(indication->instanceName()));
+            lost = true;
             continue;
         }
         Backlog& backlog = buffer->second;
         if (sizes[i] > max_backlog_bytes - std::min(backlog.bytes, max_backlog_bytes)) {
             ++backlog.dropped;
+            lost = true;
             continue;
         }
         if (taken == 0)
@@ -392,9 +449,12 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised)
         backlog.bytes += sizes[i];
         ++taken;
     }
+    if (lost && handOff)
+        handOff->refuse();
     if (taken == 0)
         return;
-    buffer->second.batches.push_back(taken);
+    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self});
+    buffer->second.waitingOf[self] += taken;
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
@@ -444,35 +504,43 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
     backlog.dropped_seen = 0;
 }
 
-api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
+IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
 {
     {
         std::lock_guard<std::mutex> told(sent_mu);
         ++sent_count;
     }
     sent.notify_all();
-    api::Value::InstanceVector batch;
+    Outgoing out;
     const auto buffer = indications.find(provider);
     if (closed.load() || buffer == indications.end() || buffer->second.waiting.empty()) {
         sending.erase(provider);
         through.clear();
-        return batch;
+        return out;
     }
     Backlog& backlog = buffer->second;
     api::Value::InstanceVector& waiting = backlog.waiting;
     // Whole batches while they fit in one request; one larger than a
-    // request goes alone, in requests of the bound.
+    // request goes alone, in requests of the bound, each part refusing the
+    // shares when it fails and the last settling them.
     const std::size_t bound = max_session_indications + 1;
     std::size_t n = 0;
-    while (!backlog.batches.empty() && n + backlog.batches.front() <= bound) {
-        n += backlog.batches.front();
+    while (!backlog.batches.empty() && n + backlog.batches.front().count <= bound) {
+        Pending& next = backlog.batches.front();
+        n += next.count;
+        leftBuffer(backlog.waitingOf, next.from, next.count);
+        out.pieces.push_back(std::move(next));
         backlog.batches.pop_front();
     }
     if (n == 0) {
         n = bound;
-        backlog.batches.front() -= bound;
+        Pending& front = backlog.batches.front();
+        front.count -= bound;
+        leftBuffer(backlog.waitingOf, front.from, bound);
+        out.pieces.push_back(Pending{bound, front.handOffs, front.from});
     }
     const auto end = static_cast<std::ptrdiff_t>(n);
+    api::Value::InstanceVector& batch = out.indications;
     batch.assign(waiting.begin(), waiting.begin() + end);
     waiting.erase(waiting.begin(), waiting.begin() + end);
     for (std::size_t i = 0; i < n; ++i)
@@ -480,7 +548,7 @@ api::Value::InstanceVector IndicationDrain::nextBatch(const std::string& provide
     backlog.sizes.erase(backlog.sizes.begin(), backlog.sizes.begin() + end);
     OOPP_LOG(TRACE, "sending indications for provider [" << escaped(provider) << "]: " << n);
     through = oopp_session;
-    return batch;
+    return out;
 }
 
 bool IndicationDrain::startSending(const std::string& provider)
@@ -488,10 +556,13 @@ bool IndicationDrain::startSending(const std::string& provider)
     if (!event_loop_running.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
-    api::Value::InstanceVector batch = nextBatch(provider, through);
-    if (batch.empty())
+    Outgoing out = nextBatch(provider, through);
+    if (out.indications.empty())
         return true;
-    Sender* task = new Sender(this, provider, batch, through);
+    // Kept for a refusal of the pool: the task then lets go of nothing.
+    const api::Value::InstanceVector batch = out.indications;
+    std::vector<Pending> pieces = out.pieces;
+    Sender* task = new Sender(this, provider, std::move(out), through);
     bool accepted = false;
     try {
         accepted = workers->add(task, true, false);
@@ -502,6 +573,7 @@ bool IndicationDrain::startSending(const std::string& provider)
         sending.insert(provider);
         return true;
     }
+    task->keepShares();
     delete task;
     Backlog& backlog = indications[provider];
     std::vector<std::size_t> sizes;
@@ -512,7 +584,10 @@ bool IndicationDrain::startSending(const std::string& provider)
     }
     backlog.waiting.insert(backlog.waiting.begin(), batch.begin(), batch.end());
     backlog.sizes.insert(backlog.sizes.begin(), sizes.begin(), sizes.end());
-    backlog.batches.push_front(batch.size());
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        backlog.waitingOf[piece->from] += piece->count;
+        backlog.batches.push_front(std::move(*piece));
+    }
     OOPP_LOG(WARNING, "could not schedule SendIndicationsTask for running, "
                       "thread pool is exhausted [ignore if rare and does not repeat] ");
     return false;
@@ -543,8 +618,37 @@ void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::I
         for (const std::string& id : ids)
             ignore[id] = now;
     }
-    // Not under the lock: delivery may come back into receive.
-    api::ind::IndicationQueue::sendAll(batch);
+    // What the destinations tell of the batch: the peer learns it from the
+    // answer, and marks it handed on only once it is.
+    struct Settled {
+        std::mutex lock;
+        std::condition_variable told;
+        bool done = false;
+        bool taken = false;
+    };
+    const std::shared_ptr<Settled> settled = std::make_shared<Settled>();
+    {
+        api::ind::HandOffRef handOff(new api::ind::HandOff([settled](bool taken) {
+            {
+                std::lock_guard<std::mutex> hold(settled->lock);
+                settled->done = true;
+                settled->taken = taken;
+            }
+            settled->told.notify_all();
+        }));
+        // Not under the lock: delivery may come back into receive.
+        try {
+            api::ind::IndicationQueue::sendAll(batch, handOff);
+        } catch (...) {
+            handOff->refuse();
+            throw;
+        }
+    }
+    std::unique_lock<std::mutex> hold(settled->lock);
+    settled->told.wait(hold, [&] { return settled->done; });
+    if (!settled->taken)
+        throw SoftwareException("indications of provider " + providerOf(*session) + " not taken here: " +
+                                std::to_string(batch.size()));
 }
 
 void IndicationDrain::eventLoop()
@@ -611,12 +715,17 @@ void IndicationDrain::close()
     workers->shutdown(true, true);
     std::vector<api::InstanceRef> subs;
     CI_Closure* loop = nullptr;
+    // Let go of outside the lock: a sender's share may run its done.
+    std::map<std::string, Backlog> unsent;
     {
         Holder hold(locker.acquire());
         subs.swap(subscriptions);
-        for (auto& entry : indications)
+        for (auto& entry : indications) {
             reportDrops(entry.first, entry.second);
-        indications.clear();
+            for (const Pending& pending : entry.second.batches)
+                refuseAll(pending.handOffs);
+        }
+        unsent.swap(indications);
         sending.clear();
         oopp_session.clear();
         loop = timer;
@@ -632,6 +741,7 @@ void IndicationDrain::close()
         }
     }
     subs.clear();
+    unsent.clear();
     if (loop != nullptr)
         loop->detach();
     for (int i = 0; i < 10 && event_loop_running.load(); ++i) {

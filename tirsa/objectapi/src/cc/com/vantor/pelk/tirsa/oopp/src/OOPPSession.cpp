@@ -34,6 +34,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/RequestAcceptor.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestRunner.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SendIndicationsRequest.h"
+#include "com/vantor/pelk/tirsa/oopp/req/ResumeIndicationsRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -627,6 +628,11 @@ void OOPPSession::getClassDefs(ClassDefVector&) const {}
 void OOPPSession::stopPeerBackgroundWork()
 {
     runRequest(req::RequestRef(new req::ShutdownOopp(self())));
+}
+
+void OOPPSession::resumePeerIndications()
+{
+    runRequest(req::RequestRef(new req::ResumeIndications(self())));
 }
 
 void OOPPSession::shutdownRequested()

@@ -238,6 +238,16 @@ api::InstanceRef SessionProxy::createInstance(const api::ClassDef& classDef, con
 
 void SessionProxy::stopBackgroundWork()
 {
+    askHost(&OOPPSession::stopPeerBackgroundWork, "to end its background work");
+}
+
+void SessionProxy::resumeIndications()
+{
+    askHost(&OOPPSession::resumePeerIndications, "to raise what it kept of its indications");
+}
+
+void SessionProxy::askHost(void (OOPPSession::*ask)(), const char* what)
+{
     const AutoContext context(providerId, self());
     OOPPSessionRef through;
     {
@@ -247,10 +257,9 @@ void SessionProxy::stopBackgroundWork()
     if (!through)
         return;
     try {
-        through->stopPeerBackgroundWork();
+        ((*through).*ask)();
     } catch (const std::exception& e) {
-        OOPP_LOG(WARNING, "could not ask provider " << escaped(providerId)
-                                                    << " to end its background work: " << e.what());
+        OOPP_LOG(WARNING, "could not ask provider " << escaped(providerId) << " " << what << ": " << e.what());
     }
 }
 

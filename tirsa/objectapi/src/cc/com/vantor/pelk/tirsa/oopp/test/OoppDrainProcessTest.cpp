@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,7 +89,11 @@ public:
                  const mem::RcoRef<api::CIM_IndicationSubscription>&) override
     {
         const api::Instance& inst = *indication;
-        std::lock_guard<std::mutex> hold(lock);
+        std::unique_lock<std::mutex> hold(lock);
+        ++held;
+        changed.notify_all();
+        changed.wait(hold, [this] { return open; });
+        --held;
         ids.push_back(indication->getIndicationIdentifier());
         names.push_back(inst.instanceName());
         changed.notify_all();
@@ -125,9 +130,25 @@ public:
         return ids;
     }
 
+    // A closed recorder holds every delivering thread until it opens.
+    void gate(bool opened)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = opened;
+        changed.notify_all();
+    }
+    // Waits up to ms until a delivering thread is held.
+    bool holding(unsigned ms)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::milliseconds(ms), [this] { return held != 0; });
+    }
+
 private:
     std::mutex lock;
     std::condition_variable changed;
+    bool open = true;
+    std::size_t held = 0;
     std::vector<std::string> ids;
     std::vector<std::string> names;
     std::vector<std::size_t> calls;
@@ -341,6 +362,47 @@ TEST(OoppDrainProcess, StoppingTheHostsBackgroundWorkBringsAllItRaisedHereFirst)
     // The host still answers.
     raiseInHost(1, "after");
     EXPECT_EQ(static_cast<std::size_t>(raised) + 1, here.recorder->await(raised + 1, 10 * HOST_CYCLE_MS).size());
+}
+
+// What the host's drain still has to send holds back no answer: while this
+// process holds the host's delivery, the host answers the call that raised
+// and an enumeration, and the held indications come once let go.
+TEST(OoppDrainProcess, AnAnswerIsNotHeldBehindWhatTheDrainHasStillToSend)
+{
+    Listening here(world->remote, "behind");
+    here.recorder->gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{*here.recorder};
+    std::future<void> raised = std::async(std::launch::async, [] { raiseInHost(2500, "behind", 2500); });
+    ASSERT_TRUE(here.recorder->holding(10 * HOST_CYCLE_MS));
+    const auto within = std::chrono::seconds(30);
+    const bool raiseAnswered = raised.wait_for(within) == std::future_status::ready;
+    std::future<std::string> read = std::async(std::launch::async, [] {
+        const api::InstanceRef item = hostItem();
+        return item ? item->instanceName() : std::string();
+    });
+    const bool readAnswered = read.wait_for(within) == std::future_status::ready;
+    here.recorder->gate(true);
+    EXPECT_TRUE(raiseAnswered);
+    EXPECT_TRUE(readAnswered);
+    raised.get();
+    EXPECT_NE("", read.get());
+    EXPECT_EQ(numbered("behind", 1, 2500), here.recorder->await(2500, 10 * HOST_CYCLE_MS));
+}
+
+// The server's enable of indications reaches the host's session of the
+// provider, which then raises what it kept.
+TEST(OoppDrainProcess, ResumingIndicationsTellsTheHostsSession)
+{
+    const auto resumed = [] {
+        const std::vector<std::string> all = world->harness.pidLines();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), "resumed"));
+    };
+    const std::size_t before = resumed();
+    world->remote->resumeIndications();
+    EXPECT_EQ(before + 1, resumed());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,7 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/AssociationOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/api/ind/Operations.h"
@@ -159,6 +161,20 @@ public:
         ids.push_back(indication->getIndicationIdentifier());
         changed.notify_all();
     }
+    // Refused, when told to, once received.
+    void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                    const mem::RcoRef<ind::HandOff>& handOff) override
+    {
+        ind::IndicationReceiver::receiveAll(indications, subscription, handOff);
+        std::lock_guard<std::mutex> hold(lock);
+        if (refusing && handOff)
+            handOff->refuse();
+    }
+    void refuse()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        refusing = true;
+    }
     std::vector<std::string> all()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -189,8 +205,39 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     bool open = true;
+    bool refusing = false;
     std::size_t held = 0;
     std::vector<std::string> ids;
+};
+
+// What a sender learns of its batch through its share (ind::HandOff).
+class Told {
+public:
+    ind::HandOffRef share()
+    {
+        return ind::HandOffRef(new ind::HandOff([this](bool taken) {
+            std::lock_guard<std::mutex> hold(lock);
+            told.push_back(taken ? "taken" : "refused");
+            changed.notify_all();
+        }));
+    }
+    // What it was told, waiting up to the seconds for it.
+    std::vector<std::string> await(unsigned seconds = 60)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(seconds), [this] { return !told.empty(); });
+        return told;
+    }
+    std::vector<std::string> now()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return told;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> told;
 };
 
 api::InstanceRef listen(const api::SessionRef& session, const mem::RcoRef<Recorder>& recorder)
@@ -928,6 +975,57 @@ TEST(OoppDrainCap, BatchesStayUnderTheMessageCap)
               tirsatest::LogCapture::select(log.fresh(), "ERROR"));
 }
 
+// Holds a recorder's deliveries for its scope.
+class Closed {
+public:
+    explicit Closed(Recorder& r) : recorder(r) { recorder.gate(false); }
+    ~Closed() { recorder.gate(true); }
+    Closed(const Closed&) = delete;
+    Closed& operator=(const Closed&) = delete;
+
+private:
+    Recorder& recorder;
+};
+
+// Raises the indications one by one on a thread of its own, counting them.
+class Raising {
+public:
+    explicit Raising(const std::vector<api::InstanceRef>& inds)
+        : thread([this, inds] {
+              for (const api::InstanceRef& i : inds) {
+                  raise(i);
+                  std::lock_guard<std::mutex> hold(lock);
+                  ++raised;
+                  changed.notify_all();
+              }
+          })
+    {
+    }
+    ~Raising() { join(); }
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    // Waits up to 120 s until count are raised; whether they were.
+    bool reached(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(120), [&] { return raised >= count; });
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return raised;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t raised = 0;
+    std::thread thread;
+};
+
 // A peer that holds the requests: one request of the provider waits, what
 // comes meanwhile is kept in order, and the provider is held back once its
 // buffer holds HELD_BACK_AT, losing nothing; released, every indication
@@ -940,11 +1038,7 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     Provider p(sessions, "dHeld");
     oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
     drain->subscribe(p.watched);
-    p.recorder->gate(false);
-    struct Reopen {
-        Recorder& r;
-        ~Reopen() { r.gate(true); }
-    } reopen{*p.recorder};
+    Closed closed(*p.recorder);
     tirsatest::LogCapture log(bl::Severity_TRACE);
     drain->open();
     const api::InstanceRef first = alert(p.watched, "held-first");
@@ -952,34 +1046,22 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     ASSERT_TRUE(p.recorder->holding(1));
     const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
     const std::vector<api::InstanceRef> more = alerts(p.watched, "held-", held + 100);
-    std::atomic<std::size_t> raised{0};
-    std::atomic<bool> released{false};
-    std::atomic<bool> doneBeforeRelease{false};
-    std::thread sender([&] {
-        for (const api::InstanceRef& i : more) {
-            raise(i);
-            ++raised;
-        }
-        doneBeforeRelease = !released.load();
-    });
+    Raising sender(more);
     std::atomic<bool> flushed{false};
     std::thread flusher;
     // The sender is held at the bound.
-    bool reached = false;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-         !(reached = raised.load() >= held) && std::chrono::steady_clock::now() < until;)
-        com::vantor::pelk::bexl::sys::System::sleep(5);
+    const bool reached = sender.reached(held);
     if (reached)
         flusher = std::thread([&] {
             drain->flush();
             flushed = true;
         });
     EXPECT_FALSE(flushed.load());
-    released = true;
+    const std::size_t raisedBeforeRelease = sender.count();
     p.recorder->gate(true);
     sender.join();
-    ASSERT_TRUE(reached) << raised.load();
-    EXPECT_FALSE(doneBeforeRelease.load());
+    ASSERT_TRUE(reached) << sender.count();
+    EXPECT_LT(raisedBeforeRelease, more.size());
     std::vector<std::string> expected = idsOf(more);
     expected.insert(expected.begin(), "held-first");
     EXPECT_EQ(expected, p.recorder->await(expected.size(), 180));
@@ -992,6 +1074,90 @@ TEST(OoppDrainSending, AHeldPeerHoldsTheSenderBackAndLosesNothing)
     const std::string all = log.fresh();
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "WARNING"));
     EXPECT_EQ(std::vector<std::string>{}, tirsatest::LogCapture::select(all, "ERROR"));
+}
+
+// A sender's share of its batch stays with the drain until the peer has
+// answered the request that carried it, having raised it there: a held
+// peer keeps it; a destination of the peer that refuses the batch, and a
+// peer gone, have it refused.
+TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider held(sessions, "dShareHeld");
+    Provider refusing(sessions, "dShareRefused");
+    refusing.recorder->refuse();
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(held.watched);
+    drain->subscribe(refusing.watched);
+    drain->open();
+    Closed closed(*held.recorder);
+    Told heldTold;
+    Told refusedTold;
+    const std::vector<api::InstanceRef> heldOnes = alerts(held.watched, "share-held-", 3);
+    ind::IndicationQueue::sendAll(heldOnes, heldTold.share());
+    ASSERT_TRUE(held.recorder->holding(1));
+    const std::vector<api::InstanceRef> refusedOnes = alerts(refusing.watched, "share-refused-", 2);
+    ind::IndicationQueue::sendAll(refusedOnes, refusedTold.share());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.await());
+    EXPECT_EQ(idsOf(refusedOnes), refusing.recorder->await(2));
+    EXPECT_EQ(std::vector<std::string>{}, heldTold.now());
+    held.recorder->gate(true);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.await());
+    EXPECT_EQ(idsOf(heldOnes), held.recorder->all());
+
+    // The peer gone: the request fails.
+    Provider gone(sessions, "dShareGone");
+    drain->subscribe(gone.watched);
+    link.receiver->shutdown();
+    Told goneTold;
+    ind::IndicationQueue::sendAll(alerts(gone.watched, "share-gone-", 2), goneTold.share());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, goneTold.await());
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.now());
+    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.now());
+    EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
+}
+
+// A held peer: the thread that filled the provider's buffer is held back,
+// and another thread of the provider (a request raising its few) adds its
+// own and goes on; released, everything arrives once, in the order
+// buffered.
+TEST(OoppDrainSending, AnotherThreadIsNotHeldBackBehindTheOneThatFilledTheBuffer)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dHeldOther");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    Closed closed(*p.recorder);
+    drain->open();
+    const api::InstanceRef first = alert(p.watched, "other-first");
+    raise(first);
+    ASSERT_TRUE(p.recorder->holding(1));
+    const std::size_t held = oopp::IndicationDrain::HELD_BACK_AT;
+    const std::vector<api::InstanceRef> more = alerts(p.watched, "other-", held + 10);
+    Raising filler(more);
+    const bool reached = filler.reached(held);
+    const api::InstanceRef another = alert(p.watched, "other-request");
+    std::future<void> request = std::async(std::launch::async, [&] { raise(another); });
+    const bool wentOn = request.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const std::size_t raisedMeanwhile = filler.count();
+    p.recorder->gate(true);
+    filler.join();
+    request.get();
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(wentOn);
+    EXPECT_EQ(held, raisedMeanwhile);
+    std::vector<std::string> expected = idsOf(more);
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(held), "other-request");
+    expected.insert(expected.begin(), "other-first");
+    EXPECT_EQ(expected, p.recorder->await(expected.size(), 180));
+    drain->flush();
+    drain->close();
+    EXPECT_EQ(expected, p.recorder->all());
 }
 
 }  // namespace

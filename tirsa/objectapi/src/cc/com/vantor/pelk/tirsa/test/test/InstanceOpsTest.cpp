@@ -480,6 +480,69 @@ TEST_F(InstanceOpsTest, AnInstanceHoldsNoNameOfItsProperties)
     EXPECT_EQ("w", valueOf(*made.back(), "name"));
 }
 
+// A copy made in a change of an instance the change has drafted shares the
+// draft's values (an announcement's copy of each instance it names), and
+// keeps them as they were: the instance's later writes, in the change and
+// after it, and the copy's own, change only the one written.
+TEST_F(InstanceOpsTest, ACopyOfADraftSharesItsValuesAndKeepsThemAsTheyWere)
+{
+    std::vector<Row> rows = {{"Id", Type::TYPE_UINT32, true, -1, false},
+                             {"Name", Type::TYPE_STRING, true, -1, false}};
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("ALongPropertyNameOfTheArray" + std::to_string(100 + i));
+    for (const std::string& name : names)
+        rows.push_back({name.c_str(), Type::TYPE_UINT64, false, 1, false});
+    const Cls wide("ns:Wide", nullptr, rows);
+    const auto number = [](uint64_t n) { return Value(Value::uint64(n), Type::TYPE_UINT64); };
+    const int INSTANCES = 200;
+    std::vector<com::vantor::pelk::bexl::mem::RcoRef<Item>> made, copies;
+    for (int i = 0; i < INSTANCES; ++i) {
+        made.emplace_back(new Item(session, wide.def()));
+        made.back()->keys(static_cast<uint32_t>(i), "w");
+        for (const std::string& name : names)
+            made.back()->privileged(name, number(7));
+    }
+    copies.reserve(INSTANCES);
+    {
+        base::ValueDrafts change;
+        for (const auto& instance : made)
+            instance->privileged(names[0], number(8));
+        const long long before = tirsatest::requestedBytes();
+        for (const auto& instance : made)
+            copies.emplace_back(new Item(*instance));
+        const long long perCopy = (tirsatest::requestedBytes() - before) / INSTANCES;
+        EXPECT_LT(perCopy, static_cast<long long>(sizeof(Item) + 4 * sizeof(api::Property)));
+        for (const auto& instance : made)
+            instance->privileged(names[0], number(9));
+        EXPECT_EQ("8 9", valueOf(*copies.back(), names[0]) + " " + valueOf(*made.back(), names[0]));
+        change.publish();
+    }
+    copies.front()->privileged(names[1], number(5));
+    made.front()->privileged(names[2], number(6));
+    for (const std::string& name : {names[0], names[1], names[2], names[3]})
+        EXPECT_EQ(name == names[0] ? "8 9" : name == names[1] ? "5 7" : name == names[2] ? "7 6" : "7 7",
+                  valueOf(*copies.front(), name) + " " + valueOf(*made.front(), name))
+            << name;
+    EXPECT_EQ("8 9", valueOf(*copies.back(), names[0]) + " " + valueOf(*made.back(), names[0]));
+}
+
+// Most instances (an announcement, its copies of what it names, a record's
+// mirror) never get constraints nor keep anything made from their values:
+// they hold no place for them until one is set or kept.
+TEST_F(InstanceOpsTest, AnInstanceHoldsNoPlaceForWhatItNeverKeeps)
+{
+    const long long before = tirsatest::requestedBytes();
+    com::vantor::pelk::bexl::mem::RcoRef<Item> bare(new Item(session));
+    const long long made = tirsatest::requestedBytes() - before;
+    EXPECT_LT(made, static_cast<long long>(sizeof(Item) - sizeof(base::InstanceOps) + 320));
+    bare->setConstraints(item->getConstraints());
+    const api::Instance::Derived kept = std::make_shared<const int>(5);
+    bare->keepDerived(bare->contentVersion(), &made, kept);
+    EXPECT_EQ(kept, bare->derived(bare->contentVersion(), &made));
+    EXPECT_EQ(nullptr, bare->derived(bare->contentVersion(), &before));
+}
+
 TEST_F(InstanceOpsTest, ThePropertyIteratorEndsForGood)
 {
     item->assurePopulated();

@@ -438,12 +438,10 @@ bool InstanceOps::unheld() const
 
 namespace {
 
-// The other's values as this thread sees them, to be shared (a draft of
-// this thread's is copied, for it is still changed).
-std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues> seen, bool draft)
+// The other's values as this thread sees them, to be shared; a draft of
+// this thread's too, for a write of a draft held elsewhere copies it first.
+std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues> seen)
 {
-    if (draft)
-        return copyOf(*seen);
     return std::const_pointer_cast<InstanceValues>(seen);
 }
 
@@ -451,7 +449,7 @@ std::shared_ptr<InstanceValues> sharedFrom(std::shared_ptr<const InstanceValues>
 
 InstanceOps::InstanceOps(const InstanceOps& other)
     : bexl::mem::RefCntObject(other), api::Instance(other), session(other.session),
-      inst_name(other.keptName()), values(sharedFrom(other.visible(), other.drafted())),
+      inst_name(other.keptName()), values(sharedFrom(other.visible())),
       sparse_now(values->sparse), content_version(nextContentVersion())
 {
 }
@@ -512,7 +510,21 @@ void InstanceOps::setSparse(bool sparse)
     writing.sparse(sparse);
 }
 
-InstanceOps::~InstanceOps() = default;
+InstanceOps::~InstanceOps()
+{
+    delete extras.load(std::memory_order_acquire);
+}
+
+InstanceOps::Extras& InstanceOps::extrasMade() const
+{
+    if (Extras* made = extras.load(std::memory_order_acquire))
+        return *made;
+    std::unique_ptr<Extras> fresh(new Extras);
+    Extras* expected = nullptr;
+    if (extras.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+        return *fresh.release();
+    return *expected;
+}
 
 std::string InstanceOps::getNamespace() const
 {
@@ -809,14 +821,21 @@ void InstanceOps::interceptSetProperties(std::vector<api::Property>& props)
 
 void InstanceOps::setConstraints(const api::PropertySet& constraints)
 {
-    const std::lock_guard<std::mutex> hold(constraints_lock);
-    cached_constraints = constraints;
+    // None stored is what an instance without a place for them answers.
+    if (constraints.empty() && extras.load(std::memory_order_acquire) == nullptr)
+        return;
+    Extras& mine = extrasMade();
+    const std::lock_guard<std::mutex> hold(mine.constraints_lock);
+    mine.cached_constraints = constraints;
 }
 
 api::PropertySet InstanceOps::getConstraints() const
 {
-    const std::lock_guard<std::mutex> hold(constraints_lock);
-    return cached_constraints;
+    Extras* mine = extras.load(std::memory_order_acquire);
+    if (mine == nullptr)
+        return api::PropertySet();
+    const std::lock_guard<std::mutex> hold(mine->constraints_lock);
+    return mine->cached_constraints;
 }
 
 void InstanceOps::changed()
@@ -836,8 +855,11 @@ api::Instance::Derived InstanceOps::derived(uint64_t version, const void* kind) 
 {
     if (version == 0 || version != contentVersion())
         return Derived();
-    const std::lock_guard<std::mutex> hold(derived_lock);
-    for (const Kept& k : kept)
+    Extras* mine = extras.load(std::memory_order_acquire);
+    if (mine == nullptr)
+        return Derived();
+    const std::lock_guard<std::mutex> hold(mine->derived_lock);
+    for (const Kept& k : mine->kept)
         if (k.kind == kind && k.version == version)
             return k.made;
     return Derived();
@@ -848,8 +870,10 @@ void InstanceOps::keepDerived(uint64_t version, const void* kind, Derived made) 
     if (version == 0 || version != contentVersion())
         return;
     Derived previous;
+    Extras& mine = extrasMade();
     {
-        const std::lock_guard<std::mutex> hold(derived_lock);
+        const std::lock_guard<std::mutex> hold(mine.derived_lock);
+        Kept* kept = mine.kept;
         if (kept[0].kind != kind) {
             previous.swap(kept[1].made);
             std::swap(kept[0], kept[1]);

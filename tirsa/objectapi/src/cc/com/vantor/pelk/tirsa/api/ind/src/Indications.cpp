@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 
+#include <memory>
 #include <string>
 
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -25,7 +26,31 @@ using bexl::sys::StackTrack;
 
 const char* const IndicationBase::CLASS_NAME = "IndicationBase";
 
-IndicationBase::IndicationBase(SessionRef session) : InstanceOps(session), IndicationOps(session)
+namespace {
+
+// The calling thread's chain, as one of the few this thread took last where
+// it is the same: what one change raises shares one copy.
+std::shared_ptr<const bexl::sys::StackTrace> callersTrace()
+{
+    thread_local std::shared_ptr<const bexl::sys::StackTrace> recent[4];
+    thread_local std::size_t next = 0;
+    bexl::sys::StackTrace now;
+    for (const auto& taken : recent)
+        if (taken && taken->trace() == now.trace())
+            return taken;
+    std::shared_ptr<const bexl::sys::StackTrace>& slot = recent[next];
+    next = (next + 1) % 4;
+    auto made = std::make_shared<const bexl::sys::StackTrace>(now);
+    // Its text is built now, so that readers on other threads change nothing.
+    made->toString();
+    slot = made;
+    return slot;
+}
+
+}  // namespace
+
+IndicationBase::IndicationBase(SessionRef session)
+    : InstanceOps(session), IndicationOps(session), origin(callersTrace())
 {
     StackTrack mark("IndicationBase()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
 }

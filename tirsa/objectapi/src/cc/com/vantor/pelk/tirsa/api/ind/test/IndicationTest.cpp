@@ -15,6 +15,7 @@
 #include "com/vantor/pelk/bexl/log/Control.h"
 #include "com/vantor/pelk/bexl/log/Log.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
+#include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
@@ -419,6 +420,36 @@ TEST(IndicationTest, IdentifiersTimesAndGuardedWrites)
     api::InstanceRef m2 = factory->createInstModification(few().items.at(1), few().items.at(1));
     EXPECT_EQ(m2->getProperty("SourceInstance").getValue().getReference().get(),
               m2->getProperty("PreviousInstance").getValue().getReference().get());
+}
+
+// A change raises thousands of indications from one call chain: they share
+// one copy of its trace, and one raised from elsewhere has its own.
+TEST(IndicationTest, IndicationsRaisedFromOneCallChainShareItsTrace)
+{
+    ind::IndicationFactoryRef factory = few().factory();
+    const auto traceOf = [](const api::InstanceRef& made) -> const com::vantor::pelk::bexl::sys::StackTrace& {
+        return dynamic_cast<const ind::IndicationBase&>(*made).trace();
+    };
+    std::vector<std::string> marks;
+    const auto raise = [&](const char* where) {
+        com::vantor::pelk::bexl::sys::StackTrack mark(where, "IndicationTest", "tirsatest.ind", __LINE__);
+        marks.push_back(mark.label());
+        return factory->createInstCreation(few().items.at(0));
+    };
+    std::vector<api::InstanceRef> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(raise(i % 3 == 2 ? "raiseElsewhere()" : "raiseInAChange()"));
+    const std::vector<std::string>& chain = traceOf(made[0]).trace();
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(marks[0], chain.front());
+    const std::vector<std::string>& other = traceOf(made[2]).trace();
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(marks[2], other.front());
+    EXPECT_NE(marks[0], marks[2]);
+    EXPECT_EQ(std::vector<std::string>(chain.begin() + 1, chain.end()),
+              std::vector<std::string>(other.begin() + 1, other.end()));
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(&traceOf(made[i % 3 == 2 ? 2 : 0]), &traceOf(made[i])) << i;
 }
 
 TEST(IndicationTest, ClassDefinitions)

@@ -16,9 +16,7 @@
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
-#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/req/GetInstancesResponder.h"
-#include "com/vantor/pelk/tirsa/oopp/req/SendIndicationsResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -83,14 +81,6 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         responder.execute();
     }
     OOPP_LOG(TRACE, "execution completed successfully!");
-    // In a host, what the request raised reaches the server before its
-    // answer: once the server has the answer, it has the indications too.
-    if (!!oopp_session && !oopp_session->isParent() &&
-        dynamic_cast<SendIndicationsResponder*>(&responder) == nullptr) {
-        const IndicationDrainRef drain = oopp_session->getIndicationDrain();
-        if (!!drain)
-            drain->flush();
-    }
     if (GetInstancesResponder* instances = dynamic_cast<GetInstancesResponder*>(&responder))
         if (repliesWrittenDirectly()) {
             sendWired(*instances, n);

@@ -11,6 +11,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/InvokeMethodResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RegisterOoppResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
+#include "com/vantor/pelk/tirsa/oopp/req/ResumeIndicationsResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SendIndicationsResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppResponder.h"
@@ -60,6 +61,7 @@ const Maker MAKERS[] = {
     control<RegisterOoppResponder, static_cast<Getter<v1::req_type::rp_optional>>(&v1::req_type::rp)>,
     control<ShutdownOoppResponder, static_cast<Getter<v1::req_type::sd_optional>>(&v1::req_type::sd)>,
     control<SendIndicationsResponder, static_cast<Getter<v1::req_type::si_optional>>(&v1::req_type::si)>,
+    control<ResumeIndicationsResponder, static_cast<Getter<v1::req_type::ri_optional>>(&v1::req_type::ri)>,
 };
 
 }  // namespace

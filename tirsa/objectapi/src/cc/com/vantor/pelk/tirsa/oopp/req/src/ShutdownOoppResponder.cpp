@@ -1,6 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppResponder.h"
 
 #include "com/vantor/pelk/tirsa/api/Session.h"
+#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -15,13 +16,19 @@ ShutdownOoppResponder::~ShutdownOoppResponder()
     oopp_session.clear();
 }
 
-// A request naming a session stops that session's background work first;
-// the receiver then sends what it raised before the answer. Whether
-// anything else stops is the session owner's choice.
+// A request naming a session stops that session's background work first,
+// and a host then sends what was raised before the answer: the server
+// disables indications next. Whether anything else stops is the session
+// owner's choice.
 void ShutdownOoppResponder::execute()
 {
     if (session)
         session->stopBackgroundWork();
+    if (!oopp_session->isParent()) {
+        const IndicationDrainRef drain = oopp_session->getIndicationDrain();
+        if (!!drain)
+            drain->flush();
+    }
     oopp_session->shutdownRequested();
 }
 

@@ -530,6 +530,7 @@ public:
     Value invoke(Item& target, const std::string& method, api::ParameterSet& parameters);
 
     void stopBackgroundWork() override { stopRaising(); }
+    void resumeIndications() override { note("resumed"); }
 
     // Count alerts with the identifiers prefix-first ... prefix-(first +
     // count - 1) and the message, each sent alone (batch 0) or in

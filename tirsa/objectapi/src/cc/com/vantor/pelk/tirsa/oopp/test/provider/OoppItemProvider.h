@@ -71,7 +71,9 @@
 //   pidfile   file to which the process id is appended as a line at start,
 //             the line "enumerating" whenever an enumeration begins and
 //             "created <Id>" for every createInstance served and
-//             "raised <n>" when RaiseInBackground ends
+//             "raised <n>" when RaiseInBackground ends and "resumed" when
+//             the session is told indications are taken again
+//             (resumeIndications)
 //   cachefile the session's instance cache file (default "InstCache.db")
 //   benchvalues "true": item i carries the values of the server's native
 //             benchmark item instead (Id "item-<i in six digits>",
