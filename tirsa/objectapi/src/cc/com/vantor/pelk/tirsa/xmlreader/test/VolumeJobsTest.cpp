@@ -521,6 +521,49 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     EXPECT_TRUE(array->getInstIDMapCopy().empty());
 }
 
+// What a change stores to announce goes on without it: a job's end held
+// by its listener holds back neither its method's caller nor the next
+// job's end, and a stop returns once everything stored is handed on, in
+// the order stored.
+TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHandsThemAllOn)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:handon", files.path());
+    std::atomic<bool> armed{true};
+    std::promise<void> announcing;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    array.listener->onReceive = [&](const api::InstanceRef&) {
+        if (!armed.exchange(false))
+            return;
+        announcing.set_value();
+        released.wait();
+    };
+    std::vector<api::InstanceRef> jobs;
+    std::future<void> made = std::async(std::launch::async, [&] {
+        for (const char* name : {"first", "second"})
+            jobs.push_back(array.read(array.job(
+                "Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", name}})));
+    });
+    ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+    const bool answered = made.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    made.get();
+    EXPECT_TRUE(answered) << "the second job waited for the first end's listener";
+    array->stopBackgroundWork();
+    array.listener->onReceive = nullptr;
+    Strings expected;
+    for (const api::InstanceRef& job : jobs) {
+        const std::string volume = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
+        ASSERT_TRUE(view);
+        expected.insert(expected.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
+                                         "TIRSA_InstCreation " + view->instanceName(),
+                                         "TIRSA_InstModification " + CORV_POOL});
+    }
+    EXPECT_EQ(expected, array.listener->all());
+}
+
 // The cache file's text: every file the session keeps in its folder.
 // Journals first: the session's folder installs a cache file before it
 // shortens its journal, so a read in this order during a fold never sees
@@ -579,6 +622,7 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
                 array.read(first);
                 made = array->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
                 ASSERT_FALSE(made.empty()) << c.name;
+                ASSERT_TRUE(array.announced(EXPECTED_CREATION_INDICATIONS)) << c.name;
                 array.listener->clear();
             }
             pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
@@ -835,6 +879,7 @@ TEST(VolumeJobTest, AJobsEndWritesTheCacheOnceAndAllOfItSurvivesARestart)
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
+        EXPECT_TRUE(before.announced(9));
         EXPECT_EQ(9u, before.listener->all().size());
     }
     xr::Session::uniqueID = 1;
@@ -885,15 +930,17 @@ TEST(VolumeJobTest, AJobsEndAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
             heardUnwritten.push_back(source ? source->instanceName() : std::string("<no source>"));
     };
     EXPECT_TRUE(array->endJob(job));
+    EXPECT_TRUE(array.announced(9));
     array.listener->onReceive = nullptr;
     jobends::noJobTime();
     EXPECT_EQ(9u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
     EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
-    // Outside a job read a change is announced as it is made.
+    // Outside a job read a change is announced once it is stored.
     array.listener->clear();
     const api::InstanceRef volume = array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
     ASSERT_TRUE(volume);
     xr::Session::sendIndication(xr::Session::LifeCycle::Modification, array.ref, volume);
+    EXPECT_TRUE(array.announced(1));
     EXPECT_EQ(Strings{"TIRSA_InstModification " + volume->instanceName()}, array.listener->all());
 }
 
