@@ -132,7 +132,12 @@ struct Outbox::State {
             s.queue.pop_front();
             s.handing = true;
             hold.unlock();
-            handOnGroups(self, next.indications, next.group);
+            try {
+                handOnGroups(self, next.indications, next.group);
+            } catch (const std::exception& e) {
+                // Not marked: what is stored of them goes at the next start.
+                log(blog::Severity_ERROR, __LINE__, std::string("indications not handed on: ") + e.what());
+            }
             const std::size_t count = next.indications.size();
             // The last counts of the indications, and of the session, may be
             // ours: let go outside the lock.
