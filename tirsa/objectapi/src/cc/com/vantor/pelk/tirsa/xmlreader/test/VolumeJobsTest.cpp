@@ -40,6 +40,44 @@ std::string progress(const api::InstanceRef& job)
     return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState");
 }
 
+// The listener's first indication, held in its sender's thread until
+// released.
+class FirstHeld {
+public:
+    explicit FirstHeld(Listener& listener) : listener(listener)
+    {
+        listener.onReceive = [this](const api::InstanceRef&) {
+            if (!this->armed.exchange(false))
+                return;
+            announcing.set_value();
+            released.wait();
+        };
+    }
+    FirstHeld(const FirstHeld&) = delete;
+    FirstHeld& operator=(const FirstHeld&) = delete;
+    ~FirstHeld()
+    {
+        release();
+        listener.onReceive = nullptr;
+    }
+    // Whether it is held within half a minute.
+    bool held() { return heard.wait_for(std::chrono::seconds(30)) == std::future_status::ready; }
+    void release()
+    {
+        if (!freed.exchange(true))
+            releasing.set_value();
+    }
+
+private:
+    Listener& listener;
+    std::atomic<bool> armed{true};
+    std::atomic<bool> freed{false};
+    std::promise<void> announcing;
+    std::future<void> heard = announcing.get_future();
+    std::promise<void> releasing;
+    const std::shared_future<void> released = releasing.get_future().share();
+};
+
 // A creation runs its time: until its end it has made nothing; at its end
 // its volume is made, once, and announced.
 TEST(VolumeJobTest, ACreationMakesItsVolumeAtItsEndAndOnlyThen)
@@ -329,21 +367,15 @@ TEST(VolumeJobTest, NothingWaitsForAnEndsAnnouncements)
     const api::InstanceRef ended = array.job("Corv", "CreateVolume",
                                              {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "before"}});
     ASSERT_EQ("100 [17,2] 7", progress(array.read(ended)));
-    std::atomic<bool> armed{false};
-    std::promise<void> announcing;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    array.listener->onReceive = [&](const api::InstanceRef&) {
-        if (!armed.exchange(false))
-            return;
-        announcing.set_value();
-        released.wait();
-    };
-    armed = true;
+    FirstHeld end(*array.listener);
     std::thread large([&] {
         array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "40"}});
     });
-    announcing.get_future().wait();
+    if (!end.held()) {
+        end.release();
+        large.join();
+        FAIL() << "the end announced nothing";
+    }
     std::future<std::string> other = std::async(std::launch::async, [&] {
         const api::InstanceRef one = array.job("Corv", "CreateVolume",
                                                {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "meanwhile"}});
@@ -354,13 +386,12 @@ TEST(VolumeJobTest, NothingWaitsForAnEndsAnnouncements)
     });
     const bool created = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    release.set_value();
+    end.release();
     large.join();
     EXPECT_TRUE(created) << "another client's creation waited for the end's announcements";
     EXPECT_TRUE(answered) << "a read of an ended job waited for them";
     EXPECT_EQ("100 [17,2] 7 meanwhile", other.get());
     EXPECT_EQ("100 [17,2] 7", read.get());
-    array.listener->onReceive = nullptr;
 }
 
 // With persistence on, what a job made before a restart is found after it:
@@ -482,24 +513,14 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     };
     {
         Array array({{"corv_vol_create_delay_sec", "1"}});
-        std::atomic<bool> armed{true};
-        std::promise<void> announcing;
-        std::promise<void> release;
-        const std::shared_future<void> released = release.get_future().share();
-        array.listener->onReceive = [&](const api::InstanceRef&) {
-            if (!armed.exchange(false))
-                return;
-            announcing.set_value();
-            released.wait();
-        };
+        FirstHeld end(*array.listener);
         array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
-        ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+        ASSERT_TRUE(end.held());
         std::future<void> stopped = std::async(std::launch::async, [&] { array->stopBackgroundWork(); });
         EXPECT_TRUE(stillWaits(stopped)) << "the stop returned while the job's end was announced";
-        release.set_value();
+        end.release();
         stopped.get();
         EXPECT_EQ(EXPECTED_CREATION_INDICATIONS, array.listener->all().size());
-        array.listener->onReceive = nullptr;
     }
     Array array;
     std::promise<void> entered;
@@ -529,29 +550,23 @@ TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHan
 {
     bexltest::TempDir files;
     Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:handon", files.path());
-    std::atomic<bool> armed{true};
-    std::promise<void> announcing;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    array.listener->onReceive = [&](const api::InstanceRef&) {
-        if (!armed.exchange(false))
-            return;
-        announcing.set_value();
-        released.wait();
-    };
+    FirstHeld end(*array.listener);
     std::vector<api::InstanceRef> jobs;
     std::future<void> made = std::async(std::launch::async, [&] {
         for (const char* name : {"first", "second"})
             jobs.push_back(array.read(array.job(
                 "Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", name}})));
     });
-    ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+    if (!end.held()) {
+        end.release();
+        made.wait();
+        FAIL() << "the first end announced nothing";
+    }
     const bool answered = made.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    release.set_value();
+    end.release();
     made.get();
     EXPECT_TRUE(answered) << "the second job waited for the first end's listener";
     array->stopBackgroundWork();
-    array.listener->onReceive = nullptr;
     Strings expected;
     for (const api::InstanceRef& job : jobs) {
         const std::string volume = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
