@@ -512,7 +512,7 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
         return done.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
     };
     {
-        Array array({{"corv_vol_create_delay_sec", "1"}});
+        Array array(Settings{{"corv_vol_create_delay_sec", "1"}});
         FirstHeld end(*array.listener);
         array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
         ASSERT_TRUE(end.held());
