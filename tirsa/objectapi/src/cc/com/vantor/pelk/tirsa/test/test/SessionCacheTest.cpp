@@ -26,6 +26,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 #include "support/CacheFilesWait.h"
 #include "support/ExpectFailure.h"
 #include "support/FailingCloseFile.h"
@@ -560,6 +561,31 @@ TEST(CacheWriteFailure, ARecordSyncedIsWrittenThoughItsCloseFails)
 
 // In a cache of 10,000 records, a flush writes what changed: the cache file
 // stays as it is and the journal grows by far less than the file's size.
+// A record's checksum is CRC-32 (IEEE 802.3) of its bytes however they
+// are split into pieces: the files a reader takes were summed so.
+TEST(CacheJournal, AChecksumIsTheStandardOneWhateverThePieces)
+{
+    namespace journal = com::vantor::pelk::tirsa::api::base::journal;
+    const auto bitwise = [](const std::string& bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (const unsigned char c : bytes) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(0xCBF43926u, journal::checksum("123456789", 9));
+    std::mt19937 random(142);
+    std::string bytes;
+    for (std::size_t size = 0; size <= 40; ++size, bytes += static_cast<char>(random())) {
+        const uint32_t whole = bitwise(bytes);
+        for (std::size_t cut = 0; cut <= size; ++cut)
+            ASSERT_EQ(whole, journal::checksum(bytes.data() + cut, size - cut, journal::checksum(bytes.data(), cut)))
+                << size << " cut at " << cut;
+    }
+}
+
 TEST(CacheJournal, AFlushWritesWhatChangedOnly)
 {
     const uint32_t RECORDS = 10000;

@@ -1,10 +1,14 @@
 #include "Outbox.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -57,12 +61,24 @@ api::InstanceRef raisedAgain(const api::InstanceRef& stored)
 
 }  // namespace
 
-// What the hand-offs share with the outbox: they may end on another
-// thread, after the session has gone.
+// What the hand-offs and the outbox's thread share with the outbox: they
+// may end on another thread, after the session has gone.
 struct Outbox::State {
+    // A change's indications, stored from its first group on.
+    struct Queued {
+        api::Value::InstanceVector indications;
+        uint64_t group;
+    };
+
     std::mutex lock;
     api::base::AnyClassDefSession* store;
     std::set<uint64_t> onTheirWay;
+    std::condition_variable changed;
+    std::deque<Queued> queue;
+    std::size_t queued = 0;
+    bool handing = false;
+    bool closing = false;
+    std::thread worker;
 
     explicit State(api::base::AnyClassDefSession& s) : store(&s) {}
 
@@ -86,6 +102,87 @@ struct Outbox::State {
                 std::to_string(count) + " indications of " + store->getConfigInstanceId() +
                     " were not taken on their way on, and are lost: nothing stored them");
     }
+
+    bool idle() const { return queue.empty() && !handing; }
+    bool onWorker() const { return worker.get_id() == std::this_thread::get_id(); }
+
+    // Under the lock: queued behind what waits, each of its groups on its
+    // way from now on.
+    void enqueue(const std::shared_ptr<State>& self, Queued change)
+    {
+        const std::size_t size = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+        for (std::size_t from = 0; from < change.indications.size(); from += size)
+            onTheirWay.insert(change.group + from / size);
+        queued += change.indications.size();
+        queue.push_back(std::move(change));
+        if (!worker.joinable())
+            worker = std::thread(&State::work, self);
+        changed.notify_all();
+    }
+
+    static void work(std::shared_ptr<State> self)
+    {
+        State& s = *self;
+        std::unique_lock<std::mutex> hold(s.lock);
+        for (;;) {
+            s.changed.wait(hold, [&s] { return s.closing || !s.queue.empty(); });
+            if (s.closing)
+                return;
+            Queued next = std::move(s.queue.front());
+            s.queue.pop_front();
+            s.handing = true;
+            hold.unlock();
+            try {
+                handOnGroups(self, next.indications, next.group);
+            } catch (const std::exception& e) {
+                // Not marked: what is stored of them goes at the next start.
+                log(blog::Severity_ERROR, __LINE__, std::string("indications not handed on: ") + e.what());
+            }
+            const std::size_t count = next.indications.size();
+            // The last counts of the indications, and of the session, may be
+            // ours: let go outside the lock.
+            next.indications.clear();
+            hold.lock();
+            s.queued -= count;
+            s.handing = false;
+            s.changed.notify_all();
+        }
+    }
+
+    static void handOnGroups(const std::shared_ptr<State>& self, const api::Value::InstanceVector& indications,
+                             uint64_t group)
+    {
+        // Each group of them handed on as it is stored, on its own: the first
+        // reach a destination that sends on a thread of its own (a host's
+        // drain) while the rest are matched, and each is marked handed on as
+        // soon as it is.
+        const std::size_t size = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+        for (std::size_t from = 0; from < indications.size(); from += size) {
+            const auto begin = indications.begin() + static_cast<std::ptrdiff_t>(from);
+            const auto end =
+                indications.begin() + static_cast<std::ptrdiff_t>(std::min(indications.size(), from + size));
+            handOnGroup(self, api::Value::InstanceVector(begin, end), group == 0 ? 0 : group + from / size);
+        }
+    }
+
+    static void handOnGroup(const std::shared_ptr<State>& self, const api::Value::InstanceVector& indications,
+                            uint64_t group)
+    {
+        if (group != 0) {
+            std::lock_guard<std::mutex> hold(self->lock);
+            self->onTheirWay.insert(group);
+        }
+        const std::shared_ptr<State> shared = self;
+        const std::size_t count = indications.size();
+        api::ind::HandOffRef handOff(
+            new api::ind::HandOff([shared, group, count](bool taken) { shared->settle(group, count, taken); }));
+        try {
+            api::ind::IndicationQueue::sendAll(indications, handOff);
+        } catch (const std::exception& e) {
+            handOff->refuse();
+            log(blog::Severity_ERROR, __LINE__, std::string("indications not handed on: ") + e.what());
+        }
+    }
 };
 
 Outbox::Outbox(api::base::AnyClassDefSession& store) : state(std::make_shared<State>(store)) {}
@@ -97,40 +194,53 @@ Outbox::~Outbox()
 
 void Outbox::close()
 {
-    std::lock_guard<std::mutex> hold(state->lock);
-    state->store = nullptr;
-}
-
-void Outbox::handOn(const api::Value::InstanceVector& indications, uint64_t group)
-{
-    // Each group of them handed on as it is stored, on its own: the first
-    // reach a destination that sends on a thread of its own (a host's
-    // drain) while the rest are matched, and each is marked handed on as
-    // soon as it is.
-    const std::size_t size = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
-    for (std::size_t from = 0; from < indications.size(); from += size) {
-        const auto begin = indications.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto end = indications.begin() + static_cast<std::ptrdiff_t>(std::min(indications.size(), from + size));
-        handOnGroup(api::Value::InstanceVector(begin, end), group == 0 ? 0 : group + from / size);
-    }
-}
-
-void Outbox::handOnGroup(const api::Value::InstanceVector& indications, uint64_t group)
-{
-    if (group != 0) {
+    std::thread worker;
+    std::deque<State::Queued> left;
+    {
         std::lock_guard<std::mutex> hold(state->lock);
-        state->onTheirWay.insert(group);
+        state->store = nullptr;
+        state->closing = true;
+        worker.swap(state->worker);
+        left.swap(state->queue);
+        state->queued = 0;
+        state->changed.notify_all();
     }
-    const std::shared_ptr<State> shared = state;
-    const std::size_t count = indications.size();
-    api::ind::HandOffRef handOff(
-        new api::ind::HandOff([shared, group, count](bool taken) { shared->settle(group, count, taken); }));
-    try {
-        api::ind::IndicationQueue::sendAll(indications, handOff);
-    } catch (const std::exception& e) {
-        handOff->refuse();
-        log(blog::Severity_ERROR, __LINE__, std::string("indications not handed on: ") + e.what());
+    left.clear();
+    if (!worker.joinable())
+        return;
+    // The session may go on the outbox's own thread, as it lets go of the
+    // last indications.
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();
+    else
+        worker.join();
+}
+
+void Outbox::handOn(api::Value::InstanceVector indications, uint64_t group)
+{
+    if (indications.empty())
+        return;
+    std::unique_lock<std::mutex> hold(state->lock);
+    if (group == 0 || state->closing || state->onWorker()) {
+        // Nothing keeps them but the caller: handed on before it goes on,
+        // after what came before.
+        if (!state->onWorker())
+            state->changed.wait(hold, [this] { return state->closing || state->idle(); });
+        hold.unlock();
+        State::handOnGroups(state, indications, group);
+        return;
     }
+    // A source that changes faster than its listeners take it is held back.
+    state->changed.wait(hold, [this] { return state->closing || state->queued <= QUEUED_MOST; });
+    state->enqueue(state, State::Queued{std::move(indications), group});
+}
+
+void Outbox::drain()
+{
+    std::unique_lock<std::mutex> hold(state->lock);
+    if (state->onWorker())
+        return;
+    state->changed.wait(hold, [this] { return state->closing || state->idle(); });
 }
 
 void Outbox::handOnKept()
@@ -141,7 +251,7 @@ void Outbox::handOnKept()
         if (state->store == nullptr)
             return;
         for (auto& group : state->store->pendingAnnouncements())
-            if (state->onTheirWay.count(group.first) == 0)
+            if (state->onTheirWay.insert(group.first).second)
                 kept.push_back(std::move(group));
     }
     std::size_t count = 0;
@@ -149,7 +259,13 @@ void Outbox::handOnKept()
         for (api::InstanceRef& indication : group.second)
             indication = raisedAgain(indication);
         count += group.second.size();
-        handOnGroup(group.second, group.first);
+    }
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        if (state->closing)
+            return;
+        for (auto& group : kept)
+            state->enqueue(state, State::Queued{std::move(group.second), group.first});
     }
     if (count != 0)
         log(blog::Severity_INFO, __LINE__,

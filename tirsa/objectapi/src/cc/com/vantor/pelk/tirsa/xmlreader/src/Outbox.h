@@ -3,7 +3,9 @@
 // stored. What a change announces is stored with it as a group
 // (AnyClassDefSession::flushCachedInstances); handOn hands the group's
 // indications on once (IndicationQueue::sendAll), the session's locks
-// free, and marks the group handed on once every destination has: in
+// free, on the outbox's own thread in the order stored, so that the change
+// need not wait for its listeners; and it marks the group handed on once
+// every destination has: in
 // process once the server's intake holds them, out of process once the
 // provider host's request that carries them is answered. A group that a
 // destination refused (indications disabled, a send that failed) stays in
@@ -34,15 +36,22 @@ public:
 
     // The indications of one change, stored as the groups numbered from
     // group (0: not stored; AnyClassDefSession::flushCachedInstances),
-    // handed on in the calling thread, group by group.
-    void handOn(const api::Value::InstanceVector& indications, uint64_t group);
+    // handed on group by group. Stored, they outlive the caller, and go on
+    // the outbox's thread: the caller waits only while the changes before
+    // hold more than QUEUED_MOST indications not handed on. Not stored,
+    // they go in the calling thread once everything before them has.
+    void handOn(api::Value::InstanceVector indications, uint64_t group);
     // What the files hold not handed on, and not on its way now, handed on
-    // in the calling thread, group by group in the order stored.
+    // on the outbox's thread, group by group in the order stored.
     void handOnKept();
+    // Returns once everything given before is handed on (a stop).
+    void drain();
+    // What waits is left in the files, and the thread goes.
     void close();
 
+    static constexpr std::size_t QUEUED_MOST = 8 * 128;
+
 private:
-    void handOnGroup(const api::Value::InstanceVector& indications, uint64_t group);
     struct State;
     std::shared_ptr<State> state;
 };

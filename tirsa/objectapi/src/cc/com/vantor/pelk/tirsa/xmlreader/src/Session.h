@@ -382,11 +382,11 @@ public:
     // and someone may hear it (Outbox.h); the group stored, 0 for none.
     uint64_t writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
                          bool cacheChanged);
-    // A stop: the clock stops, its step running finishes (what it announces
-    // handed on) and its thread is joined.
+    // A stop: the clock stops, its step running finishes and its thread is
+    // joined; then what the changes stored is handed on.
     void stopBackgroundWork() override;
     // Indications are taken again (the server's start, an enable): what
-    // the files hold not handed on goes, on the clock's thread.
+    // the files hold not handed on goes, on the outbox's thread.
     void resumeIndications() override;
     // The cache's own, through the two below; a change notes what takes
     // the record back.

@@ -1,5 +1,5 @@
 // What the session's changes announce: stored with them, handed on once
-// their locks are free, handed on again after a stop that left them
+// their locks are free on the outbox's thread, handed on again after a stop that left them
 // pending (Outbox.h); and the stop of the session's clock.
 #include "Session.h"
 
@@ -36,15 +36,17 @@ void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> 
 {
     if (indications.empty())
         return;
-    const api::Value::InstanceVector batch(indications.begin(), indications.end());
+    api::Value::InstanceVector batch(indications.begin(), indications.end());
     indications.clear();
-    outbox.handOn(batch, group);
+    outbox.handOn(std::move(batch), group);
 }
 
 void Session::stopBackgroundWork()
 {
     StackTrack track("stopBackgroundWork()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     stopJobs();
+    // What the last changes stored goes on before the server stops taking it.
+    outbox.drain();
 }
 
 void Session::resumeIndications()

@@ -40,6 +40,44 @@ std::string progress(const api::InstanceRef& job)
     return text(job, "PercentComplete") + " " + text(job, "OperationalStatus") + " " + text(job, "JobState");
 }
 
+// The listener's first indication, held in its sender's thread until
+// released.
+class FirstHeld {
+public:
+    explicit FirstHeld(Listener& listener) : listener(listener)
+    {
+        listener.onReceive = [this](const api::InstanceRef&) {
+            if (!this->armed.exchange(false))
+                return;
+            announcing.set_value();
+            released.wait();
+        };
+    }
+    FirstHeld(const FirstHeld&) = delete;
+    FirstHeld& operator=(const FirstHeld&) = delete;
+    ~FirstHeld()
+    {
+        release();
+        listener.onReceive = nullptr;
+    }
+    // Whether it is held within half a minute.
+    bool held() { return heard.wait_for(std::chrono::seconds(30)) == std::future_status::ready; }
+    void release()
+    {
+        if (!freed.exchange(true))
+            releasing.set_value();
+    }
+
+private:
+    Listener& listener;
+    std::atomic<bool> armed{true};
+    std::atomic<bool> freed{false};
+    std::promise<void> announcing;
+    std::future<void> heard = announcing.get_future();
+    std::promise<void> releasing;
+    const std::shared_future<void> released = releasing.get_future().share();
+};
+
 // A creation runs its time: until its end it has made nothing; at its end
 // its volume is made, once, and announced.
 TEST(VolumeJobTest, ACreationMakesItsVolumeAtItsEndAndOnlyThen)
@@ -330,21 +368,15 @@ TEST(VolumeJobTest, NothingWaitsForAnEndsAnnouncements)
     const api::InstanceRef ended = array.job("Corv", "CreateVolume",
                                              {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "before"}});
     ASSERT_EQ("100 [17,2] 7", progress(array.read(ended)));
-    std::atomic<bool> armed{false};
-    std::promise<void> announcing;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    array.listener->onReceive = [&](const api::InstanceRef&) {
-        if (!armed.exchange(false))
-            return;
-        announcing.set_value();
-        released.wait();
-    };
-    armed = true;
+    FirstHeld end(*array.listener);
     std::thread large([&] {
         array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"JobStatus", "40"}});
     });
-    announcing.get_future().wait();
+    if (!end.held()) {
+        end.release();
+        large.join();
+        FAIL() << "the end announced nothing";
+    }
     std::future<std::string> other = std::async(std::launch::async, [&] {
         const api::InstanceRef one = array.job("Corv", "CreateVolume",
                                                {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "meanwhile"}});
@@ -355,13 +387,12 @@ TEST(VolumeJobTest, NothingWaitsForAnEndsAnnouncements)
     });
     const bool created = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    release.set_value();
+    end.release();
     large.join();
     EXPECT_TRUE(created) << "another client's creation waited for the end's announcements";
     EXPECT_TRUE(answered) << "a read of an ended job waited for them";
     EXPECT_EQ("100 [17,2] 7 meanwhile", other.get());
     EXPECT_EQ("100 [17,2] 7", read.get());
-    array.listener->onReceive = nullptr;
 }
 
 // With persistence on, what a job made before a restart is found after it:
@@ -484,24 +515,14 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     };
     {
         Array array(Settings{{"corv_vol_create_delay_sec", "1"}});
-        std::atomic<bool> armed{true};
-        std::promise<void> announcing;
-        std::promise<void> release;
-        const std::shared_future<void> released = release.get_future().share();
-        array.listener->onReceive = [&](const api::InstanceRef&) {
-            if (!armed.exchange(false))
-                return;
-            announcing.set_value();
-            released.wait();
-        };
+        FirstHeld end(*array.listener);
         array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
-        ASSERT_EQ(std::future_status::ready, announcing.get_future().wait_for(std::chrono::seconds(30)));
+        ASSERT_TRUE(end.held());
         std::future<void> stopped = std::async(std::launch::async, [&] { array->stopBackgroundWork(); });
         EXPECT_TRUE(stillWaits(stopped)) << "the stop returned while the job's end was announced";
-        release.set_value();
+        end.release();
         stopped.get();
         EXPECT_EQ(EXPECTED_CREATION_INDICATIONS, array.listener->all().size());
-        array.listener->onReceive = nullptr;
     }
     Array array;
     std::promise<void> entered;
@@ -521,6 +542,43 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     changed.get();
     emptied.get();
     EXPECT_TRUE(array->getInstIDMapCopy().empty());
+}
+
+// What a change stores to announce goes on without it: a job's end held
+// by its listener holds back neither its method's caller nor the next
+// job's end, and a stop returns once everything stored is handed on, in
+// the order stored.
+TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHandsThemAllOn)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:handon", files.path());
+    FirstHeld end(*array.listener);
+    std::vector<api::InstanceRef> jobs;
+    std::future<void> made = std::async(std::launch::async, [&] {
+        for (const char* name : {"first", "second"})
+            jobs.push_back(array.read(array.job(
+                "Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", name}})));
+    });
+    if (!end.held()) {
+        end.release();
+        made.wait();
+        FAIL() << "the first end announced nothing";
+    }
+    const bool answered = made.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    end.release();
+    made.get();
+    EXPECT_TRUE(answered) << "the second job waited for the first end's listener";
+    array->stopBackgroundWork();
+    Strings expected;
+    for (const api::InstanceRef& job : jobs) {
+        const std::string volume = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
+        ASSERT_TRUE(view);
+        expected.insert(expected.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
+                                         "TIRSA_InstCreation " + view->instanceName(),
+                                         "TIRSA_InstModification " + CORV_POOL});
+    }
+    EXPECT_EQ(expected, array.listener->all());
 }
 
 // The cache file's text: every file the session keeps in its folder.
@@ -582,6 +640,7 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
                 array.read(first);
                 made = array->GetInstanceRefFromJobVolRefMap(first->instanceName() + "dev=1");
                 ASSERT_FALSE(made.empty()) << c.name;
+                ASSERT_TRUE(array.announced(EXPECTED_CREATION_INDICATIONS)) << c.name;
                 array.listener->clear();
             }
             pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
@@ -843,6 +902,7 @@ TEST(VolumeJobTest, AJobsEndWritesTheCacheOnceAndAllOfItSurvivesARestart)
         for (int i = 1; i <= 3; ++i)
             volumes.push_back(before->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
         EXPECT_EQ(3u, std::set<std::string>(volumes.begin(), volumes.end()).size());
+        EXPECT_TRUE(before.announced(9));
         EXPECT_EQ(9u, before.listener->all().size());
     }
     xr::Session::uniqueID = 1;
@@ -894,15 +954,17 @@ TEST(VolumeJobTest, AJobsEndAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
             heardUnwritten.push_back(source ? source->instanceName() : std::string("<no source>"));
     };
     EXPECT_TRUE(array->endJob(job));
+    EXPECT_TRUE(array.announced(9));
     array.listener->onReceive = nullptr;
     jobends::noJobTime();
     EXPECT_EQ(9u, array.listener->all().size()) << ::testing::PrintToString(array.listener->all());
     EXPECT_EQ(std::vector<std::string>{}, heardUnwritten);
-    // Outside a job read a change is announced as it is made.
+    // Outside a job read a change is announced once it is stored.
     array.listener->clear();
     const api::InstanceRef volume = array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
     ASSERT_TRUE(volume);
     xr::Session::sendIndication(load, xr::Session::LifeCycle::Modification, array.ref, volume);
+    EXPECT_TRUE(array.announced(1));
     EXPECT_EQ(Strings{"TIRSA_InstModification " + volume->instanceName()}, array.listener->all());
 }
 

@@ -129,6 +129,7 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", volumeId);
         });
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
+        ASSERT_TRUE(array.announced(6));
         const Strings announced = array.listener->all();
         ASSERT_EQ(6u, announced.size());
         EXPECT_EQ("TIRSA_InstCreation " + volumeId, announced[0]);
