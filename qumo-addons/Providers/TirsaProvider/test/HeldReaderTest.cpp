@@ -168,7 +168,7 @@ TEST(HeldReader, AnAnswerHeldWhileAChangeCompletesIsWhollyTheStateBefore)
         ++n;
         {
             xr::CallStores change(session);
-            ASSERT_TRUE(session.takeSpace(ref, pool, VOLUME, (2048 + n * 1024) * 512, std::string(), false));
+            ASSERT_TRUE(session.takeSpace(change, ref, pool, VOLUME, (2048 + n * 1024) * 512, std::string(), false));
             pool->setProperty("ElementName", api::Value("the pool after change " + std::to_string(n), T::TYPE_STRING));
             volume->setProperty("ElementName",
                                 api::Value("the volume after change " + std::to_string(n), T::TYPE_STRING));

@@ -239,7 +239,8 @@ public:
     // What puts the cache's record of the instance's name back as it is now
     // (the instance it holds with its flags, or no record) when called,
     // for a caller that takes back a change of its own; the files are
-    // written by the next write as for any change.
+    // written by the next write as for any change. A record kept on disk
+    // goes back to where the files hold it when called, a fold since too.
     std::function<void()> recordRestorer(const api::InstanceRef& instance) const;
     // Whether another thread may be waiting for the calling one: it holds
     // the state lock of a session, or it collects instances for another
@@ -349,7 +350,8 @@ private:
     void fold(StateLock& lock, bool throw_error) const;
     // Where the files hold each record they hold now; under the state lock.
     std::vector<StoredLine> storedLines() const;
-    // The stored lines of both caches and of the changes, each in turn.
+    // The stored lines of both caches, of the changes and of the records
+    // put aside for a take-back, each in turn.
     template <class Visit>
     void eachStoredLine(Visit visit) const;
     // Wakes the folder thread, started on first use; false when there is
@@ -418,6 +420,11 @@ private:
     mutable uint64_t cached_classes_at = UINT64_MAX;
     // The records to append to the journal at the next write.
     mutable ChangeMap changes;
+    // Records kept on disk as a take-back puts them back (recordRestorer):
+    // a fold moves their lines with the others. Pruned of those let go
+    // when there are put_aside_prune_at.
+    mutable std::vector<std::weak_ptr<InstCacheRec>> put_aside;
+    mutable std::size_t put_aside_prune_at = 64;
     // The files the records are read from: the cache file as loaded or
     // last written whole, and the journal as last appended to.
     mutable std::shared_ptr<const StoredFile> cache_file;

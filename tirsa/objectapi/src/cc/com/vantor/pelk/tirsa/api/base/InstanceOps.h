@@ -19,14 +19,15 @@
 // property found (findProperty, getProperty) holds the values it was found
 // in for as long as the FoundProperty lives, whatever other finds or
 // changes come meanwhile. Values no reader holds are changed in place.
-// While a thread has ValueDrafts open, its changes of values readers may
-// know (handed to one, written outside a change, or published by one) go
-// to drafts that it alone reads, published together.
+// A change's writes (changeProperty, setProperties with drafts) of values
+// readers may know (handed to one, written outside a change, or published
+// by one) go to the change's drafts (ValueDrafts), published together.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 #define COM_VANTOR_PELK_TIRSA_API_BASE_INSTANCEOPS_H
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,37 +82,71 @@ private:
     mutable bool ended;
 };
 
-// While one is open on a thread (the outermost of those nested there
-// stands for them all), the thread's changes of instances whose values
-// another thread may read go to drafts that it alone reads, so that no
-// reader meets an instance half changed; publish makes each draft its
-// instance's values in one step, and the drafts of one ended without
-// publish are dropped. An inner one is a part of the outermost's: while it
-// is open every change of values is drafted, and each draft keeps what it
-// was when the part first touched it (copy on write keeps that whole), so
-// that its drop puts back what the part changed and nothing else. Not
-// shared between threads.
+// The drafts of one change of instance values, made by the change's owner
+// and handed by pointer to each write of it (changeProperty,
+// setProperties): the write of values another thread may read (handed to
+// one, written outside a change, or published by one) goes to a draft the
+// readers of other threads never see, so that no reader meets an instance
+// half changed; publish makes each draft its instance's values in one
+// step, and the drafts of one ended without publish are dropped. Values no
+// reader can know yet (an instance the change is making) are changed in
+// place. A part (made from the change's drafts) is a part of theirs: while
+// it is open every write of values is drafted, and each draft keeps what
+// it was when the part first touched it (copy on write keeps that whole),
+// so that its drop puts back what the part changed and nothing else; the
+// part is written through while it is open, the drafts it was made from
+// are not. Which writes are drafted follows the drafts passed, never the
+// thread that writes. What a thread reads follows its Reading: while one
+// lives, its reads of an instance the drafts change see the draft (the
+// change reads its own writes); with none, the values published. Safe
+// across threads: a change handed to another thread drafts that thread's
+// writes too, under the drafts' own lock; publish and drop come after
+// every write has ended.
 class ValueDrafts {
+private:
+    struct Set;
+
 public:
+    // A change's drafts.
     ValueDrafts();
+    // A part of outer's.
+    explicit ValueDrafts(ValueDrafts& outer);
     ValueDrafts(const ValueDrafts&) = delete;
     ValueDrafts& operator=(const ValueDrafts&) = delete;
+    // Those of a change not published are dropped.
     ~ValueDrafts();
 
-    // The outermost: every draft becomes its instance's values; an inner
-    // one: nothing, the outermost does it.
+    // The change's: every draft becomes its instance's values; a part's:
+    // nothing, the change does it.
     void publish();
-    // The outermost: every draft is dropped; the instances keep the values
-    // they had. An inner one: every instance the part changed is back as
-    // it was when the part began.
+    // The change's: every draft is dropped; the instances keep the values
+    // they had. A part's: every instance the part changed is back as it was
+    // when the part began.
     void drop();
 
+    // While one lives, the calling thread's reads see these drafts (the
+    // latest made first); made and ended on that thread.
+    class Reading {
+    public:
+        explicit Reading(const ValueDrafts& drafts);
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        ~Reading();
+
+    private:
+        friend class InstanceOps;
+        std::shared_ptr<Set> set;
+        mutable const Reading* below;
+    };
+
 private:
+    friend class InstanceOps;
     void end(bool publish);
 
+    // Shared by the change and its parts, and read by the Readings.
+    std::shared_ptr<Set> set;
     bool outermost;
-    // An inner one's: where its part of the drafts' log begins; whether it
-    // ended.
+    // A part's: where its part of the drafts' log begins; whether it ended.
     std::size_t mark = 0;
     bool ended = false;
 };
@@ -137,6 +172,10 @@ public:
     // All checks before any change; a null value on a sparse instance
     // populates it first.
     void setProperties(const api::PropertySet& properties) override;
+    // The provider's own write of one property (as privilegedSetProperty),
+    // a write of the change whose drafts are given (ValueDrafts); with
+    // none, the values change at once.
+    void changeProperty(ValueDrafts* drafts, const std::string& name, const api::Value& value);
     // Computed once from the keys and kept.
     std::string instanceName() const override;
 
@@ -179,6 +218,10 @@ protected:
     // for each element.
     virtual void interceptSetProperties(std::vector<api::Property>& properties);
 
+    // setProperties as a write of the change whose drafts are given (none:
+    // at once), with intercept in place of interceptSetProperties.
+    void setProperties(ValueDrafts* drafts, const api::PropertySet& properties,
+                       const std::function<void(std::vector<api::Property>&)>& intercept);
     // Writes the class's keys from the set: value checks, no write checks;
     // the instance stays sparse.
     void setKeyProperties(const api::PropertySet& keys);
@@ -192,17 +235,20 @@ private:
     void checkPropertyWriteable(const api::PropertyDef** slot, const std::string& name) const;
     bool checkPropertyValue(const api::PropertyDef** slot, const std::string& name,
                             const api::Value& value) const;
-    void localSetProperty(const api::PropertyDef** slot, const std::string& name,
+    void localSetProperty(ValueDrafts* drafts, const api::PropertyDef** slot, const std::string& name,
                           const api::Value& value, bool update_sparse);
     std::string calculateInstanceName() const;
     std::string keptName() const;  // the name made so far, empty if none
     void setSparse(bool sparse);
-    // The values as this thread sees them: its draft, else those published
-    // (handed out: changed in place no more).
+    // The values as this thread reads them: the draft of a change it reads
+    // (ValueDrafts::Reading), else those published (handed out: changed in
+    // place no more).
     std::shared_ptr<const InstanceValues> visible() const;
-    // Whether the values this thread sees are sparse, holding nothing.
+    // The draft of a change the thread reads; null for none.
+    std::shared_ptr<const InstanceValues> readDraft() const;
+    // Whether the values this thread reads are sparse, holding nothing.
     bool sparseNow() const;
-    // Whether this thread holds a draft of the values.
+    // Whether this thread reads a draft of the values.
     bool drafted() const;
     // Fills a sparse instance once; readers that meet it sparse wait here.
     void populate() const;

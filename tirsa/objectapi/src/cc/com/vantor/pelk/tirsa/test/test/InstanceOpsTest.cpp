@@ -732,9 +732,9 @@ TEST_F(InstanceOpsTest, ANewVersionComesWithItsContent)
 
 // Values are copied on write: a walk of the properties begun before a
 // change, on another thread, reads the whole instance as it was; a draft
-// is its thread's alone until published, when both of its changes arrive
-// at once, beside a change another thread published meanwhile; dropped,
-// none arrives.
+// is read by its change alone until published, when both of its changes
+// arrive at once, beside a change another thread published meanwhile;
+// dropped, none arrives.
 TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhile)
 {
     item->assurePopulated();
@@ -761,12 +761,14 @@ TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhi
         std::string during, meanwhile;
         {
             base::ValueDrafts drafts;
-            set("drafted", 9);
+            const base::ValueDrafts::Reading reads(drafts);
+            item->changeProperty(&drafts, "Label", Value("drafted", Type::TYPE_STRING));
+            item->changeProperty(&drafts, "Size", Value(Value::uint64(9), Type::TYPE_UINT64));
             onOtherThread([&] {
                 during = both(*item);
                 item->privileged("Owner", Value(published ? "first" : "second", Type::TYPE_STRING));
             });
-            EXPECT_EQ("drafted 9", both(*item)) << "the thread's own draft";
+            EXPECT_EQ("drafted 9", both(*item)) << "the change's own draft, read where it reads it";
             EXPECT_EQ(0u, item->contentVersion()) << "nothing is kept of a draft";
             if (published)
                 drafts.publish();
@@ -788,30 +790,31 @@ TEST_F(InstanceOpsTest, AFailedPartOfTheDraftsPutsBackItsOwnChangesAlone)
     item->assurePopulated();
     const auto both = [](const api::Instance& i) { return valueOf(i, "Label") + " " + valueOf(i, "Size"); };
     const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
-    const auto set = [&](Item& on, const char* label, uint64_t size) {
-        on.privileged("Label", Value(label, Type::TYPE_STRING));
-        on.privileged("Size", Value(Value::uint64(size), Type::TYPE_UINT64));
+    const auto set = [&](base::ValueDrafts& drafts, Item& on, const char* label, uint64_t size) {
+        on.changeProperty(&drafts, "Label", Value(label, Type::TYPE_STRING));
+        on.changeProperty(&drafts, "Size", Value(Value::uint64(size), Type::TYPE_UINT64));
     };
     onOtherThread([&] { EXPECT_EQ("populated 7", both(*item)); });
     std::string seen;
     {
         base::ValueDrafts change;
-        set(*item, "before", 1);
+        const base::ValueDrafts::Reading reads(change);
+        set(change, *item, "before", 1);
         com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
         made->keys(5, "made");
-        set(*made, "made", 5);
+        set(change, *made, "made", 5);
         {
-            base::ValueDrafts part;
-            set(*item, "part", 2);
-            set(*made, "part", 6);
-            item->privileged("Owner", Value("part", Type::TYPE_STRING));
+            base::ValueDrafts part(change);
+            set(part, *item, "part", 2);
+            set(part, *made, "part", 6);
+            item->changeProperty(&part, "Owner", Value("part", Type::TYPE_STRING));
             part.drop();
         }
         EXPECT_EQ("before 1 <none>", both(*item) + " " + valueOf(*item, "Owner"));
         EXPECT_EQ("made 5", both(*made));
         {
-            base::ValueDrafts part;
-            set(*item, "kept", 3);
+            base::ValueDrafts part(change);
+            set(part, *item, "kept", 3);
         }
         EXPECT_EQ("kept 3", both(*item));
         onOtherThread([&] { seen = both(*item); });
@@ -820,6 +823,36 @@ TEST_F(InstanceOpsTest, AFailedPartOfTheDraftsPutsBackItsOwnChangesAlone)
     EXPECT_EQ("populated 7", seen) << "nothing of the change before it is published";
     onOtherThread([&] { seen = both(*item); });
     EXPECT_EQ("kept 3", seen);
+}
+
+// Which writes a change drafts follows the drafts handed to the write, not
+// the thread that makes it: a change's write made on another thread is
+// its draft too, read by no one until published and gone when dropped;
+// a write on the change's own thread that is handed none is no part of
+// it and stays.
+TEST_F(InstanceOpsTest, AChangeHandedToAnotherThreadDraftsItsWritesThereAndNoOthers)
+{
+    item->assurePopulated();
+    const auto both = [](const api::Instance& i) { return valueOf(i, "Label") + " " + valueOf(i, "Owner"); };
+    const auto onOtherThread = [](const std::function<void()>& run) { std::thread(run).join(); };
+    onOtherThread([&] { EXPECT_EQ("populated <none>", both(*item)); });
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published ? "published" : "dropped");
+        std::string during;
+        {
+            base::ValueDrafts change;
+            onOtherThread([&] { item->changeProperty(&change, "Label", Value("handed", Type::TYPE_STRING)); });
+            item->privileged("Owner", Value(published ? "first" : "second", Type::TYPE_STRING));
+            onOtherThread([&] { during = both(*item); });
+            if (published)
+                change.publish();
+        }
+        EXPECT_EQ(published ? "populated first" : "populated second", during);
+        std::string after;
+        onOtherThread([&] { after = both(*item); });
+        EXPECT_EQ(published ? "handed first" : "populated second", after);
+        item->privileged("Label", Value("populated", Type::TYPE_STRING));
+    }
 }
 
 // A property found holds the state it was found in, with the instance a

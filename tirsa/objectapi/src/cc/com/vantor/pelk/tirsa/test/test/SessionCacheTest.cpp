@@ -1106,6 +1106,8 @@ TEST(CacheOnDisk, ARecordKeptOnDiskHoldsNoInstanceOnceWritten)
         EXPECT_EQ(2u, bias()) << "held until written";
         EXPECT_EQ(made.get(), base.searchCache(cold, nullptr).get());
         s->flushCachedInstances();
+        // The first write outgrows the empty file: folded, by the folder.
+        ASSERT_TRUE(foldedTo(path, 2));
         EXPECT_EQ(1u, bias()) << "the hot record's instance alone";
         const api::InstanceRef first = base.searchCache(cold, nullptr);
         const api::InstanceRef second = base.searchCache(cold, nullptr);
@@ -1141,6 +1143,40 @@ TEST(CacheOnDisk, ARecordKeptOnDiskHoldsNoInstanceOnceWritten)
     }
     FileSession back("k2", path);
     EXPECT_EQ(std::vector<std::string>{cold}, cachedNamesOf(back.ref(), "TST_BigDisk"));
+    EXPECT_EQ("cold", labelOf(dynamic_cast<api::base::AnyClassDefSession&>(*back.ref()).searchCache(cold, nullptr)));
+}
+
+// A record put aside for a take-back is put back where the files hold it
+// then: a fold since has moved it out of the journal, which it emptied.
+TEST(CacheOnDisk, ARecordPutBackAfterAFoldIsReadWhereTheFoldMovedIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::string cold;
+    {
+        FileSession s("m1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        // A file large enough that a small write stays in the journal.
+        s->cacheInstance(newDisk(s.ref(), 1, std::string(4000, 'h')), true, 1);
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, 1));
+        api::InstanceRef made = newBigDisk(s.ref(), 2, "cold");
+        cold = made->instanceName();
+        base.cacheOnDisk(made, 1);
+        s->flushCachedInstances();
+        ASSERT_NE(0u, sizeOf(journalOf(path)));
+
+        const std::function<void()> restore = base.recordRestorer(made);
+        s->cacheInstance(newDisk(s.ref(), 3, std::string(10000, 'b')), true, 1);
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, 3));
+        base.cacheOnDisk(newBigDisk(s.ref(), 2, "changed"), 1);
+        restore();
+        EXPECT_EQ("cold", labelOf(base.searchCache(cold, nullptr)));
+        s->flushCachedInstances();
+        EXPECT_EQ(0u, sizeOf(journalOf(path))) << "nothing to write";
+    }
+    FileSession back("m2", path);
     EXPECT_EQ("cold", labelOf(dynamic_cast<api::base::AnyClassDefSession&>(*back.ref()).searchCache(cold, nullptr)));
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "Kept.h"
 #include "Session.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationBase.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
+#include "com/vantor/pelk/bexl/sys/System.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
 
@@ -15,15 +17,18 @@ namespace {
 
 namespace blog = com::vantor::pelk::bexl::log;
 
-thread_local CallStores* openCall = nullptr;
-
 void logError(unsigned line, const std::string& text)
 {
     xmlreaderLog(blog::Severity_ERROR, __FILE__, line, text);
 }
 
+[[noreturn]] void refuse(const std::string& why)
+{
+    throw api::LogicException(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0, why);
+}
+
 // Drops the notes made from the mark on: taken back, they are noted anew
-// by their next change.
+// by their next write.
 template <class Map>
 void forgetFrom(Map& noted, std::size_t mark)
 {
@@ -35,51 +40,160 @@ void forgetFrom(Map& noted, std::size_t mark)
     }
 }
 
-}  // namespace
-
-ChangeLock::ChangeLock(const Session& session) : lock(session.changeMutex, std::try_to_lock)
+// Whether a change may open now on the calling thread: none is open, and
+// no other thread reads (a read of its own would wait for it).
+bool changeMayOpen(const std::map<std::thread::id, unsigned>& reads, bool open)
 {
-    if (lock.owns_lock())
-        return;
-    if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
-        xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                     "a change of " + session.getConfigInstanceId() + " waits for the one open");
-    lock.lock();
+    return !open && (reads.empty() || reads.count(std::this_thread::get_id()) != 0);
 }
 
-CallStores::CallStores(Session& session)
-    : session(session), outer(openCall), outermost(openFor(session)), exceptionsAtOpen(std::uncaught_exceptions())
+}  // namespace
+
+ChangeLock::ChangeLock(Session& session) : session(session)
 {
-    if (outermost == nullptr) {
-        change.reset(new ChangeLock(session));
-        drafts.reset(new api::base::ValueDrafts);
-    } else {
-        undoMark = outermost->undos.size();
-        announcementMark = outermost->announcements.size();
-        afterMark = outermost->after.size();
-        outermost->partMarks.push_back(undoMark);
-        // Its part of the drafts, which keep what they were as it began.
-        drafts.reset(new api::base::ValueDrafts);
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
+    if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
+        return;
+    const auto free = [&session] { return changeMayOpen(session.readsIn, session.changeOpen); };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a change of " + session.getConfigInstanceId()
+                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
+        ++session.changesWaiting;
+        session.changeGateFree.wait(gate, free);
+        --session.changesWaiting;
     }
-    openCall = this;
+    take();
+}
+
+ChangeLock::ChangeLock(Session& session, std::try_to_lock_t) : session(session)
+{
+    const std::lock_guard<std::mutex> gate(session.changeGateLock);
+    if (changeMayOpen(session.readsIn, session.changeOpen))
+        take();
+}
+
+void ChangeLock::take()
+{
+    session.changeOpen = true;
+    session.changeOpener = std::this_thread::get_id();
+    holds = true;
+}
+
+void ChangeLock::release()
+{
+    if (!holds)
+        return;
+    holds = false;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        session.changeOpen = false;
+        session.changeOpener = std::thread::id();
+    }
+    // Reads and changes wait alike.
+    session.changeGateFree.notify_all();
+}
+
+ReadLock::ReadLock(const Session& owner) : session(const_cast<Session&>(owner))
+{
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
+    const std::thread::id self = std::this_thread::get_id();
+    if (session.changeOpen && session.changeOpener == self)
+        return;
+    holds = true;
+    const auto in = session.readsIn.find(self);
+    if (in != session.readsIn.end()) {
+        ++in->second;
+        return;
+    }
+    // A change waiting to open goes first, so that reads one after the
+    // other never keep it out.
+    const auto free = [this] { return !session.changeOpen && session.changesWaiting == 0; };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a read of " + session.getConfigInstanceId() + " waits for the change open");
+        session.changeGateFree.wait(gate, free);
+    }
+    session.readsIn.emplace(self, 1);
+}
+
+ReadLock::~ReadLock()
+{
+    if (!holds)
+        return;
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        const auto in = session.readsIn.find(std::this_thread::get_id());
+        if (in != session.readsIn.end() && --in->second == 0) {
+            session.readsIn.erase(in);
+            last = session.changesWaiting != 0;
+        }
+    }
+    if (last)
+        session.changeGateFree.notify_all();
+}
+
+CallStores::CallStores(Session& session, Open)
+    : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions())
+{
+    values.reset(new api::base::ValueDrafts);
+    openerReads.reset(new api::base::ValueDrafts::Reading(*values));
+}
+
+CallStores::CallStores(Session& session) : CallStores(session, Open())
+{
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
+            refuse("A change of " + session.getConfigInstanceId()
+                   + " is opened within the one this thread has open: it takes a part of that one.");
+    }
+    holding.reset(new ChangeLock(session));
+}
+
+std::unique_ptr<CallStores> CallStores::openIfFree(Session& session)
+{
+    std::unique_ptr<ChangeLock> free(new ChangeLock(session, std::try_to_lock));
+    if (!free->held())
+        return nullptr;
+    std::unique_ptr<CallStores> made(new CallStores(session, Open()));
+    made->holding = std::move(free);
+    return made;
+}
+
+CallStores::CallStores(CallStores& outer)
+    : session(outer.session), root(outer.root), outer(&outer), exceptionsAtOpen(std::uncaught_exceptions())
+{
+    outer.enter(session);
+    {
+        const std::lock_guard<std::mutex> hold(root.lock);
+        undoMark = root.undos.size();
+        announcementMark = root.announcements.size();
+        afterMark = root.after.size();
+    }
+    // Its part of the drafts, which keep what they were as it began.
+    values.reset(new api::base::ValueDrafts(*outer.values));
+    outer.openPart = this;
 }
 
 CallStores::~CallStores()
 {
     const bool thrown = std::uncaught_exceptions() > exceptionsAtOpen;
-    if (outermost != nullptr) {
+    if (outer != nullptr) {
         // A part its code left half made is not kept, whatever the rest of
         // the change does.
-        if (thrown && !outermost->done) {
-            drafts->drop();
-            outermost->takeBack(undoMark);
-            outermost->forgetAnnounced(announcementMark, afterMark);
-        }
-        if (!outermost->partMarks.empty())
-            outermost->partMarks.pop_back();
-    } else if (!done) {
+        if (thrown)
+            dropPart();
+        values.reset();
+        outer->openPart = nullptr;
+        return;
+    }
+    if (!done) {
         if (thrown) {
-            drafts->drop();
+            values->drop();
             takeBack(0);
             done = true;
         } else {
@@ -90,44 +204,90 @@ CallStores::~CallStores()
             }
         }
     }
-    // Opened and closed in order on one thread: this is the innermost.
-    openCall = outer;
+    openerReads.reset();
+    values.reset();
+    release();
 }
 
-CallStores* CallStores::openFor(const Session& session)
+void CallStores::release()
 {
-    CallStores* found = nullptr;
-    for (CallStores* call = openCall; call != nullptr; call = call->outer)
-        if (&call->session == &session && !call->done)
-            found = call;
-    return found;
+    holding.reset();
 }
 
-void CallStores::onFailure(const Session& session, std::function<void()> undo)
+void CallStores::enter(const Session& owner)
 {
-    CallStores* call = openFor(session);
-    if (call != nullptr && !call->undoing)
-        call->undos.push_back(std::move(undo));
+    if (&owner != &session)
+        refuse("A change of " + session.getConfigInstanceId() + " is given a write of "
+               + owner.getConfigInstanceId() + ".");
+    if (root.done)
+        refuse("A change of " + session.getConfigInstanceId() + " is given a write after its end.");
+    if (openPart != nullptr)
+        refuse("A change of " + session.getConfigInstanceId()
+               + " is given a write while a part of it is open: the part takes it.");
+}
+
+bool CallStores::noting() const
+{
+    const std::lock_guard<std::mutex> hold(root.lock);
+    return !root.undoing;
+}
+
+void CallStores::note(std::function<void()> undo)
+{
+    const std::lock_guard<std::mutex> hold(root.lock);
+    if (!root.undoing)
+        root.undos.push_back(std::move(undo));
+}
+
+void CallStores::deferFlush()
+{
+    const std::lock_guard<std::mutex> hold(root.lock);
+    root.flush = true;
 }
 
 void CallStores::deferList(const std::string& key)
 {
-    if (std::find(lists.begin(), lists.end(), key) == lists.end())
-        lists.push_back(key);
+    const std::lock_guard<std::mutex> hold(root.lock);
+    if (std::find(root.lists.begin(), root.lists.end(), key) == root.lists.end())
+        root.lists.push_back(key);
 }
 
 void CallStores::announce(Indication indication)
 {
-    announcements.push_back(std::move(indication));
+    const std::lock_guard<std::mutex> hold(root.lock);
+    root.announcements.push_back(std::move(indication));
 }
 
 void CallStores::afterwards(std::function<void()> then)
 {
-    after.push_back(std::move(then));
+    const std::lock_guard<std::mutex> hold(root.lock);
+    root.after.push_back(std::move(then));
+}
+
+void CallStores::waitAfterwards(int64_t milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    const std::lock_guard<std::mutex> hold(root.lock);
+    root.waitMilliseconds += milliseconds;
+}
+
+void CallStores::waitOut()
+{
+    if (outer != nullptr || !done)
+        return;
+    int64_t milliseconds = 0;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        std::swap(milliseconds, waitMilliseconds);
+    }
+    if (milliseconds > 0)
+        bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
 }
 
 void CallStores::forgetAnnounced(std::size_t announced, std::size_t then)
 {
+    const std::lock_guard<std::mutex> hold(lock);
     if (announcements.size() > announced)
         announcements.resize(announced);
     if (after.size() > then)
@@ -136,90 +296,94 @@ void CallStores::forgetAnnounced(std::size_t announced, std::size_t then)
 
 bool CallStores::noted(const void* container, const std::string& entry)
 {
-    const std::size_t part = partMarks.empty() ? 0 : partMarks.back();
-    const auto made = notedEntries.emplace(std::make_pair(container, entry), undos.size());
+    const std::lock_guard<std::mutex> hold(root.lock);
+    const auto made = root.notedEntries.emplace(std::make_pair(container, entry), root.undos.size());
     if (made.second)
         return false;
-    if (made.first->second >= part)
+    if (made.first->second >= undoMark)
         return true;
-    made.first->second = undos.size();
+    made.first->second = root.undos.size();
     return false;
 }
-
-namespace kept {
-
-void note(const Session& owner, std::function<void()> undo)
-{
-    CallStores::onFailure(owner, std::move(undo));
-}
-
-bool noting(const Session& owner)
-{
-    const CallStores* call = CallStores::openFor(owner);
-    return call != nullptr && !call->takingBack();
-}
-
-}  // namespace kept
 
 void CallStores::commit()
 {
     end();
 }
 
+void CallStores::dropPart()
+{
+    if (root.done)
+        return;
+    values->drop();
+    root.takeBack(undoMark);
+    root.forgetAnnounced(announcementMark, afterMark);
+}
+
 void CallStores::abandon()
 {
-    if (outermost != nullptr) {
-        if (!outermost->done) {
-            drafts->drop();
-            outermost->takeBack(undoMark);
-            outermost->forgetAnnounced(announcementMark, afterMark);
-        }
+    if (outer != nullptr) {
+        dropPart();
         return;
     }
     if (done)
         return;
-    drafts->drop();
+    values->drop();
     takeBack(0);
     done = true;
     forgetAnnounced(0, 0);
-    change.reset();
+    release();
 }
 
 void CallStores::end()
 {
-    if (done || outermost != nullptr)
+    if (done || outer != nullptr)
         return;
-    // Still open: the mirrors' writes wait for the one below, as any other.
+    // Still open: the mirrors' writes are the change's, as any other.
     std::vector<std::string> mirrored;
-    mirrored.swap(lists);
+    bool flushing = false;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        mirrored.swap(lists);
+        flushing = flush;
+    }
     std::unique_ptr<api::Exception> failure;
+    // What it announces, stored with it as the group numbered.
+    std::vector<Indication> announced;
     uint64_t group = 0;
     try {
         for (const std::string& key : mirrored)
-            session.mirrorStrVecList(key);
-        group = session.writeChange(announcements, flush || !mirrored.empty());
+            session.mirrorStrVecList(*this, key);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            flushing = flushing || flush;
+            announced.swap(announcements);
+        }
+        group = session.writeChange(announced, flushing || !mirrored.empty());
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));
     }
     if (failure) {
-        drafts->drop();
+        values->drop();
         takeBack(0);
         done = true;
         forgetAnnounced(0, 0);
-        change.reset();
+        release();
         throw api::Exception(*failure);
     }
     // Stored: every instance changed takes its new values at once, before
     // anything is announced and before the next change may begin.
-    drafts->publish();
+    values->publish();
     done = true;
-    undos.clear();
-    change.reset();
-    // Handed on once, the lock free, then what waited for them.
-    std::vector<Indication> announced;
-    announced.swap(announcements);
     std::vector<std::function<void()>> then;
-    then.swap(after);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        undos.clear();
+        then.swap(after);
+    }
+    release();
+    // Handed on once, the lock free, as the group stored, then what waited
+    // for them.
     session.announce(std::move(announced), group);
     for (const std::function<void()>& step : then)
         step();
@@ -227,12 +391,23 @@ void CallStores::end()
 
 void CallStores::takeBack(std::size_t mark)
 {
-    if (undoing || mark > undos.size())
-        return;
-    undoing = true;
-    while (undos.size() > mark) {
-        const std::function<void()> undo = std::move(undos.back());
-        undos.pop_back();
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (undoing || mark > undos.size())
+            return;
+        undoing = true;
+    }
+    // Run with the change's lock free: a take-back takes the containers'
+    // locks, under which their writes note.
+    for (;;) {
+        std::function<void()> undo;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (undos.size() <= mark)
+                break;
+            undo = std::move(undos.back());
+            undos.pop_back();
+        }
         try {
             undo();
         } catch (const api::Exception& e) {
@@ -240,6 +415,7 @@ void CallStores::takeBack(std::size_t mark)
             logError(__LINE__, std::string("not taken back: ") + e.what());
         }
     }
+    const std::lock_guard<std::mutex> hold(lock);
     undoing = false;
     forgetFrom(notedEntries, mark);
     if (mark != 0)

@@ -1,31 +1,54 @@
 // com::vantor::pelk::tirsa::xmlreader::CallStores: what one client call (a
 // ModifyInstance, a method) or one job's completion changes in a session,
-// stored whole or not at all. The session takes one change at a time, as
-// a storage array's configuration lock does: the outermost change open on
-// a thread alone holds the session's change lock from its opening to its
-// end, so that nothing waiting to be written belongs to two changes; reads
-// go on alongside. While one is open on a thread, the session's writes of
-// the instance cache and of the lists' mirrors wait for its end, where
-// the lists are mirrored once and the cache written once, as one journal
-// record; the indications of the changes wait too and go out only once
-// that write is done and the lock is free. What the change writes into
-// instances that readers may know goes to drafts of their values
+// stored whole or not at all: a change (Change.h), made by its opener and
+// handed by reference to every write that belongs to it, its parts' too.
+//
+// Who makes one: the code that answers for a whole change (the method
+// dispatcher, a client's write, a job's end, progress and removal, the
+// set-up's end of unfinished jobs) opens it with the session; code that
+// wants a part of its own that a failure takes back alone opens one with
+// the change it is given (CallStores part(change)). Nothing else makes
+// one, and a write takes one (or a load) or does not build.
+//
+// The session takes one change at a time, as a storage array's
+// configuration lock does: a change holds the session's change lock from
+// its opening to its end, so that nothing waiting to be written belongs to
+// two changes. A read of another thread (ReadLock) sees none of it until
+// it is stored, or taken back: it waits for the change to end, and a
+// change waits for the reads in progress. Opening one waits for the change
+// open on another thread to end; opening one on the thread that opened the
+// change open now is refused (LogicException): work within a change takes
+// that change or a part of it.
+//
+// What a write takes: a change. Its writes of the instance cache and of the
+// lists' mirrors wait for its end, where the lists are mirrored once and
+// the cache written once, as one journal record; its indications wait too
+// and go out only once that write is done and the lock is free. Its writes
+// into instances that readers may know go to drafts of their values
 // (ValueDrafts) that readers never see until the write is done, when each
-// instance takes its new values in one step; a failed change drops them,
-// so that each instance keeps the values it started with. Each of the
-// session's own changes in memory (its maps and lists, a pool's charges, a
-// record taken out, a record of the instance cache) notes what takes it
-// back here as it is made, so that no site lists them by hand: when the
-// write fails, or the change's code leaves it by an exception, everything
-// noted is taken back, the latest first, and the failure is raised, so
-// that the call answers no success; a call that tells its caller it failed
-// abandons its change the same way. One opened inside another of the same
-// session ends with the outermost; left by an exception it takes back its
-// own part at once, its drafts' part too. Not shared between threads.
+// instance takes its new values in one step; a failed change drops them, so
+// that each instance keeps the values it started with. Each of the
+// change's writes of the session's memory (its maps and lists, a pool's
+// charges, a record taken out, a record of the instance cache) notes what
+// takes it back here as it is made: when the write fails,
+// or the change's code leaves it by an exception, everything noted is taken
+// back, the latest first, and the failure is raised, so that the call
+// answers no success; a call that tells its caller it failed abandons its
+// change the same way. A part ends with the change it is a part of; left by
+// an exception, or abandoned, it takes back its own part at once, its
+// drafts' part too. While a part is open, the change it was made from
+// takes no write (LogicException): the part does.
+//
+// What is safe across threads: a change may be handed to other threads for
+// work of its own while its opener waits for that work; their writes are
+// noted in it and their values drafted in it, under its own lock. The work
+// is over before the change ends (commit, abandon or its scope's end, which
+// belong to the thread that made it).
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +57,7 @@
 #include <utility>
 #include <vector>
 
+#include "Change.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
@@ -46,56 +70,82 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 class Session;
 
-// The session's change lock on the calling thread, until the end of its
-// scope or release. It is the thread's again inside (a change opened in a
-// change).
+// The session's change lock, until the end of its scope or release: a
+// change's (CallStores), or that of work no change may run beside (the
+// session's instances let go). Waits for a change open on another thread to
+// end, and for the reads of other threads in progress; on the thread whose
+// change holds it, it takes nothing more. Taken within a read of its own
+// thread (a lookup that stores what it made), it waits for no read, which
+// would wait for it.
 class ChangeLock {
 public:
-    explicit ChangeLock(const Session& session);
+    explicit ChangeLock(Session& session);
+    // Taken only when no change is open, on any thread.
+    ChangeLock(Session& session, std::try_to_lock_t);
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
-    ~ChangeLock() = default;
+    ~ChangeLock() { release(); }
 
-    bool held() const { return lock.owns_lock(); }
-    void release()
-    {
-        if (lock.owns_lock())
-            lock.unlock();
-    }
+    bool held() const { return holds; }
+    void release();
 
 private:
-    std::unique_lock<std::recursive_mutex> lock;
+    void take();
+
+    Session& session;
+    bool holds = false;
 };
 
-class CallStores {
+// A read of the session's kept state (its maps, lists and records) by a
+// client's request, until the end of its scope: it reads what the changes
+// stored so far left, never a part of one still open, whether that one is
+// then stored or taken back. It waits for a change open on another thread
+// to end, and for one waiting to open; a change waits for it. On the
+// thread whose change is open it takes nothing, as that change's code
+// reads its own writes, and within a read of its thread nothing more. It
+// is held while the session is read, not while what was read is handed
+// on, so that a slow taker of the answer keeps no change waiting.
+class ReadLock {
 public:
-    // Opens the change on this thread, until commit or the destructor; the
-    // outermost waits for a change open on another thread to end.
+    explicit ReadLock(const Session& session);
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    ~ReadLock();
+
+private:
+    Session& session;
+    bool holds = false;
+};
+
+class CallStores final : public Change {
+public:
+    // Opens a change of the session, until commit or the destructor; waits
+    // for a change open on another thread to end.
     explicit CallStores(Session& session);
-    CallStores(const CallStores&) = delete;
-    CallStores& operator=(const CallStores&) = delete;
+    // A part of outer's change, until its end.
+    explicit CallStores(CallStores& outer);
+    // A change of the session if none is open now, else null: for work
+    // that the change open now may take with it.
+    static std::unique_ptr<CallStores> openIfFree(Session& session);
     // An outermost one not yet committed commits, a failure logged; left
     // by an exception, any one takes its own part back instead.
-    ~CallStores();
+    ~CallStores() override;
 
     // The outermost: what waited is written, and announced once written;
     // a failure takes everything back and is raised as it failed (a
-    // failure the client sees as CIM_ERR_FAILED with its text). An inner
-    // one: nothing, the outermost does it.
+    // failure the client sees as CIM_ERR_FAILED with its text). A part:
+    // nothing, the outermost does it.
     void commit();
     // The change fails without an exception (its caller is told so in
     // words or a code): the outermost takes everything back and writes and
-    // announces nothing; an inner one takes back its own part.
+    // announces nothing; a part takes back its own part.
     void abandon();
 
-    // The change open on this thread for session, the outermost; null when
-    // none is.
-    static CallStores* openFor(const Session& session);
-    // What takes back a change of session's memory just made; nothing
-    // outside a change, or while one is being taken back.
-    static void onFailure(const Session& session, std::function<void()> undo);
-    // Whether what was noted is being taken back now.
-    bool takingBack() const { return undoing; }
+    CallStores* stored() override { return this; }
+    void enter(const Session& owner) override;
+    bool noting() const override;
+    void note(std::function<void()> undo) override;
+    api::base::ValueDrafts* drafts() override { return values.get(); }
 
     // What the change announces: the indications it raised, as made, kept
     // with it and handed on together (Session::announce) once it is kept
@@ -105,47 +155,67 @@ public:
     void announce(Indication indication);
     // Held back until the end: the cache's write, a list's mirror; and
     // what runs after the announcements, the lock free (a job set running).
-    void deferFlush() { flush = true; }
+    void deferFlush();
     void deferList(const std::string& key);
     void afterwards(std::function<void()> then);
-    // Whether what was before the change of the entry named (of a list,
-    // of the cache, an instance's values) is noted already in the part of
-    // the change open now: its first change there notes it, later ones of
-    // the same part need not. An inner change's part is its own: what its
-    // outer noted before it opened is noted again, so that a failure of
-    // the inner takes back all of its own part.
+    // What the caller of the call that opened the change waits once the
+    // change has ended, holding nothing of the session (a configured delay
+    // of the array): the waits of all its parts, summed.
+    void waitAfterwards(int64_t milliseconds);
+    // The outermost, once it has ended: the waits gathered, waited out;
+    // nothing the second time.
+    void waitOut();
+    // Whether what was before the write of the entry named (of the cache,
+    // an instance's values) is noted already in this part of the change:
+    // its first write there notes it, later ones of the same part need
+    // not. A part is its own: what the change noted before it opened is
+    // noted again, so that a failure of the part takes back all of it.
     bool noted(const void* container, const std::string& entry = std::string());
 
 private:
+    struct Open {};
+    CallStores(Session& session, Open);
     void end();
     // Forgets what was to be announced and run from the marks on.
     void forgetAnnounced(std::size_t announced, std::size_t then);
     // Takes back what was noted from the mark on, the latest first.
     void takeBack(std::size_t mark);
+    // The part's own failure: its drafts, its notes, its announcements.
+    void dropPart();
+    // Lets go of the session's change lock, once.
+    void release();
 
     Session& session;
-    CallStores* outer;
-    CallStores* outermost;
-    // The outermost's hold of the session's change lock, and its drafts.
-    std::unique_ptr<ChangeLock> change;
-    std::unique_ptr<api::base::ValueDrafts> drafts;
+    // The outermost change; itself for the outermost.
+    CallStores& root;
+    // A part: the change it was made from, whose open part it is.
+    CallStores* outer = nullptr;
+    CallStores* openPart = nullptr;
+    // The outermost's hold of the session's change lock.
+    std::unique_ptr<ChangeLock> holding;
+    // The drafts of this part (the outermost's are the change's), and the
+    // opener's thread reading them.
+    std::unique_ptr<api::base::ValueDrafts> values;
+    std::unique_ptr<api::base::ValueDrafts::Reading> openerReads;
     bool done = false;
-    bool undoing = false;
-    bool flush = false;
     int exceptionsAtOpen = 0;
-    // An inner one: where its part of the outermost's notes begins.
+    // A part: where its part of the outermost's notes begins.
     std::size_t undoMark = 0;
     std::size_t announcementMark = 0;
     std::size_t afterMark = 0;
+
+    // The outermost's, under its lock: what a failure takes back, whether
+    // it is being taken back, what the end writes, announces and runs.
+    mutable std::mutex lock;
+    bool undoing = false;
+    bool flush = false;
     std::vector<std::function<void()>> undos;
-    // The outermost's: where the part of each inner change open begins,
-    // the innermost last.
-    std::vector<std::size_t> partMarks;
     std::vector<std::string> lists;
     // What was noted, with the length of the notes before it.
     std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
     std::vector<Indication> announcements;
     std::vector<std::function<void()>> after;
+    int64_t waitMilliseconds = 0;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

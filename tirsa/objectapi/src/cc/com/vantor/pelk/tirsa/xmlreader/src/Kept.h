@@ -1,17 +1,21 @@
 // The one kind of container that holds what a simulated array keeps: its
 // maps, lists and record lists, each with the indexes kept beside it. The
-// raw contents are private to it and change only through its writer, so
-// that no change can go unnoted: while a change of the owning session is
-// open on the thread (CallStores), each change of an entry first notes in
-// it what takes the entry back, and the indexes follow the change and its
-// take-back in the same hold of the container's lock. A note costs what
-// its change did: an entry replaced or taken out is noted by the value it
-// had, moved into the note, never copied; a list changed in place (edit)
-// is noted by the steps that take its own steps back (an entry added, one
-// taken out), whatever the list holds besides. Reads hold the lock around
-// the access alone. What is read back from the store (a mirror, an earlier
-// run's records) comes in by load, which is no change and is kept whatever
-// becomes of the change open.
+// raw contents are private to it and change only through its writer, which
+// takes the change the write belongs to (Change.h): a write with none does
+// not build. A change's write first notes in it what takes the entry back,
+// and the indexes follow the write and its take-back in the same hold of
+// the container's lock; a load's is noted by nothing. A note costs what its
+// write did: an entry replaced or taken out is noted by the value it had,
+// moved into the note, never copied; a list changed in place (edit) is
+// noted by the steps that take its own steps back (an entry added, one
+// taken out), whatever the list holds besides. Reads take no change: they
+// hold the lock around the access alone, and see every write made so far,
+// a change's that is still open too; a client's read holds the session's
+// read lock as well (ReadLock, CallStores.h), which keeps out a change of
+// another thread until it is stored or taken back. What is read back from
+// the store (a mirror, an earlier run's records) comes in by load, which
+// keeps an entry that is there already. Any thread may read or write; a change handed to
+// another thread notes that thread's writes too.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_KEPT_H
 
@@ -26,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "Change.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -33,14 +38,6 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 class Session;
 
 namespace kept {
-
-// What the containers ask of the change open on the thread (CallStores.cpp).
-// Notes what takes back a change just about to be made; nothing outside a
-// change of the session, or while one is taken back.
-void note(const Session& owner, std::function<void()> undo);
-// Whether a change of the session is open on the thread and not being
-// taken back: only then is anything noted.
-bool noting(const Session& owner);
 
 // A foundation mutex as a standard lockable.
 class SysLock {
@@ -85,7 +82,7 @@ template <class Value>
 class Undo {
 public:
     explicit Undo(bool noting) : noting(noting) {}
-    // What takes back the step just made; nothing outside a change.
+    // What takes back the step just made; nothing where nothing is noted.
     void operator()(std::function<void(Value&)> step)
     {
         if (noting)
@@ -108,10 +105,10 @@ private:
 
 // A map. The index is told of every entry that goes (drop, with the value
 // it had) and of every entry that comes or changes (put, with the value it
-// has now), always under the lock. Every change notes its own take-back:
-// set and erase the value the entry had, moved into the note; modify a
-// copy of it (for small values); edit the steps that take its own back
-// (for entries costly to copy whole: a list, a record group).
+// has now), always under the lock. Every write of a change notes its own
+// take-back: set and erase the value the entry had, moved into the note;
+// modify a copy of it (for small values); edit the steps that take its own
+// back (for entries costly to copy whole: a list, a record group).
 template <class Key, class Value, class Lockable, class Index = kept::NoIndex<Key, Value>,
           class Compare = std::less<Key>>
 class KeptMap : private kept::Counted {
@@ -139,7 +136,8 @@ public:
         explicit Reader(const KeptMap& kept) : kept(kept) {}
         const KeptMap& kept;
     };
-    // Under the lock: every change noted, the index kept with it.
+    // Under the lock, for one change: each write noted in it, the index
+    // kept with it.
     class Writer : public Reader {
     public:
         // The entry under key holds value from now on.
@@ -149,10 +147,10 @@ public:
             if (at != self().entries.end()) {
                 self().index.drop(key, at->second);
                 std::swap(at->second, value);
-                self().noteWas(key, true, std::move(value));
+                self().noteWas(change, key, true, std::move(value));
             } else {
                 at = self().entries.emplace(key, std::move(value)).first;
-                self().noteWas(key, false, Value());
+                self().noteWas(change, key, false, Value());
             }
             self().index.put(key, at->second);
             self().changed();
@@ -170,35 +168,36 @@ public:
         {
             self().index.drop(at->first, at->second);
             auto node = self().entries.extract(at++);
-            self().noteWas(node.key(), true, std::move(node.mapped()));
+            self().noteWas(change, node.key(), true, std::move(node.mapped()));
             self().changed();
             return at;
         }
         // The entry under key, made from a default value when there is
-        // none, as change leaves it (change takes a Value&); noted by a
-        // copy of what it was.
-        template <class Change>
-        void modify(const Key& key, Change&& change)
+        // none, as edit leaves it (edit takes a Value&); noted by a copy of
+        // what it was.
+        template <class Edit>
+        void modify(const Key& key, Edit&& edit)
         {
             auto at = self().entries.find(key);
             const bool had = at != self().entries.end();
             if (had) {
-                self().noteWas(key, true, Value(at->second));
+                if (change.noting())
+                    self().noteWas(change, key, true, Value(at->second));
                 self().index.drop(key, at->second);
             } else {
-                self().noteWas(key, false, Value());
+                self().noteWas(change, key, false, Value());
                 at = self().entries.emplace(key, Value()).first;
             }
-            change(at->second);
+            edit(at->second);
             self().index.put(key, at->second);
             self().changed();
         }
-        // The same, change taking (Value&, kept::Undo<Value>&) and telling
+        // The same, edit taking (Value&, kept::Undo<Value>&) and telling
         // the undo what takes back each step it makes, so that the note
         // holds what changed and not the whole value; what it answers is
         // answered.
-        template <class Change>
-        auto edit(const Key& key, Change&& change)
+        template <class Edit>
+        auto edit(const Key& key, Edit&& edit)
         {
             KeptMap& kept = self();
             auto at = kept.entries.find(key);
@@ -206,14 +205,15 @@ public:
             if (had) {
                 kept.index.drop(key, at->second);
             } else {
-                kept.noteWas(key, false, Value());
+                kept.noteWas(change, key, false, Value());
                 at = kept.entries.emplace(key, Value()).first;
             }
-            auto undo = std::make_shared<kept::Undo<Value>>(had && kept::noting(kept.owner));
+            auto undo = std::make_shared<kept::Undo<Value>>(had && change.noting());
             // However the edit ends, the index follows it and its steps so
             // far are noted.
             struct After {
                 KeptMap& kept;
+                Change& change;
                 const Key& key;
                 Value& value;
                 std::shared_ptr<kept::Undo<Value>>& undo;
@@ -222,10 +222,11 @@ public:
                     kept.index.put(key, value);
                     kept.changed();
                     if (!undo->empty())
-                        kept::note(kept.owner, [k = &kept, key = key, steps = std::move(undo)] { k->undoSteps(key, *steps); });
+                        change.note([k = &kept, key = key,
+                                    steps = std::move(undo)] { k->undoSteps(key, *steps); });
                 }
-            } after{kept, key, at->second, undo};
-            return change(at->second, *undo);
+            } after{kept, change, key, at->second, undo};
+            return edit(at->second, *undo);
         }
         // What the store held already: no change, never taken back. An
         // entry that is there stays; false then.
@@ -241,8 +242,9 @@ public:
 
     private:
         friend class KeptMap;
-        explicit Writer(KeptMap& kept) : Reader(kept) {}
+        Writer(KeptMap& kept, Change& change) : Reader(kept), change(change) {}
         KeptMap& self() const { return const_cast<KeptMap&>(this->kept); }
+        Change& change;
     };
 
     template <class Read>
@@ -251,11 +253,13 @@ public:
         const std::lock_guard<Lockable> hold(lock);
         return read(Reader(*this));
     }
+    // The writes of write (taking a Writer&) belong to the change.
     template <class Write>
-    auto write(Write&& write)
+    auto write(Change& change, Write&& write)
     {
+        change.enter(owner);
         const std::lock_guard<Lockable> hold(lock);
-        Writer writer(*this);
+        Writer writer(*this, change);
         return write(writer);
     }
 
@@ -285,13 +289,13 @@ public:
         const std::lock_guard<Lockable> hold(lock);
         return entries;
     }
-    void set(const Key& key, Value value)
+    void set(Change& change, const Key& key, Value value)
     {
-        write([&](Writer& w) { w.set(key, std::move(value)); });
+        write(change, [&](Writer& w) { w.set(key, std::move(value)); });
     }
-    bool erase(const Key& key)
+    bool erase(Change& change, const Key& key)
     {
-        return write([&](Writer& w) { return w.erase(key); });
+        return write(change, [&](Writer& w) { return w.erase(key); });
     }
 
     // Everything out at once, unnoted, for the caller to let go of once no
@@ -311,11 +315,11 @@ public:
 private:
     // Under the lock, as the entry under key changes: what takes it back to
     // was (had) or to none, was moved in.
-    void noteWas(const Key& key, bool had, Value was)
+    void noteWas(Change& change, const Key& key, bool had, Value was)
     {
-        if (!kept::noting(owner))
+        if (!change.noting())
             return;
-        kept::note(owner, [this, key, had, was = std::move(was)]() mutable { restore(key, had, std::move(was)); });
+        change.note([this, key, had, was = std::move(was)]() mutable { restore(key, had, std::move(was)); });
     }
     void restore(const Key& key, bool had, Value was)
     {
@@ -362,8 +366,8 @@ private:
     std::function<void(const Key&)> takenBack;
 };
 
-// One value (a list kept whole): its first change in a change's part notes
-// it as it was.
+// One value (a list kept whole): an edit of a change notes the steps that
+// take its own back.
 template <class Value, class Lockable>
 class KeptValue : private kept::Counted {
 public:
@@ -386,33 +390,35 @@ public:
         const std::lock_guard<Lockable> hold(lock);
         return value;
     }
-    // The value as change (taking Value& and kept::Undo<Value>&, told what
-    // takes back each step it makes) leaves it; what it answers is
-    // answered.
-    template <class Change>
-    auto edit(Change&& change)
+    // The value as edit (taking Value& and kept::Undo<Value>&, told what
+    // takes back each step it makes) leaves it, a write of the change;
+    // what it answers is answered.
+    template <class Edit>
+    auto edit(Change& change, Edit&& edit)
     {
+        change.enter(*owner);
         const std::lock_guard<Lockable> hold(lock);
-        auto undo = std::make_shared<kept::Undo<Value>>(kept::noting(*owner));
+        auto undo = std::make_shared<kept::Undo<Value>>(change.noting());
         struct After {
             const KeptValue& kept;
+            Change& change;
             std::shared_ptr<kept::Undo<Value>>& undo;
             ~After()
             {
                 kept.changed();
                 if (!undo->empty())
-                    kept::note(*kept.owner, [k = &kept, steps = std::move(undo)] { k->undoSteps(*steps); });
+                    change.note([k = &kept, steps = std::move(undo)] { k->undoSteps(*steps); });
             }
-        } after{*this, undo};
-        return change(value, *undo);
+        } after{*this, change, undo};
+        return edit(value, *undo);
     }
     // What the store held: no change.
-    template <class Change>
-    auto load(Change&& change)
+    template <class Load>
+    auto load(Load&& load)
     {
         const std::lock_guard<Lockable> hold(lock);
         const Counting counting{*this};
-        return change(value);
+        return load(value);
     }
     Value release()
     {
@@ -443,8 +449,8 @@ private:
     Value value;
 };
 
-// A list of groups (the instance data's class records): a group's change
-// notes the steps that take its own back.
+// A list of groups (the instance data's class records): a change's edit of
+// a group, or a group appended, notes what takes it back.
 template <class Group, class Lockable>
 class KeptGroups : private kept::Counted {
 public:
@@ -457,42 +463,45 @@ public:
     KeptGroups(const KeptGroups&) = delete;
     KeptGroups& operator=(const KeptGroups&) = delete;
 
-    // Under the lock.
+    // Under the lock, for one change.
     class Writer {
     public:
         const Groups& groups() const { return kept.groups; }
-        // The group at as change (taking Group& and kept::Undo<Group>&,
-        // told what takes back each step it makes) leaves it.
-        template <class Change>
-        void edit(std::size_t at, Change&& change)
+        // The group at as edit (taking Group& and kept::Undo<Group>&, told
+        // what takes back each step it makes) leaves it.
+        template <class Edit>
+        void edit(std::size_t at, Edit&& edit)
         {
-            auto undo = std::make_shared<kept::Undo<Group>>(kept::noting(kept.owner));
+            auto undo = std::make_shared<kept::Undo<Group>>(change.noting());
             struct After {
                 KeptGroups& kept;
+                Change& change;
                 std::size_t at;
                 std::shared_ptr<kept::Undo<Group>>& undo;
                 ~After()
                 {
                     kept.changed();
                     if (!undo->empty())
-                        kept::note(kept.owner, [k = &kept, at = at, steps = std::move(undo)] { k->undoSteps(at, *steps); });
+                        change.note([k = &kept, at = at,
+                                    steps = std::move(undo)] { k->undoSteps(at, *steps); });
                 }
-            } after{kept, at, undo};
-            change(kept.groups[at], *undo);
+            } after{kept, change, at, undo};
+            edit(kept.groups[at], *undo);
         }
         // A group after the others.
         void append(Group group)
         {
-            if (kept::noting(kept.owner))
-                kept::note(kept.owner, [k = &kept, size = kept.groups.size()] { k->truncate(size); });
+            if (change.noting())
+                change.note([k = &kept, size = kept.groups.size()] { k->truncate(size); });
             kept.groups.push_back(std::move(group));
             kept.changed();
         }
 
     private:
         friend class KeptGroups;
-        explicit Writer(KeptGroups& kept) : kept(kept) {}
+        Writer(KeptGroups& kept, Change& change) : kept(kept), change(change) {}
         KeptGroups& kept;
+        Change& change;
     };
 
     template <class Read>
@@ -501,11 +510,13 @@ public:
         const std::lock_guard<Lockable> hold(lock);
         return read(static_cast<const Groups&>(groups));
     }
+    // The writes of write (taking a Writer&) belong to the change.
     template <class Write>
-    auto write(Write&& write)
+    auto write(Change& change, Write&& write)
     {
+        change.enter(owner);
         const std::lock_guard<Lockable> hold(lock);
-        Writer writer(*this);
+        Writer writer(*this, change);
         return write(writer);
     }
     Groups copy() const

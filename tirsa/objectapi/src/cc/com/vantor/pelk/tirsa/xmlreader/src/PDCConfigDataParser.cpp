@@ -101,7 +101,9 @@ void PDCConfigDataParser::parsePDCConfigData(api::SessionRef session, std::strin
                 record->setInitialValue(toUint64(text));
             if (childText(rule, "MaxValue", text))
                 record->setMaxValue(toUint64(text));
-            simulated->pushToConfigDataMap(type, name, record.release());
+            // The rules as the file gives them: no change.
+            Load load;
+            simulated->pushToConfigDataMap(load, type, name, record.release());
         }
     } catch (const api::Exception& e) {
         std::ostringstream text;

@@ -5,8 +5,10 @@
 // cache so that they survive a restart.
 //
 // What it keeps (its maps, lists and record lists with their indexes) is
-// held in the containers of Kept.h, which note every change while a change
-// is open (CallStores) so that a failed change takes all of it back.
+// held in the containers of Kept.h. Every writer below takes the change it
+// belongs to (Change.h): a change stored whole (CallStores) notes each
+// write, so that its failure takes all of it back; a load (what the data,
+// the store or a query gives) is noted by nothing. Readers take none.
 //
 // Locks: each map has one process-wide mutex (mutex2 .. mutex8) or a lock
 // of the session's own, held only around that map's access, never two at
@@ -16,6 +18,7 @@
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_SESSION_H
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +29,7 @@
 #include <set>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -64,6 +68,7 @@ extern const char NAMESPACE_NAME[];
 
 // Records of the instance data (XMLInstanceParser.h) and of the statistics
 // rules (PDCConfigDataParser.h); users include those headers.
+class CallStores;
 class XMLClass;
 class XMLInstance;
 class XMLProperty;
@@ -122,6 +127,8 @@ public:
 class Session : public api::base::AnyClassDefSession, public SessionConfig {
 public:
     static const char* const CLASS_NAME;  // "Session"
+    // What each write takes (Change.h), named here before the cache's own.
+    typedef xmlreader::Change Change;
 
     typedef std::vector<api::InstanceRef> InstanceVector;
     typedef std::map<std::string, api::InstanceRef> InstIDMap;
@@ -281,8 +288,8 @@ public:
 
     // ---- instance store: failures are logged, never raised
     api::InstanceRef GetInstanceRefFromInstIDMap(const std::string& id) const;
-    void AddInstanceRefToInstIDMap(const std::string& id, const api::InstanceRef& instance);
-    void RemoveInstanceRefToInstIDMap(const std::string& id);
+    void AddInstanceRefToInstIDMap(Change& change, const std::string& id, const api::InstanceRef& instance);
+    void RemoveInstanceRefToInstIDMap(Change& change, const std::string& id);
     // A new list the caller owns: instances under ids with "root/vantor"
     // and the fragment, in id order.
     InstanceVector* FindInstanceRefInInstIDMap(const std::string& fragment) const;
@@ -325,16 +332,17 @@ public:
     // keeps instances is never released. The shut-down hook calls it.
     void releaseInstances();
 
-    void AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance);
+    void AddInstanceRefToKeyPropsMap(Change& change, const std::string& keyText,
+                                     const api::InstanceRef& instance);
     api::InstanceRef GetInstanceRefFromKeyPropsMap(const std::string& keyText) const;
-    void RemoveInstanceRefFromKeyPropsMap(const std::string& keyText);
+    void RemoveInstanceRefFromKeyPropsMap(Change& change, const std::string& keyText);
 
     // An empty volume id erases the job's entry.
-    void AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId);
+    void AddInstanceRefToJobVolRefMap(Change& change, const std::string& jobId, const std::string& volumeId);
     std::string GetInstanceRefFromJobVolRefMap(const std::string& jobId) const;
     // Erases the entries a job wrote under its name: the name itself, the
     // name followed by "+src" or OWNER_ENTRY, and its volumes' "dev=N".
-    void eraseJobEntries(const std::string& jobName);
+    void eraseJobEntries(Change& change, const std::string& jobName);
     typedef std::vector<std::pair<std::string, std::string>> JobVolEntries;
     // The entries a job wrote under its name (the name alone, with "dev="
     // and the number of one of its volumes, with "+src") and those that
@@ -347,21 +355,24 @@ public:
     // The entry under a job's name followed by it names the element whose
     // method made the job.
     static const char OWNER_ENTRY[];  // "+owner"
-    void AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
+    void AddInstanceRefToVoltoVolRefMap(Change& change, const api::InstanceRef& source,
                                         const api::InstanceRef& target);
     api::InstanceRef GetInstanceRefFromVoltoVolRefMap(const api::InstanceRef& source) const;
     // Takes out the pairing of the two volumes, either way, known by their
     // names.
-    void forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other);
-    void AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
+    void forgetVolumePair(Change& change, const api::InstanceRef& one, const api::InstanceRef& other);
+    void AddInstanceRefToGroupToViewRefMap(Change& change, const api::InstanceRef& group,
                                            const api::InstanceRef& view);
     api::InstanceRef GetInstanceRefFromGroupToViewRefMap(const api::InstanceRef& group) const;
-    void AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
+    void AddInstanceRefToGroupToPolicyRefMap(Change& change, const api::InstanceRef& group,
                                              const api::InstanceRef& policy);
     api::InstanceRef GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const;
 
-    // The cache's write, or, while a CallStores of this session is open on
-    // the thread, a note that it waits for that one's end; outside one, a
+    // The cache's write of a change: at its end, with the rest of it. Of a
+    // load: by the change open now at its end, or now by a change of its
+    // own when none is open.
+    void flushCachedInstances(Change& change);
+    // The cache's write asked by the object layer or another process: a
     // change of its own (waiting for one open on another thread).
     void flushCachedInstances() override;
     // The cache's write now, whatever is open.
@@ -377,18 +388,22 @@ public:
     // Indications are taken again (the server's start, an enable): what
     // the files hold not handed on goes, on the outbox's thread.
     void resumeIndications() override;
-    // The cache's own, with what takes the record back noted in the change
-    // open on the thread.
+    // The cache's own, through the two below; a change notes what takes
+    // the record back.
+    void cacheInstance(Change& change, const api::InstanceRef& instance, bool persist, uint32_t ses_refs);
+    bool uncacheInstance(Change& change, const api::InstanceRef& instance);
+    // The record's write, noted by nothing: as asked by the object layer or
+    // another process, a load.
     void cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs) override;
     bool uncacheInstance(const api::InstanceRef& instance) override;
 
     // Related-instance lists, mirrored into the cache with persistence on.
     InstanceVector getStrVecRefMap(const std::string& key);
-    void AddTostrVecRefMap(const std::string& key, const InstanceVector& list);
-    void InsertTostrVecRefMap(const std::string& key, const api::InstanceRef& instance);
-    void RemoveItemstrVecRefMap(const std::string& key, const std::string& propertyName,
+    void AddTostrVecRefMap(Change& change, const std::string& key, const InstanceVector& list);
+    void InsertTostrVecRefMap(Change& change, const std::string& key, const api::InstanceRef& instance);
+    void RemoveItemstrVecRefMap(Change& change, const std::string& key, const std::string& propertyName,
                                 const std::string& value);
-    void RemovestrVecRefMap(const std::string& key);
+    void RemovestrVecRefMap(Change& change, const std::string& key);
 
     // The first member with the instance's name, or the end.
     static InstanceVector::iterator findInstanceRef(InstanceVector& list,
@@ -411,20 +426,20 @@ public:
     // list), under a lock of its own. With persistence on the record goes
     // to the cache on its append and out of it on its removal, unless
     // another record of the same name stays listed.
-    void appendSynchronization(const api::InstanceRef& record);
+    void appendSynchronization(Change& change, const api::InstanceRef& record);
     // appendSynchronization unless the list holds this very instance
     // already, as one step; false when it did.
-    bool appendSynchronizationOnce(const api::InstanceRef& record);
+    bool appendSynchronizationOnce(Change& change, const api::InstanceRef& record);
     // The first entry that is this very instance; false when none is.
-    bool removeSynchronization(const api::InstanceRef& record);
+    bool removeSynchronization(Change& change, const api::InstanceRef& record);
     // A record that is gone for good (detached) is found by its name and
     // pair key no more, so that a read of it answers as the enumeration
     // does; a listed namesake takes the name.
-    void unregisterSynchronization(const api::InstanceRef& record);
+    void unregisterSynchronization(Change& change, const api::InstanceRef& record);
     // A volume that leaves the array takes its synchronizations along, at
     // either end: each goes off the list and unregistered, and the volume
     // off its source's replica list and its own.
-    void forgetSynchronizationsOf(const api::InstanceRef& volume);
+    void forgetSynchronizationsOf(Change& change, const api::InstanceRef& volume);
     // A copy of the list, to scan without its lock.
     InstanceVector synchronizationsCopy() const;
     // Whether the list holds this very instance.
@@ -433,7 +448,8 @@ public:
     // ---- lookup, jobs, volumes and forced failures of the method layer
     // The instance of that name, found in the maps or the cache, or made for
     // the few classes the data does not hold; null when there is none.
-    // A read changes nothing.
+    // A read changes nothing, and sees none of a change open on another
+    // thread (ReadLock), as the listings do.
     api::InstanceRef findInstance(const std::string& name,
                                   const api::PropertySet& constraints) const override;
     // An association of that class by its name: registered, a record, kept
@@ -455,13 +471,13 @@ public:
     // made, as one change; every ended job goes its TimeBeforeRemoval
     // after its end.
     void endUnfinishedJobs();
-    api::InstanceRef makeDummyJob(std::string text);
+    api::InstanceRef makeDummyJob(Change& change, std::string text);
     // JobState (4 running, 7 completed, 10 failed) and OperationalStatus
     // ({2}, {17, 2}, {17, 6}) from PercentComplete and Status; a failed
     // job without an ErrorDescription gets one. Also how the job leaves:
     // DeleteOnCompletion true, since the array removes it by itself, and
     // TimeBeforeRemoval the interval getJobTimeBeforeRemoval gives.
-    static void settleJobState(const api::InstanceRef& job);
+    static void settleJobState(Change& change, const api::InstanceRef& job);
     // ---- jobs by the clock (SessionJobs.cpp, JobClock.h): a job runs the
     // time its operation takes on its array family (jobDuration) from its
     // creation; its end, its progress and its removal are changes of the
@@ -474,21 +490,26 @@ public:
     // getDelay's for the four timed operations, 0 for any other, whose
     // method waits out its own time before it answers.
     static int64_t jobDuration(const std::string& notify, const std::string& owner);
-    // The job made in the change open on this thread starts to run once
-    // that change is kept: one that takes no time ends right then, on the
-    // thread, as a change of its own; any other ends by the clock.
-    void startJob(const api::InstanceRef& job);
-    // The job ends now, as a change (inside one open on the thread, as its
-    // part): its common step and the action of its Notify, stored; a job
-    // whose work cannot be made or stored ends failed with the reason,
-    // its work taken back, once that end is stored (until then it reads
-    // running, and the clock stores it later). False when neither end
-    // could be stored. A job ended already is left as it is.
+    // The job made in the change starts to run once that change is kept:
+    // one that takes no time ends right then, on the change's thread, as a
+    // change of its own; any other ends by the clock.
+    void startJob(Change& change, const api::InstanceRef& job);
+    // The job ends now, as a change of its own (or as a part of the change
+    // given, which stores it and then sets its removal): its common step
+    // and the action of its Notify, stored; a job whose work cannot be made
+    // or stored ends failed with the reason, its work taken back, once that
+    // end is stored (until then it reads running, and the clock stores it
+    // later). False when neither end could be stored. A job ended already
+    // is left as it is.
     bool endJob(const api::InstanceRef& job);
+    bool endJob(CallStores& change, const api::InstanceRef& job);
     // Whether the job has ended (PercentComplete 100).
     static bool jobEnded(const api::InstanceRef& job);
-    // One step of a job the clock found due.
+    // One step of a job the clock found due, a change of its own.
     void jobStep(const JobClock::Job& job);
+    // The removal of the job registered under name as a part of the
+    // change: out of the map, its entries and the cache.
+    void removeJob(Change& change, const std::string& name, const api::InstanceRef& job);
     // The clock stops and lets the session go; no job moves any more.
     void stopJobs();
     // The running job that deletes the volume (a "DeleteVolume" job that
@@ -496,10 +517,13 @@ public:
     std::string deletionPendingFor(const api::InstanceRef& volume) const;
     // The common step and the action its Notify names, the job's end
     // stored; raised where the work fails.
-    void completeJob(api::InstanceRef& job);
-    // The job ends failed for the reason, stored: false when the store
-    // refused it (then nothing of it is kept).
-    bool endJobFailed(const api::InstanceRef& job, const std::string& reason);
+    void completeJob(Change& change, api::InstanceRef& job);
+    // The job ends failed for the reason, stored (as a part of within, when
+    // given): false when the store refused it (then nothing of it is kept).
+    bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason);
+    bool endJobIn(CallStores* within, const api::InstanceRef& job);
+    // A change of the session's own, or a part of within.
+    std::unique_ptr<CallStores> openedIn(CallStores* within);
     // A simulated instance of the same class with the same keys and
     // properties, for a reader that must not see later changes.
     static api::InstanceRef snapshotOf(const api::InstanceRef& instance);
@@ -511,10 +535,11 @@ public:
     };
     // A "CreateVolume" job whose Name is a volume: the volume grows to the
     // job's size, charging its pool, or the job fails with nothing changed.
-    void completeResize(api::InstanceRef& job, const JobCompletion& done);
+    void completeResize(Change& change, api::InstanceRef& job, const JobCompletion& done);
     // The work a job's end does after the common step, chosen by the job's
     // Notify.
-    typedef void (Session::*CompletionAction)(api::InstanceRef& job, const JobCompletion& done);
+    typedef void (Session::*CompletionAction)(Change& change, api::InstanceRef& job,
+                  const JobCompletion& done);
     // The action of that Notify text (compared exactly); null for none.
     static CompletionAction completionAction(const std::string& notify);
     // With persistence on: uniqueID goes past the highest counter in the
@@ -523,18 +548,18 @@ public:
     void resumeUniqueID();
     // The job's size (OtherRecoveryAction, bytes) in blocks of blockSize;
     // what stops it is raised, never left half made.
-    api::InstanceRef makeAVolume(api::InstanceRef& job, std::string ordinal,
+    api::InstanceRef makeAVolume(Change& change, api::InstanceRef& job, std::string ordinal,
                                  uint64_t blockSize = 512);
     // The instance registered under the name, else the one the object
     // layer finds by it (registered then); null for none.
-    api::InstanceRef poolNamed(const std::string& name);
+    api::InstanceRef poolNamed(Change& change, const std::string& name);
     // The bytes a volume holds: its blocks times its block size (512 when
     // it has none).
     static uint64_t volumeBytes(const api::InstanceRef& volume);
     // Whole blocks of 512 bytes that hold that many bytes.
     static uint64_t blocksFor(uint64_t bytes);
     // The pool the volume was made from (its Caption names it), or null.
-    api::InstanceRef poolOfVolume(const api::InstanceRef& volume);
+    api::InstanceRef poolOfVolume(Change& change, const api::InstanceRef& volume);
     // ---- a pool's space (SessionPools.cpp): a ledger per pool of what its
     // holders hold (a volume, by its name; a creation job, by its name, for
     // the volumes it is still to make), under one lock; the pool's figures
@@ -544,7 +569,8 @@ public:
     // held; with from, as much as from holds is moved to it in the same
     // step. False, and nothing changed, when the pool cannot give that.
     // With announce, the pool's modification is announced.
-    bool takeSpace(const api::SessionRef& self, const api::InstanceRef& pool, const std::string& holder,
+    bool takeSpace(Change& change, const api::SessionRef& self, const api::InstanceRef& pool,
+                   const std::string& holder,
                    uint64_t bytes, const std::string& from = std::string(), bool announce = true);
     // What the holder holds of the pool; what the pool has left.
     uint64_t heldFor(const api::InstanceRef& pool, const std::string& holder);
@@ -552,18 +578,19 @@ public:
     // A volume removed at a client's request: its deletion is announced, its
     // space goes back to its pool, and it leaves its groups, its system's
     // list, the maps, the instance data and the cache.
-    void removeVolume(const api::InstanceRef& volume);
+    void removeVolume(Change& change, const api::InstanceRef& volume);
     // What a job took of its pool for volumes it did not make goes back
     // when this ends, however the job's read ends.
     struct ReservationRelease {
         Session& session;
+        Change& change;
         const api::InstanceRef& job;
         ~ReservationRelease();
     };
     // Its part without announcement or pool: out of its groups, its
     // system's list, the maps, the instance data (for good, with persistence
     // on) and the cache; the view it took along, if any.
-    api::InstanceRef forgetVolume(const api::InstanceRef& volume);
+    api::InstanceRef forgetVolume(Change& change, const api::InstanceRef& volume);
     // The job map's key of a data record deleted for good: this, then the
     // record's name; its value is DELETED_MARK.
     static const char DELETED_RECORD[];
@@ -576,37 +603,37 @@ public:
     // go again, with the volumes made from them. Only a mark of a record of
     // the shipped data counts; any other entry under the key (a name a
     // client gave before names were kept apart) deletes nothing.
-    void dropDeletedRecords();
+    void dropDeletedRecords(Change& change);
     // The job map's key of a hardware ID a client deleted: this, then its
     // InstanceID; its value is DELETED_MARK. The lookup makes no hardware
     // ID of that name again until one is created.
     static const char DELETED_HARDWARE_ID[];
     // forgetRecord, and with persistence on noted for the next start.
-    void forgetRecordForGood(const std::string& recordName);
+    void forgetRecordForGood(Change& change, const std::string& recordName);
     // False when bytes more than the job's pool (its Name) has left: the
     // job then ends failed, {6} and "No space left in pool", and nothing is
     // taken. A job whose Name is no pool is not checked.
-    bool fitsInPool(api::InstanceRef& job, uint64_t bytes);
+    bool fitsInPool(Change& change, api::InstanceRef& job, uint64_t bytes);
     // The association classes that join a family's volume view to its pool
     // and to its volume (the classes of the records sendVolumeViewIndication
     // adds).
     static const char* viewPoolAssociation(bool farlight);
     static const char* viewVolumeAssociation(bool farlight);
-    static api::InstanceRef sendVolumeViewIndication(const api::SessionRef& session,
+    static api::InstanceRef sendVolumeViewIndication(Change& change, const api::SessionRef& session,
                                                      const api::InstanceRef& job,
                                                      const api::InstanceRef& volume);
     // The completion actions of a job's end, run after its common step.
     // "CreateVolume": the job's volumes, their views and indications.
-    void completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done);
+    void completeVolumeCreation(Change& change, api::InstanceRef& job, const JobCompletion& done);
     // "DeleteVolume": one deletion indication per volume of the job.
-    void completeVolumeDeletion(api::InstanceRef& job, const JobCompletion& done);
+    void completeVolumeDeletion(Change& change, api::InstanceRef& job, const JobCompletion& done);
     // "CreateReplica", "DeleteSnapshot": the target, its view and the
     // synchronization record, whose SyncType the ErrorDescription that the
     // common step read carries.
-    void completeReplica(api::InstanceRef& job, const JobCompletion& done);
+    void completeReplica(Change& change, api::InstanceRef& job, const JobCompletion& done);
     // The volume registered under the identifier, or with persistence on
     // the one the cache holds under it (registered then); null for none.
-    api::InstanceRef knownVolume(const std::string& id);
+    api::InstanceRef knownVolume(Change& change, const std::string& id);
     // The leading decimal digits of a size text (after white space) as
     // bytes: 0 without digits.
     static uint64_t leadingBytes(const std::string& text);
@@ -616,10 +643,10 @@ public:
     // What a change raised, handed on together once it is kept and its
     // lock is free (CallStores), as the group it was stored as (0: none).
     void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
-    // Made for the session and sent in the calling thread (at the end of
-    // the thread's CallStores of that session, if one is open); previous
-    // only for a modification, and only when not null.
-    static void sendIndication(LifeCycle kind, const api::SessionRef& session,
+    // Made for the session: announced by the change once it is kept, sent
+    // now by a load; previous only for a modification, and only when not
+    // null.
+    static void sendIndication(Change& change, LifeCycle kind, const api::SessionRef& session,
                                const api::InstanceRef& source,
                                const api::InstanceRef& previous = api::InstanceRef());
     unsigned short getFailOnDemandOperation(const std::string& key) const;
@@ -656,9 +683,9 @@ public:
     // its record's name or its own) or, with persistence on, kept in its
     // instance cache; null for none.
     api::InstanceRef elementNamed(const std::string& name) const;
-    void ConstructAssociationMap();
+    void ConstructAssociationMap(Change& change);
     // The record is copied into the record store when it is recorded.
-    void pushToAssociationMap(const api::Instance* instance, const XMLInstance& record);
+    void pushToAssociationMap(Change& change, const api::Instance* instance, const XMLInstance& record);
     // Never hold the class lock across a call that may take the object
     // layer's session lock (class loading, cache lookups, associator
     // queries).
@@ -681,30 +708,30 @@ public:
     using api::base::AnyClassDefSession::deleteInstance;
     // An Exception (family FAILED) when the class has no record whose
     // instance is registered; the record then stays.
-    api::InstanceRef deleteInstance(const api::ClassDef& type);
-    api::InstanceRef reviveDeletedInstance(const api::ClassDef& type);
+    api::InstanceRef deleteInstance(Change& change, const api::ClassDef& type);
+    api::InstanceRef reviveDeletedInstance(Change& change, const api::ClassDef& type);
     uint32_t getNoOfDeletedInstances(const api::ClassDef& type) const;
-    XMLInstance deleteFromXMLInstance(const api::ClassDef& type);
-    void deleteFromAssociationMaps(const api::InstanceRef& instance);
+    XMLInstance deleteFromXMLInstance(Change& change, const api::ClassDef& type);
+    void deleteFromAssociationMaps(Change& change, const api::InstanceRef& instance);
     // The records of the instance's association lists that name end go,
     // with the instances built from them.
-    void dropFromAssociationMap(const api::Instance* instance, const std::string& end);
+    void dropFromAssociationMap(Change& change, const api::Instance* instance, const std::string& end);
     // A volume that leaves the array takes its view along: its entries, its
     // place in its pool's list and association records, the cache. The
     // view, if one was built.
-    api::InstanceRef forgetViewOf(const api::InstanceRef& volume);
+    api::InstanceRef forgetViewOf(Change& change, const api::InstanceRef& volume);
     // With persistence on, takes a deleted instance out of the object
     // layer's cache and its file, so that no later lookup finds it there.
-    void forgetCachedInstance(const api::InstanceRef& instance);
+    void forgetCachedInstance(Change& change, const api::InstanceRef& instance);
     // A data record's element that a client deleted: its record leaves the
     // instance data, so that no list builds it again. False for a name no
     // record has.
-    bool forgetRecord(const std::string& recordName);
+    bool forgetRecord(Change& change, const std::string& recordName);
     // A copy of the data record of that name and the name of the class
     // record holding it; false for none. The record put back at the end of
     // that class record.
     bool recordNamed(const std::string& recordName, XMLInstance& record, std::string& className) const;
-    void restoreRecord(const std::string& className, const XMLInstance& record);
+    void restoreRecord(Change& change, const std::string& className, const XMLInstance& record);
     // The identifier under which the instance of that name is registered:
     // the name itself, or in the "-+-" mode the name of the data record it
     // was loaded from, which keeps the "+"; the name when neither is.
@@ -716,22 +743,23 @@ public:
 
     static std::string getPDCKey(int elementType, const std::string& propertyName);
     // The session takes the record and keeps it for its life.
-    void pushToConfigDataMap(int elementType, const std::string& propertyName,
+    void pushToConfigDataMap(Change& change, int elementType, const std::string& propertyName,
                              PerformanceDataConfiguration* record);
     ConfigDataMap getPerformanceDataConfiguraionsMap() const;
     // All bits set when nothing is stored.
     unsigned long long getPDCHistoricalData(const std::string& sourceKey,
                                             const std::string& pdcKey) const;
-    void setPDCHistoricalData(const std::string& sourceKey, const std::string& pdcKey,
+    void setPDCHistoricalData(Change& change, const std::string& sourceKey, const std::string& pdcKey,
                               unsigned long long value);
     HistoryMap getPDCHistoricalDataMap() const;
-    void AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id);
+    void AddInstanceToPDCInstanceMap(Change& change, const api::InstanceRef& instance, const std::string& id);
     PDCInstanceMap getPDCInstanceMap() const;
-    void pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association);
+    void pushToPDCAssocMap(Change& change, const api::InstanceRef& endpoint,
+                           const api::InstanceRef& association);
     // Copies: the whole map, and the groups of one end in order.
     PDCAssocMap getPDCAssocMap() const;
     std::vector<InstanceVector> getPDCAssociations(const api::InstanceRef& endpoint) const;
-    void clearPDCData(const api::InstanceRef& instance);
+    void clearPDCData(Change& change, const api::InstanceRef& instance);
     bool isPdcMetricsRefreshEnabled() const;
     void setPdcMetricsRefreshEnabled(bool enabled);
     int64_t getPdcMetricsRefreshTime() const;
@@ -755,10 +783,21 @@ protected:
                            const api::PropertySet& constraints) const override;
 
 private:
-    void recordAssociation(const XMLInstance& record);
-    void pushStored(const api::Instance* instance, const XMLInstance& record,
+    // What the three above read, under the read lock (ReadLock); they hand
+    // it on once it is let go.
+    void readInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                       const api::PropertySet& constraints) const;
+    void readAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                         const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                         const std::string& roleName, const std::string& resultRoleName,
+                         const api::PropertySet& constraints) const;
+    void readReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                        const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                        const std::string& roleName, const api::PropertySet& constraints) const;
+    void recordAssociation(Change& change, const XMLInstance& record);
+    void pushStored(Change& change, const api::Instance* instance, const XMLInstance& record,
                     const XMLInstance*& stored);
-    void setPoolCapabilities(const std::string& id);
+    void setPoolCapabilities(Change& change, const std::string& id);
     // The locks of the containers below, declared before them.
     // The association map, the XML class list, the deleted instances.
     mutable std::recursive_mutex classLock;
@@ -806,19 +845,19 @@ private:
     KeptMap<std::pair<std::string, std::string>, uint64_t, std::mutex, PoolSums> poolHolders{*this,
                                                                                            poolHolderLock};
     // Under poolLock: the pool's base, made from its figures when first met.
-    PoolBase baseOf(const api::InstanceRef& pool);
+    PoolBase baseOf(Change& change, const api::InstanceRef& pool);
     uint64_t heldOf(const std::string& pool) const;
-    void hold(const std::string& pool, const std::string& holder, uint64_t bytes);
-    static void showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
+    void hold(Change& change, const std::string& pool, const std::string& holder, uint64_t bytes);
+    static void showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
     // At start: the pools' bases from the data, before a deletion of an
     // earlier run takes a record out; then the holders from every volume
     // the session holds, and the figures of every pool from them.
-    void basePools();
-    void countPoolHolders();
+    void basePools(Change& change);
+    void countPoolHolders(Change& change);
     bool pickDeletable(const api::ClassDef& type, std::size_t& group, std::size_t& at) const;
     // Where the record of that name is; false for none.
     bool findRecord(const std::string& recordName, std::size_t& group, std::size_t& at) const;
-    XMLInstance takeRecord(std::size_t group, std::size_t at);
+    XMLInstance takeRecord(Change& change, std::size_t group, std::size_t at);
 
     // The instances the association map has entries for, by the leaf class
     // of the entries' records (that of each list's first record), held so
@@ -863,14 +902,14 @@ private:
     // Mirror of a related-instance list.
     std::string locationName(const std::string& key) const;
     void logException(const char* prefix, const std::exception& e) const;
-    // Called by a handler of a failure: inside a change the failure is
-    // raised again, so that the change keeps none of its work and its
-    // caller is told so; outside one it stays logged only.
-    void raiseInAChange() const;
+    // Called by a handler of a failure: in a change the failure is raised
+    // again, so that the change keeps none of its work and its caller is
+    // told so; in a load it stays logged only.
+    void raiseInAChange(Change& change) const;
     // With persistence on, the job's stored form goes to the cache file.
-    void persistJob(const api::InstanceRef& job);
+    void persistJob(Change& change, const api::InstanceRef& job);
     // The job ends failed in memory, with that ErrorDescription.
-    static void markFailed(const api::InstanceRef& job, const std::string& description);
+    static void markFailed(Change& change, const api::InstanceRef& job, const std::string& description);
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;
@@ -879,7 +918,7 @@ private:
     // in the cache whose PhysicalPosition is JOB_VOL_MIRROR and the key and
     // whose Name is the value; a removed entry loses its location.
     static const char JOB_VOL_MIRROR[];
-    void mirrorJobVolEntry(const std::string& jobId);
+    void mirrorJobVolEntry(Change& change, const std::string& jobId);
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
     void restoreJobVolRefMap() const;
@@ -887,15 +926,15 @@ private:
     // restored volumes were made from (their Caption names each), which the
     // creation registered and whose associators answer only when they are
     // registered, are registered again.
-    void registerPersistedPools();
+    void registerPersistedPools(Change& change);
     // With persistence on, once per session: the cached synchronization
     // records go back on the list in the cache's order, each registered
     // under its pair key and its name, and the pairs of volumes they relate
     // back into VoltoVolRefMap.
-    void restoreSynchronizations();
+    void restoreSynchronizations(Change& change);
     // The ends of a record to be cached that the session registers take
     // the place of the copies the cache holds of them.
-    void cacheOwnEnds(const api::InstanceRef& record);
+    void cacheOwnEnds(Change& change, const api::InstanceRef& record);
 
     // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
     // their value gives as its record writes it.
@@ -997,28 +1036,37 @@ private:
     // Steps on the clock: the job's next progress, its removal once its
     // TimeBeforeRemoval has passed, a failed end stored again later.
     void nextProgress(const JobClock::Job& job);
-    void removeLater(const api::InstanceRef& job, JobClock::Clock::time_point at);
+    // Set once within (when given) is kept.
+    void removeLater(CallStores* within, const api::InstanceRef& job, JobClock::Clock::time_point at);
     void retryFailedEnd(JobClock::Job job);
     void progressJob(const JobClock::Job& job);
     void removeJob(const JobClock::Job& job);
     // The persistence half of AddTostrVecRefMap: the list as it is now,
     // or, while deferring, once at the end.
-    void persistStrVecList(const std::string& key);
-    void mirrorStrVecList(const std::string& key);
+    void persistStrVecList(Change& change, const std::string& key);
+    void mirrorStrVecList(Change& change, const std::string& key);
     // Caches the location at position with Name text, or takes it out of
     // the cache when text is empty.
-    void putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
+    void putLocation(Change& change, const api::ClassDef& locationClass, const api::PropertyDef& position,
                      const std::string& key, const std::string& text);
-    // Before a change of the instance cache's record: what takes it back,
-    // noted in the CallStores open on the thread.
-    void noteCachedRecord(const api::InstanceRef& instance);
+    // Before a change's write of the instance cache's record: what takes it
+    // back, noted in the change.
+    void noteCachedRecord(Change& change, const api::InstanceRef& instance);
 
-    // One change at a time (CallStores, ChangeLock).
-    mutable std::recursive_mutex changeMutex;
+    // One change at a time (CallStores, ChangeLock): whether one is open,
+    // and the thread that opened it; the reads in progress (ReadLock), by
+    // thread, and the changes waiting for them; under changeGateLock.
+    std::mutex changeGateLock;
+    std::condition_variable changeGateFree;
+    bool changeOpen = false;
+    std::thread::id changeOpener;
+    std::map<std::thread::id, unsigned> readsIn;
+    unsigned changesWaiting = 0;
 
     friend class SessionManager;
     friend class CallStores;
     friend class ChangeLock;
+    friend class ReadLock;
 };
 
 template <class List>

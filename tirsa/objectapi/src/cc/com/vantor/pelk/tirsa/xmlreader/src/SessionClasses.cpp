@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
 #include "PRGParser.h"
@@ -258,21 +259,23 @@ void Session::Initialize()
     if (isInitialized() || initialising)
         return;
     initialising = true;
+    // What the data and the store hold comes in as a load: no change.
+    Load load;
     try {
         setPLUS(isSmis80version());
         createConcreteInstanceMaps();
-        basePools();
-        dropDeletedRecords();
+        basePools(load);
+        dropDeletedRecords(load);
         // What the rules make is listed by the first enumeration too, and
         // the records that name it are mapped with the rest.
         api::XMLDataApi::buildRuleElements(api::SessionRef(this));
-        ConstructAssociationMap();
+        ConstructAssociationMap(load);
         restoreJobVolRefMap();
-        registerPersistedPools();
-        restoreSynchronizations();
+        registerPersistedPools(load);
+        restoreSynchronizations(load);
         endUnfinishedJobs();
-        Instance::identifyKeptHardwareIds(*this);
-        countPoolHolders();
+        Instance::identifyKeptHardwareIds(load, *this);
+        countPoolHolders(load);
     } catch (...) {
         initialising = false;
         throw;
@@ -325,7 +328,7 @@ void instEnumerate(api::InstanceCollector& instances, const api::SessionRef& ses
 
 // ---- the association map
 
-void Session::ConstructAssociationMap()
+void Session::ConstructAssociationMap(Change& change)
 {
     StackTrack track("ConstructAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // Class lookups below must not take the object layer's state lock while
@@ -369,9 +372,9 @@ void Session::ConstructAssociationMap()
                 if (found == 1)
                     continue;
                 if (associations)
-                    recordAssociation(record);
+                    recordAssociation(change, record);
                 else
-                    setPoolCapabilities(record.GetInstanceName());
+                    setPoolCapabilities(change, record.GetInstanceName());
             }
         } catch (const std::exception& e) {
             if (logs(blog::Severity_DEBUG))
@@ -381,15 +384,15 @@ void Session::ConstructAssociationMap()
 }
 
 // A missing instance raises the null-reference error, which ends its class.
-void Session::setPoolCapabilities(const std::string& id)
+void Session::setPoolCapabilities(Change& change, const std::string& id)
 {
     const api::InstanceRef capabilities = GetInstanceRefFromInstIDMap(id);
-    capabilities->setProperty("SupportedCopyTypes", uint16Array({3, 4, 5}));
-    capabilities->setProperty("SupportedStorageElementTypes", uint16Array({5, 32777}));
-    AddInstanceRefToInstIDMap(capabilities->instanceName(), capabilities);
+    change.set(capabilities, "SupportedCopyTypes", uint16Array({3, 4, 5}));
+    change.set(capabilities, "SupportedStorageElementTypes", uint16Array({5, 32777}));
+    AddInstanceRefToInstIDMap(change, capabilities->instanceName(), capabilities);
 }
 
-void Session::recordAssociation(const XMLInstance& record)
+void Session::recordAssociation(Change& change, const XMLInstance& record)
 {
     if (findClass(record.GetLeafClass(), true) == nullptr)
         return;
@@ -400,7 +403,7 @@ void Session::recordAssociation(const XMLInstance& record)
     const api::InstanceRef first = GetInstanceRefFromInstIDMap(keys[0]);
     const api::InstanceRef second = GetInstanceRefFromInstIDMap(keys[1]);
     if (first && contains(first->instanceName(), "Corv_ReplicationServiceCapabilities"))
-        AddInstanceRefToInstIDMap(first->instanceName(), first);
+        AddInstanceRefToInstIDMap(change, first->instanceName(), first);
     if (!first || !second)
         return;
     // No identifier is empty: a record of two ends has no third to look up.
@@ -410,21 +413,21 @@ void Session::recordAssociation(const XMLInstance& record)
     std::lock_guard<std::recursive_mutex> hold(classLock);
     // One stored copy serves every end of the record.
     const XMLInstance* stored = nullptr;
-    pushStored(second.get(), record, stored);
-    pushStored(first.get(), record, stored);
+    pushStored(change, second.get(), record, stored);
+    pushStored(change, first.get(), record, stored);
     if (third)
-        pushStored(third.get(), record, stored);
+        pushStored(change, third.get(), record, stored);
 }
 
-void Session::pushToAssociationMap(const api::Instance* instance, const XMLInstance& record)
+void Session::pushToAssociationMap(Change& change, const api::Instance* instance, const XMLInstance& record)
 {
     StackTrack track("pushToAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::lock_guard<std::recursive_mutex> hold(classLock);
     const XMLInstance* stored = nullptr;
-    pushStored(instance, record, stored);
+    pushStored(change, instance, record, stored);
 }
 
-void Session::dropFromAssociationMap(const api::Instance* instance, const std::string& end)
+void Session::dropFromAssociationMap(Change& change, const api::Instance* instance, const std::string& end)
 {
     StackTrack track("dropFromAssociationMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const auto names = [&end](const XMLInstance* record) {
@@ -435,7 +438,7 @@ void Session::dropFromAssociationMap(const api::Instance* instance, const std::s
     std::vector<std::string> dropped;
     {
         std::lock_guard<std::recursive_mutex> hold(classLock);
-        associationMap.write([&](auto& associations) {
+        associationMap.write(change, [&](auto& associations) {
             const auto entry = associations.map().find(instance);
             if (entry == associations.map().end())
                 return;
@@ -465,15 +468,15 @@ void Session::dropFromAssociationMap(const api::Instance* instance, const std::s
         const api::InstanceRef built = instIDMap.get(record);
         if (!built)
             continue;
-        RemoveInstanceRefToInstIDMap(record);
-        RemoveInstanceRefFromKeyPropsMap(api::InstanceName::encode(built));
-        forgetCachedInstance(built);
+        RemoveInstanceRefToInstIDMap(change, record);
+        RemoveInstanceRefFromKeyPropsMap(change, api::InstanceName::encode(built));
+        forgetCachedInstance(change, built);
     }
 }
 
 // Under the classes lock. stored is the record's copy in the record store,
 // made on first need and shared by the later pushes of the same record.
-void Session::pushStored(const api::Instance* instance, const XMLInstance& record,
+void Session::pushStored(Change& change, const api::Instance* instance, const XMLInstance& record,
                          const XMLInstance*& stored)
 {
     const auto place = [&]() -> const XMLInstance* {
@@ -485,7 +488,7 @@ void Session::pushStored(const api::Instance* instance, const XMLInstance& recor
     };
     const std::string name = record.GetInstanceName();
     const std::string leaf = record.GetLeafClass();
-    associationMap.write([&](auto& associations) {
+    associationMap.write(change, [&](auto& associations) {
         // The list of the record's class, else a new one after the others.
         std::size_t into = SIZE_MAX;
         const auto entry = associations.map().find(instance);
@@ -579,10 +582,58 @@ std::vector<XMLClass> Session::getXMLClassVectorCopy() const
 
 // ---- object-layer entries
 
+namespace {
+
+// Hands on what a read gathered, until the taker wants no more.
+void handOn(api::InstanceCollector& instances, const api::meta::InstanceVectorCollector& read)
+{
+    for (const api::InstanceRef& found : read.getVector())
+        if (!instances.add(found))
+            return;
+}
+
+}  // namespace
+
 void Session::collectInstances(api::InstanceCollector& instances, const api::ClassDef& type,
                                const api::PropertySet& constraints) const
 {
-    StackTrack track("collectInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readInstances(read, type, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::collectAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                                 const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                                 const std::string& roleName, const std::string& resultRoleName,
+                                 const api::PropertySet& constraints) const
+{
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readAssociators(read, instance, assocClass, resultClass, roleName, resultRoleName, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::collectReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                                const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                                const std::string& roleName, const api::PropertySet& constraints) const
+{
+    api::meta::InstanceVectorCollector read;
+    {
+        const ReadLock reading(*this);
+        readReferences(read, instance, remoteClass, resultClass, roleName, constraints);
+    }
+    handOn(instances, read);
+}
+
+void Session::readInstances(api::InstanceCollector& instances, const api::ClassDef& type,
+                            const api::PropertySet& constraints) const
+{
+    StackTrack track("readInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     if (contains(type.getName(), "StorageSynchronized")) {
         const std::vector<api::InstanceRef> members = synchronizationsCopy();
@@ -729,13 +780,12 @@ api::InstanceRef Session::elementNamed(const std::string& name) const
     }
 }
 
-void Session::collectAssociators(api::InstanceCollector& instances,
-                                 const api::ConstInstanceRef& instance,
-                                 const api::ClassDef& assocClass, const api::ClassDef& resultClass,
-                                 const std::string& roleName, const std::string& resultRoleName,
-                                 const api::PropertySet& constraints) const
+void Session::readAssociators(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                              const api::ClassDef& assocClass, const api::ClassDef& resultClass,
+                              const std::string& roleName, const std::string& resultRoleName,
+                              const api::PropertySet& constraints) const
 {
-    StackTrack track("collectAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StackTrack track("readAssociators()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     const std::string name = instance->instanceName();
     if (isSmis80version() &&
@@ -777,13 +827,11 @@ void Session::collectAssociators(api::InstanceCollector& instances,
     }
 }
 
-void Session::collectReferences(api::InstanceCollector& instances,
-                                const api::ConstInstanceRef& instance,
-                                const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
-                                const std::string& roleName,
-                                const api::PropertySet& constraints) const
+void Session::readReferences(api::InstanceCollector& instances, const api::ConstInstanceRef& instance,
+                             const api::ClassDef& remoteClass, const api::ClassDef& resultClass,
+                             const std::string& roleName, const api::PropertySet& constraints) const
 {
-    StackTrack track("collectReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StackTrack track("readReferences()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& self = const_cast<Session&>(*this);
     self.Initialize();
     api::XMLDataApi::getReferences(api::SessionRef(&self), instances, instance, remoteClass,

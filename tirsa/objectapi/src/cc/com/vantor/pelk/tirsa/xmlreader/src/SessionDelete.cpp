@@ -64,10 +64,10 @@ bool Session::pickDeletable(const api::ClassDef& type, std::size_t& group, std::
 }
 
 // Under the classes lock: takes the record out, the others keep their order.
-XMLInstance Session::takeRecord(std::size_t group, std::size_t at)
+XMLInstance Session::takeRecord(Change& change, std::size_t group, std::size_t at)
 {
     XMLInstance taken;
-    xmlClassVector.write([&](RecordGroups::Writer& groups) {
+    xmlClassVector.write(change, [&](RecordGroups::Writer& groups) {
         groups.edit(group, [&](XMLClass& records, kept::Undo<XMLClass>& undo) {
             taken = records.GetXMLInstanceVector()[at];
             if (debugging())
@@ -95,9 +95,9 @@ bool Session::recordNamed(const std::string& recordName, XMLInstance& record, st
     });
 }
 
-void Session::restoreRecord(const std::string& className, const XMLInstance& record)
+void Session::restoreRecord(Change& change, const std::string& className, const XMLInstance& record)
 {
-    xmlClassVector.write([&](RecordGroups::Writer& groups) {
+    xmlClassVector.write(change, [&](RecordGroups::Writer& groups) {
         for (std::size_t at = 0; at < groups.groups().size(); ++at)
             if (groups.groups()[at].GetClassName() == className) {
                 groups.edit(at, [&record](XMLClass& records, kept::Undo<XMLClass>& undo) {
@@ -109,14 +109,14 @@ void Session::restoreRecord(const std::string& className, const XMLInstance& rec
     });
 }
 
-bool Session::forgetRecord(const std::string& recordName)
+bool Session::forgetRecord(Change& change, const std::string& recordName)
 {
     std::lock_guard<std::recursive_mutex> hold(classLock);
     std::size_t group = 0;
     std::size_t at = 0;
     if (!findRecord(recordName, group, at))
         return false;
-    takeRecord(group, at);
+    takeRecord(change, group, at);
     return true;
 }
 
@@ -133,7 +133,7 @@ bool Session::findRecord(const std::string& recordName, std::size_t& group, std:
     });
 }
 
-XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
+XMLInstance Session::deleteFromXMLInstance(Change& change, const api::ClassDef& type)
 {
     StackTrack track("deleteFromXMLInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     findClass(std::string(), true);
@@ -145,10 +145,10 @@ XMLInstance Session::deleteFromXMLInstance(const api::ClassDef& type)
         none.SetInstanceName(std::string());
         return none;
     }
-    return takeRecord(group, at);
+    return takeRecord(change, group, at);
 }
 
-api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
+api::InstanceRef Session::deleteInstance(Change& change, const api::ClassDef& type)
 {
     StackTrack track("deleteInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // Loaded before the classes lock is taken, so that class lookups under
@@ -177,27 +177,27 @@ api::InstanceRef Session::deleteInstance(const api::ClassDef& type)
         std::size_t at = 0;
         if (!findRecord(id, group, at))
             throwNothingToDelete(type);
-        record = takeRecord(group, at);
-        deletedInstancesMap.set(DeletedKey(&type, instance), record);
+        record = takeRecord(change, group, at);
+        deletedInstancesMap.set(change, DeletedKey(&type, instance), record);
     }
     // Nothing names a volume that went: its synchronizations go with it,
     // as with any other deletion of a volume, while both ends are found.
     const api::ClassDef* volumes = findClass("CIM_StorageVolume", true);
     if (volumes != nullptr && instance->getClass().isA(*volumes))
-        forgetSynchronizationsOf(instance);
-    std::size_t erased = instIDMap.erase(id) ? 1 : 0;
+        forgetSynchronizationsOf(change, instance);
+    std::size_t erased = instIDMap.erase(change, id) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "instIDMap.erase(classID)" + std::to_string(erased));
     const std::string keyText = api::InstanceName::encode(instance);
-    erased = keyPropsIDMap.erase(keyText) ? 1 : 0;
+    erased = keyPropsIDMap.erase(change, keyText) ? 1 : 0;
     if (debugging())
         debug(__LINE__, "keyPropsIDMap.erase(keyPropsStr)" + std::to_string(erased));
     // A list that held it may have put it into the cache.
-    forgetCachedInstance(instance);
+    forgetCachedInstance(change, instance);
     return instance;
 }
 
-api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
+api::InstanceRef Session::reviveDeletedInstance(Change& change, const api::ClassDef& type)
 {
     StackTrack track("reviveDeletedInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     findClass(std::string(), true);
@@ -221,7 +221,7 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
                 debug(__LINE__, "Cannot find any instance for 'creation'");
             return api::InstanceRef();
         }
-        xmlClassVector.write([&](RecordGroups::Writer& groups) {
+        xmlClassVector.write(change, [&](RecordGroups::Writer& groups) {
             for (std::size_t at = 0; at < groups.groups().size(); ++at) {
                 const api::ClassDef* cd = findClass(groups.groups()[at].GetClassName(), true);
                 if (cd != nullptr && type.isA(*cd)) {
@@ -237,12 +237,12 @@ api::InstanceRef Session::reviveDeletedInstance(const api::ClassDef& type)
             debug(__LINE__, "classID = " + record.GetInstanceName());
             debug(__LINE__, "innerMap->size() before " + std::to_string(waiting));
         }
-        deletedInstancesMap.erase(DeletedKey(&type, instance));
+        deletedInstancesMap.erase(change, DeletedKey(&type, instance));
     }
-    AddInstanceRefToInstIDMap(record.GetInstanceName(), instance);
+    AddInstanceRefToInstIDMap(change, record.GetInstanceName(), instance);
     if (debugging())
         debug(__LINE__, "Added to InstIDMap");
-    AddInstanceRefToKeyPropsMap(api::InstanceName::encode(instance), instance);
+    AddInstanceRefToKeyPropsMap(change, api::InstanceName::encode(instance), instance);
     if (debugging())
         debug(__LINE__, "Added to KeyPropsMap");
     return instance;
@@ -259,20 +259,20 @@ uint32_t Session::getNoOfDeletedInstances(const api::ClassDef& type) const
     });
 }
 
-void Session::deleteFromAssociationMaps(const api::InstanceRef& instance)
+void Session::deleteFromAssociationMaps(Change& change, const api::InstanceRef& instance)
 {
     StackTrack track("deleteFromAssociationMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (debugging())
         debug(__LINE__, "deleteFromAssociationMaps: ");
-    associationMap.erase(instance.get());
+    associationMap.erase(change, instance.get());
     if (debugging())
         debug(__LINE__, "associationMap done");
-    pdcAssocMap.erase(instance);
+    pdcAssocMap.erase(change, instance);
     if (debugging())
         debug(__LINE__, "pdcAssocMap done");
 }
 
-api::InstanceRef Session::forgetViewOf(const api::InstanceRef& volume)
+api::InstanceRef Session::forgetViewOf(Change& change, const api::InstanceRef& volume)
 {
     StackTrack track("forgetViewOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string volumeName = volume->instanceName();
@@ -281,33 +281,33 @@ api::InstanceRef Session::forgetViewOf(const api::InstanceRef& volume)
     if (viewName.empty() || GetInstanceRefFromJobVolRefMap(viewName) != volumeName)
         return api::InstanceRef();
     const api::InstanceRef view = GetInstanceRefFromInstIDMap(viewName);
-    AddInstanceRefToJobVolRefMap(viewName, std::string());
-    RemoveInstanceRefToInstIDMap(viewName);
-    if (const api::InstanceRef pool = poolOfVolume(volume)) {
-        RemoveItemstrVecRefMap(pool->instanceName(), "SVDeviceID",
+    AddInstanceRefToJobVolRefMap(change, viewName, std::string());
+    RemoveInstanceRefToInstIDMap(change, viewName);
+    if (const api::InstanceRef pool = poolOfVolume(change, volume)) {
+        RemoveItemstrVecRefMap(change, pool->instanceName(), "SVDeviceID",
                                volume->getProperty("DeviceID").getValue().getString());
-        dropFromAssociationMap(pool.get(), viewName);
+        dropFromAssociationMap(change, pool.get(), viewName);
     }
     if (!view)
         return view;
     // Every record of its own names it.
-    dropFromAssociationMap(view.get(), viewName);
-    forgetCachedInstance(view);
+    dropFromAssociationMap(change, view.get(), viewName);
+    forgetCachedInstance(change, view);
     if (debugging())
         debug(__LINE__, "view gone with its volume: " + viewName);
     return view;
 }
 
-void Session::forgetCachedInstance(const api::InstanceRef& instance)
+void Session::forgetCachedInstance(Change& change, const api::InstanceRef& instance)
 {
     if (!instance || !getPersistOperation())
         return;
     try {
-        if (uncacheInstance(instance))
-            flushCachedInstances();
+        if (uncacheInstance(change, instance))
+            flushCachedInstances(change);
     } catch (const api::Exception& e) {
         logException("forgetCachedInstance : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 

@@ -41,7 +41,7 @@ void note(blog::Severity severity, unsigned int line, const std::string& text)
 // No list key begins so: a list's mirror never takes an entry's place.
 const char Session::JOB_VOL_MIRROR[] = "JobVolRefMap ";
 
-void Session::mirrorJobVolEntry(const std::string& jobId)
+void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
 {
     if (!getPersistOperation())
         return;
@@ -63,13 +63,16 @@ void Session::mirrorJobVolEntry(const std::string& jobId)
     const api::InstanceRef location =
         locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
     if (value.empty()) {
-        uncacheInstance(location);
+        uncacheInstance(change, location);
     } else {
-        location->setProperty("Name", api::Value(value, Type::TYPE_STRING));
+        change.set(location, "Name", api::Value(value, Type::TYPE_STRING));
         location->assurePopulated();
+        // Noted as any record a change writes, so that a change taken back
+        // puts the mirror's record back too.
+        noteCachedRecord(change, location);
         cacheOnDisk(location, 1);
     }
-    flushCachedInstances();
+    flushCachedInstances(change);
 }
 
 void Session::restoreJobVolRefMap() const
@@ -114,11 +117,12 @@ void Session::restoreJobVolRefMap() const
     } catch (const api::Exception& e) {
         logException("restore JobVolRefMap : ", e);
     }
-    const bool first = JobVolRefMap.write([&](auto& jobs) {
+    // What the file holds is the store's: no change.
+    Load load;
+    const bool first = JobVolRefMap.write(load, [&](auto& jobs) {
         if (jobVolRestored.load(std::memory_order_relaxed))
             return false;
-        // What this run wrote already is newer than the file; what the file
-        // holds is no change of one open.
+        // What this run wrote already is newer than the file.
         for (const auto& entry : entries)
             jobs.load(entry.first, entry.second);
         jobVolRestored.store(true, std::memory_order_release);
@@ -138,8 +142,8 @@ void Session::restoreJobVolRefMap() const
     // fails leaves them there for the next start to drop.
     try {
         for (const api::InstanceRef& location : dead)
-            self.uncacheInstance(location);
-        self.flushCachedInstances();
+            self.uncacheInstance(load, location);
+        self.flushCachedInstances(load);
         note(blog::Severity_INFO, __LINE__,
              "JobVolRefMap dropped " + std::to_string(dead.size()) + " element name entries");
     } catch (const api::Exception& e) {

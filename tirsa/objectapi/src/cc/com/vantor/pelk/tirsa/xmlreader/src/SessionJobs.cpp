@@ -108,40 +108,40 @@ const uint16_t COUNTED_DOWN = 50;
 
 // A job of the model the session lost, under the identifier of the name:
 // a volume's creation that ended well.
-api::InstanceRef placeholderJob(const api::SessionRef& session, const api::ClassDef& jobClass,
+api::InstanceRef placeholderJob(Change& change, const api::SessionRef& session, const api::ClassDef& jobClass,
                                 const api::PropertyDef& key, const std::string& name, const char* owner,
                                 const char* elementName)
 {
     api::PropertySet keys(1);
     keys.add(api::Property(key, text(placeholderID(name))));
     api::InstanceRef job = jobClass.newInstance(session, keys, api::PropertySet::EMPTY);
-    job->setProperty("PercentComplete", uint16Value(100));
-    job->setProperty("Owner", text(owner));
-    job->setProperty("StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
-    job->setProperty("Notify", text("CreateVolume"));
-    job->setProperty("ElementName", text(elementName));
-    job->setProperty("ErrorDescription", text(""));
-    job->setProperty("JobStatus", text("1"));
-    job->setProperty("Name", text("pool"));
-    job->setProperty("OtherRecoveryAction", text("104857600"));
-    job->setProperty("Status", text("Success"));
-    Session::settleJobState(job);
+    change.set(job, "PercentComplete", uint16Value(100));
+    change.set(job, "Owner", text(owner));
+    change.set(job, "StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));
+    change.set(job, "Notify", text("CreateVolume"));
+    change.set(job, "ElementName", text(elementName));
+    change.set(job, "ErrorDescription", text(""));
+    change.set(job, "JobStatus", text("1"));
+    change.set(job, "Name", text("pool"));
+    change.set(job, "OtherRecoveryAction", text("104857600"));
+    change.set(job, "Status", text("Success"));
+    Session::settleJobState(change, job);
     job->assurePopulated();
     return job;
 }
 
 // When the job's state last changed, where its class keeps it.
-void stampChange(const api::InstanceRef& job, const api::DateTime& when)
+void stampChange(Change& change, const api::InstanceRef& job, const api::DateTime& when)
 {
     if (job->getClass().findProperty(LAST_CHANGE) != nullptr)
-        job->setProperty(LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
+        change.set(job, LAST_CHANGE, api::Value(when, Type::TYPE_DATETIME));
 }
 
-// The change open on the thread runs what follows once it is kept and
-// has announced what it did; with none open, it runs now.
-void onceKept(const Session& session, std::function<void()> then)
+// A change runs what follows once it is kept and has announced what it
+// did; a load runs it now.
+void onceKept(Change& change, std::function<void()> then)
 {
-    if (CallStores* open = CallStores::openFor(session)) {
+    if (CallStores* open = change.stored()) {
         open->afterwards(std::move(then));
         return;
     }
@@ -152,7 +152,7 @@ void onceKept(const Session& session, std::function<void()> then)
 
 std::atomic<int64_t> Session::jobTimeBeforeRemoval(300);
 
-void Session::settleJobState(const api::InstanceRef& job)
+void Session::settleJobState(Change& change, const api::InstanceRef& job)
 {
     const api::FoundProperty percent = job->findProperty("PercentComplete");
     const bool over = percent != nullptr && !!percent->getValue() &&
@@ -167,18 +167,18 @@ void Session::settleJobState(const api::InstanceRef& job)
         state = JOB_EXCEPTION;
         operational = {17, 6};
         if (textOf(job, "ErrorDescription").empty())
-            job->setProperty("ErrorDescription",
+            change.set(job, "ErrorDescription",
                              text(status == "failOnDemand" ? "The operation failed on demand"
                                                            : "The job failed"));
     } else if (over) {
         state = JOB_COMPLETED;
         operational = {17, 2};
     }
-    job->setProperty("JobState", uint16Value(state));
-    job->setProperty("OperationalStatus", uint16List(operational));
-    job->setProperty("DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
+    change.set(job, "JobState", uint16Value(state));
+    change.set(job, "OperationalStatus", uint16List(operational));
+    change.set(job, "DeleteOnCompletion", api::Value(true, Type::TYPE_BOOLEAN));
     const int64_t kept = std::max<int64_t>(getJobTimeBeforeRemoval(), 0);
-    job->setProperty("TimeBeforeRemoval", api::Value(api::DateTime(kept * 1000000, true), Type::TYPE_DATETIME));
+    change.set(job, "TimeBeforeRemoval", api::Value(api::DateTime(kept * 1000000, true), Type::TYPE_DATETIME));
 }
 
 bool Session::jobEnded(const api::InstanceRef& job)
@@ -309,31 +309,33 @@ api::InstanceRef Session::getJob(std::string name, const api::PropertySet& const
         note(blog::Severity_ERROR, __LINE__, "class QX_ConcreteJob or its InstanceID is not defined: no job " + name);
         return job;
     }
-    return placeholderJob(self, *jobClass, *key, name, "ARRAY+11111111", "NA");
+    // Made for the read: no change.
+    Load load;
+    return placeholderJob(load, self, *jobClass, *key, name, "ARRAY+11111111", "NA");
 }
 
 // ---- the end of a job
 
-void Session::markFailed(const api::InstanceRef& job, const std::string& description)
+void Session::markFailed(Change& change, const api::InstanceRef& job, const std::string& description)
 {
-    job->setProperty("Status", text("Error"));
-    job->setProperty("PercentComplete", uint16Value(100));
-    job->setProperty("ErrorDescription", text(description));
-    settleJobState(job);
-    stampChange(job, api::DateTime::getCurrentDateTime());
+    change.set(job, "Status", text("Error"));
+    change.set(job, "PercentComplete", uint16Value(100));
+    change.set(job, "ErrorDescription", text(description));
+    settleJobState(change, job);
+    stampChange(change, job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
 }
 
-bool Session::endJobFailed(const api::InstanceRef& job, const std::string& reason)
+bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason)
 {
     try {
-        CallStores end(*this);
+        const std::unique_ptr<CallStores> change = openedIn(within);
         if (jobEnded(job))
             return true;
         // Names in it as a client names them.
-        markFailed(job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
-        persistJob(job);
-        end.commit();
+        markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
+        persistJob(*change, job);
+        change->commit();
         return true;
     } catch (const api::Exception& e) {
         const std::string prefix = "the failed end of " + job->instanceName() + " is not stored : ";
@@ -342,7 +344,7 @@ bool Session::endJobFailed(const api::InstanceRef& job, const std::string& reaso
     }
 }
 
-void Session::completeJob(api::InstanceRef& job)
+void Session::completeJob(Change& change, api::InstanceRef& job)
 {
     const std::string notify = textOf(job, "Notify");
     JobCompletion done;
@@ -350,43 +352,58 @@ void Session::completeJob(api::InstanceRef& job)
     done.status.push_back(17);
     if (done.errorDescription.find("failOnDemand") != std::string::npos) {
         done.status.push_back(6);
-        job->setProperty("Status", text("failOnDemand"));
+        change.set(job, "Status", text("failOnDemand"));
     } else {
         done.status.push_back(2);
     }
-    job->setProperty("PercentComplete", uint16Value(100));
+    change.set(job, "PercentComplete", uint16Value(100));
     // What the method left there was data for this step; a failure writes
     // its own text.
-    job->setProperty("ErrorDescription", text(""));
+    change.set(job, "ErrorDescription", text(""));
     job->assurePopulated();
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__, "getJob " + job->instanceName() + " " + notify);
 
     if (const CompletionAction action = completionAction(notify))
-        (this->*action)(job, done);
+        (this->*action)(change, job, done);
     // An action that failed the job left it over.
-    job->setProperty("PercentComplete", uint16Value(100));
-    settleJobState(job);
-    stampChange(job, api::DateTime::getCurrentDateTime());
+    change.set(job, "PercentComplete", uint16Value(100));
+    settleJobState(change, job);
+    stampChange(change, job, api::DateTime::getCurrentDateTime());
     job->assurePopulated();
-    persistJob(job);
+    persistJob(change, job);
 }
 
 bool Session::endJob(const api::InstanceRef& job)
+{
+    return endJobIn(nullptr, job);
+}
+
+bool Session::endJob(CallStores& change, const api::InstanceRef& job)
+{
+    return endJobIn(&change, job);
+}
+
+std::unique_ptr<CallStores> Session::openedIn(CallStores* within)
+{
+    return within != nullptr ? std::make_unique<CallStores>(*within) : std::make_unique<CallStores>(*this);
+}
+
+bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
 {
     StackTrack track("endJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     api::InstanceRef ended = job;
     std::string reason;
     bool made = false;
     try {
-        // The change alone holds the session's change lock, and lets it
-        // go before its end is announced; readers see the job as it was
-        // until then.
-        CallStores end(*this);
+        // A change of its own alone holds the session's change lock, and
+        // lets it go before its end is announced; readers see the job as it
+        // was until then.
+        const std::unique_ptr<CallStores> change = openedIn(within);
         if (jobEnded(job))
             return true;
-        completeJob(ended);
-        end.commit();
+        completeJob(*change, ended);
+        change->commit();
         made = true;
     } catch (const api::Exception& e) {
         // Nothing of it is kept, nor announced.
@@ -394,8 +411,8 @@ bool Session::endJob(const api::InstanceRef& job)
         reason = e.detail();
     }
     const auto removal = JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0));
-    if (made || endJobFailed(job, reason)) {
-        removeLater(job, removal);
+    if (made || endJobFailed(within, job, reason)) {
+        removeLater(within, job, removal);
         return true;
     }
     // Told to nobody until it is stored: the job reads running meanwhile.
@@ -409,14 +426,14 @@ bool Session::endJob(const api::InstanceRef& job)
     return false;
 }
 
-void Session::persistJob(const api::InstanceRef& job)
+void Session::persistJob(Change& change, const api::InstanceRef& job)
 {
     if (!job || !getPersistOperation())
         return;
     // The cache keeps the record it was given: hand it over again, as the
     // job's state changes, so that the file holds it as it is now.
-    cacheInstance(job, true, 1);
-    flushCachedInstances();
+    cacheInstance(change, job, true, 1);
+    flushCachedInstances(change);
 }
 
 // ---- the clock
@@ -450,7 +467,7 @@ void Session::stopJobs()
         clock->stop();
 }
 
-void Session::startJob(const api::InstanceRef& job)
+void Session::startJob(Change& change, const api::InstanceRef& job)
 {
     JobClock::Job run;
     run.step = JobClock::Step::End;
@@ -458,7 +475,7 @@ void Session::startJob(const api::InstanceRef& job)
     run.instance = job.get();
     run.started = JobClock::Clock::now();
     run.runs = std::chrono::microseconds(jobDuration(textOf(job, "Notify"), textOf(job, "Owner")));
-    onceKept(*this, [this, run] {
+    onceKept(change, [this, run] {
         if (run.runs.count() <= 0) {
             jobStep(run);
             return;
@@ -480,12 +497,16 @@ void Session::nextProgress(const JobClock::Job& job)
     clockOfJobs()->at(next, step);
 }
 
-void Session::removeLater(const api::InstanceRef& job, JobClock::Clock::time_point at)
+void Session::removeLater(CallStores* within, const api::InstanceRef& job, JobClock::Clock::time_point at)
 {
     JobClock::Job removal;
     removal.step = JobClock::Step::Removal;
     removal.name = job->instanceName();
-    onceKept(*this, [this, removal, at] { clockOfJobs()->at(at, removal); });
+    const auto set = [this, removal, at] { clockOfJobs()->at(at, removal); };
+    if (within != nullptr)
+        within->afterwards(set);
+    else
+        set();
 }
 
 void Session::retryFailedEnd(JobClock::Job job)
@@ -522,8 +543,9 @@ void Session::jobStep(const JobClock::Job& step)
     }
     if (jobEnded(job))
         return;
-    if (endJobFailed(job, step.reason)) {
-        removeLater(job, JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
+    if (endJobFailed(nullptr, job, step.reason)) {
+        removeLater(nullptr, job,
+                    JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
         return;
     }
     JobClock::Job again = step;
@@ -541,12 +563,12 @@ void Session::progressJob(const JobClock::Job& step)
         const int64_t percent = std::min<int64_t>(99, ran * 100 / step.runs);
         try {
             // Memory alone: a restart ends a running job whatever it showed.
-            CallStores progress(*this);
+            CallStores change(*this);
             if (jobEnded(job))
                 return;
-            job->setProperty("PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
+            change.set(job, "PercentComplete", uint16Value(static_cast<uint16_t>(std::max<int64_t>(percent, 0))));
             job->assurePopulated();
-            progress.commit();
+            change.commit();
         } catch (const api::Exception& e) {
             logException("a job's progress : ", e);
         }
@@ -567,21 +589,26 @@ void Session::removeJob(const JobClock::Job& step)
     if (!job)
         return;
     try {
-        CallStores gone(*this);
-        RemoveInstanceRefToInstIDMap(step.name);
-        // Its entries would bring a placeholder back.
-        eraseJobEntries(step.name);
-        // The cache file would bring it back to every later read and listing.
-        if (getPersistOperation()) {
-            uncacheInstance(job);
-            flushCachedInstances();
-        }
-        gone.commit();
+        CallStores change(*this);
+        removeJob(change, step.name, job);
+        change.commit();
         if (logs(blog::Severity_DEBUG))
             note(blog::Severity_DEBUG, __LINE__, "removed " + step.name);
     } catch (const api::Exception& e) {
         logException("a job's removal : ", e);
         clockOfJobs()->at(JobClock::Clock::now() + REMOVAL_RETRY, step);
+    }
+}
+
+void Session::removeJob(Change& change, const std::string& name, const api::InstanceRef& job)
+{
+    RemoveInstanceRefToInstIDMap(change, name);
+    // Its entries would bring a placeholder back.
+    eraseJobEntries(change, name);
+    // The cache file would bring it back to every later read and listing.
+    if (getPersistOperation()) {
+        uncacheInstance(change, job);
+        flushCachedInstances(change);
     }
 }
 
@@ -610,23 +637,23 @@ void Session::endUnfinishedJobs()
             // A job is completed only by the run that accepted it: what it
             // was still to do is not done now, by a run whose clients were
             // told nothing of it.
-            CallStores ending(*this);
+            CallStores change(*this);
             for (const api::InstanceRef& job : unfinished) {
                 const api::FoundProperty percent = job->findProperty("PercentComplete");
                 if (!!percent->getValue() && percent->getValue().getUint16() == COUNTED_DOWN) {
                     // Kept so by an earlier release: its volumes are made.
-                    job->setProperty("PercentComplete", uint16Value(100));
-                    settleJobState(job);
-                    stampChange(job, api::DateTime::getCurrentDateTime());
+                    change.set(job, "PercentComplete", uint16Value(100));
+                    settleJobState(change, job);
+                    stampChange(change, job, api::DateTime::getCurrentDateTime());
                     job->assurePopulated();
                 } else {
-                    markFailed(job, RESTARTED);
+                    markFailed(change, job, RESTARTED);
                     note(blog::Severity_WARNING, __LINE__, job->instanceName() + " ended failed: " + RESTARTED);
                 }
-                cacheInstance(job, true, 1);
+                cacheInstance(change, job, true, 1);
             }
-            flushCachedInstances();
-            ending.commit();
+            flushCachedInstances(change);
+            change.commit();
         }
     } catch (const api::Exception& e) {
         // The next start ends them again.
@@ -641,7 +668,8 @@ void Session::endUnfinishedJobs()
         const api::FoundProperty last = job->findProperty(LAST_CHANGE);
         const int64_t endedAt = last != nullptr && !!last->getValue() ? last->getValue().getDateTime().getTime() : now;
         const int64_t left = std::max<int64_t>(endedAt + kept - now, 0);
-        removeLater(job, JobClock::Clock::now() + std::chrono::microseconds(std::min<int64_t>(left, kept)));
+        removeLater(nullptr, job,
+                    JobClock::Clock::now() + std::chrono::microseconds(std::min<int64_t>(left, kept)));
     }
 }
 
@@ -665,7 +693,7 @@ std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
 
 // ---- the placeholder a volume is made from
 
-api::InstanceRef Session::makeDummyJob(std::string placeholder)
+api::InstanceRef Session::makeDummyJob(Change& change, std::string placeholder)
 {
     StackTrack track("makeDummyJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     resumeUniqueID();
@@ -679,9 +707,9 @@ api::InstanceRef Session::makeDummyJob(std::string placeholder)
              "class QX_ConcreteJob or its InstanceID is not defined: no job for " + placeholder);
         return api::InstanceRef();
     }
-    const api::InstanceRef job = placeholderJob(api::SessionRef(this), *jobClass, *key, placeholder,
+    const api::InstanceRef job = placeholderJob(change, api::SessionRef(this), *jobClass, *key, placeholder,
                                                 "Corv_StorageSystem CORVANTA+11111111", "dummy");
-    AddInstanceRefToInstIDMap(job->instanceName(), job);
+    AddInstanceRefToInstIDMap(change, job->instanceName(), job);
     return job;
 }
 

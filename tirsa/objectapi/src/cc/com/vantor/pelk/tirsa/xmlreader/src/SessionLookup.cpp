@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
 #include "XMLDataApi.h"
@@ -275,7 +276,11 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                                        const api::PropertySet& constraints) const
 {
     StackTrack track("findInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    const ReadLock reading(*this);
     Session& self = *const_cast<Session*>(this);
+    // What a read makes (an element a name denotes that the data and the
+    // store give) comes in as a load: no change.
+    Load load;
     const std::string plus = sharedText(PLUS);
     std::string name = requested;
 
@@ -420,16 +425,16 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             // denotes nothing.
             if (!ref && !GetInstanceRefFromJobVolRefMap(name).empty()) {
                 const std::size_t cut = name.find("%SystemCreationClassName");
-                api::InstanceRef job = self.makeDummyJob(name.substr(0, cut));
+                api::InstanceRef job = self.makeDummyJob(load, name.substr(0, cut));
                 if (!job)
                     return ref;
-                ref = self.makeAVolume(job, "1");
+                ref = self.makeAVolume(load, job, "1");
                 if (!ref)
                     return ref;
-                ref->setProperty("ElementName", api::Value("dummy", Type::TYPE_STRING));
+                load.set(ref, "ElementName", api::Value("dummy", Type::TYPE_STRING));
                 ref->assurePopulated();
                 debug(__LINE__, "findInstance made ref=" + ref->instanceName());
-                self.AddInstanceRefToInstIDMap(ref->instanceName(), ref);
+                self.AddInstanceRefToInstIDMap(load, ref->instanceName(), ref);
             }
         } catch (const api::Exception& e) {
             caught(__LINE__, "findinstance Volume : ", e);
@@ -463,7 +468,7 @@ api::InstanceRef Session::findInstance(const std::string& requested,
             inst = makeKeyed(*this, "QX_StorageHardwareID",
                              {{"InstanceID", api::Value(id, Type::TYPE_STRING)}});
             if (inst)
-                Instance::identifyHardwareId(*inst);
+                Instance::identifyHardwareId(load, *inst);
             return inst;
         }
         if (!inst)
@@ -482,19 +487,19 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                 std::string pool = parts.empty() ? std::string() : parts[0];
                 if (parts.size() > 1)
                     pool += plus + parts[1];
-                inst->setProperty("ThinProvisionedPoolType", api::Value(uint16_t(7), Type::TYPE_UINT16));
-                inst->setProperty("VantorUniqueID",
+                load.set(inst, "ThinProvisionedPoolType", api::Value(uint16_t(7), Type::TYPE_UINT16));
+                load.set(inst, "VantorUniqueID",
                                   api::Value(std::to_string(uniqueID.load()), Type::TYPE_STRING));
-                inst->setProperty("VantorRaidLevel",
+                load.set(inst, "VantorRaidLevel",
                                   api::Value("Setting for storage pool on " + pool, Type::TYPE_STRING));
-                inst->setProperty("VantorStorageSettingType", api::Value(uint16_t(1), Type::TYPE_UINT16));
-                inst->setProperty("VantorPottedSetting", api::Value(false, Type::TYPE_BOOLEAN));
-                inst->setProperty("VantorRaidGroupLUN", api::Value(false, Type::TYPE_BOOLEAN));
-                inst->setProperty("InitialStorageTierMethodology",
+                load.set(inst, "VantorStorageSettingType", api::Value(uint16_t(1), Type::TYPE_UINT16));
+                load.set(inst, "VantorPottedSetting", api::Value(false, Type::TYPE_BOOLEAN));
+                load.set(inst, "VantorRaidGroupLUN", api::Value(false, Type::TYPE_BOOLEAN));
+                load.set(inst, "InitialStorageTierMethodology",
                                   api::Value(uint16_t(6), Type::TYPE_UINT16));
                 inst->assurePopulated();
                 debug(__LINE__, "created settings Farl_StoragePoolSetting" + inst->instanceName());
-                self.AddInstanceRefToInstIDMap(inst->instanceName(), inst);
+                self.AddInstanceRefToInstIDMap(load, inst->instanceName(), inst);
             }
         }
         {
@@ -517,12 +522,12 @@ api::InstanceRef Session::findInstance(const std::string& requested,
                     if (system) {
                         const bool farlight =
                             contains(systemName, "FARL") || contains(systemName, "Farlight");
-                        system->setProperty(
+                        load.set(system, 
                             "Model", api::Value(farlight ? "Rack Mounted Qarn5300" : "Telvo20Q",
                                                 Type::TYPE_STRING));
                         system->assurePopulated();
                         debug(__LINE__, "VANTOR_StorageSystem created " + system->instanceName());
-                        self.AddInstanceRefToInstIDMap(system->instanceName(), system);
+                        self.AddInstanceRefToInstIDMap(load, system->instanceName(), system);
                         inst = system;
                     }
                 }

@@ -34,7 +34,7 @@ std::string Session::getPDCKey(int elementType, const std::string& propertyName)
     return std::to_string(elementType) + ":" + propertyName;
 }
 
-void Session::pushToConfigDataMap(int elementType, const std::string& propertyName,
+void Session::pushToConfigDataMap(Change& change, int elementType, const std::string& propertyName,
                                   PerformanceDataConfiguration* record)
 {
     StackTrack track("pushToConfigDataMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -44,7 +44,7 @@ void Session::pushToConfigDataMap(int elementType, const std::string& propertyNa
         // may still point at it.
         ownedRules.emplace_back(record);
     }
-    configDataMap.set(getPDCKey(elementType, propertyName), record);
+    configDataMap.set(change, getPDCKey(elementType, propertyName), record);
 }
 
 Session::ConfigDataMap Session::getPerformanceDataConfiguraionsMap() const
@@ -63,10 +63,10 @@ unsigned long long Session::getPDCHistoricalData(const std::string& source, cons
     });
 }
 
-void Session::setPDCHistoricalData(const std::string& source, const std::string& key,
+void Session::setPDCHistoricalData(Change& change, const std::string& source, const std::string& key,
                                    unsigned long long value)
 {
-    historyMap.write([&](auto& history) {
+    historyMap.write(change, [&](auto& history) {
         history.modify(source, [&](HistoryInner& inner) { inner[key] = value; });
     });
 }
@@ -76,9 +76,10 @@ Session::HistoryMap Session::getPDCHistoricalDataMap() const
     return historyMap.copy();
 }
 
-void Session::AddInstanceToPDCInstanceMap(const api::InstanceRef& instance, const std::string& id)
+void Session::AddInstanceToPDCInstanceMap(Change& change, const api::InstanceRef& instance,
+                                          const std::string& id)
 {
-    pdcInstanceMap.set(instance, id);
+    pdcInstanceMap.set(change, instance, id);
 }
 
 Session::PDCInstanceMap Session::getPDCInstanceMap() const
@@ -102,11 +103,12 @@ std::vector<Session::InstanceVector> Session::getPDCAssociations(const api::Inst
     return pdcAssocMap.get(endpoint);
 }
 
-void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::InstanceRef& association)
+void Session::pushToPDCAssocMap(Change& change, const api::InstanceRef& endpoint,
+                                const api::InstanceRef& association)
 {
     StackTrack track("pushToPDCAssocMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string className = association->getClass().getName();
-    pdcAssocMap.write([&](auto& groups) {
+    pdcAssocMap.write(change, [&](auto& groups) {
         groups.modify(endpoint, [&](std::vector<InstanceVector>& ofEnd) {
             for (InstanceVector& group : ofEnd) {
                 if (!group.empty() && group.front()->getClass().getName() == className) {
@@ -119,20 +121,20 @@ void Session::pushToPDCAssocMap(const api::InstanceRef& endpoint, const api::Ins
     });
 }
 
-void Session::clearPDCData(const api::InstanceRef& instance)
+void Session::clearPDCData(Change& change, const api::InstanceRef& instance)
 {
     StackTrack track("clearPDCData()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    deleteFromAssociationMaps(instance);
+    deleteFromAssociationMaps(change, instance);
     const std::string id = getInstanceIDOfInstance(instance);
     if (id.empty()) {
         debug(__LINE__, "In RemoveManifest: key not found!!");
         return;
     }
-    instIDMap.erase(id);
+    instIDMap.erase(change, id);
     debug(__LINE__, "Removed from instIDMap");
-    keyPropsIDMap.erase(api::InstanceName::encode(instance));
+    keyPropsIDMap.erase(change, api::InstanceName::encode(instance));
     debug(__LINE__, "Removed from keyPropsIDMap");
-    pdcInstanceMap.erase(instance);
+    pdcInstanceMap.erase(change, instance);
     debug(__LINE__, "Removed from getPDCInstanceMap!");
 }
 

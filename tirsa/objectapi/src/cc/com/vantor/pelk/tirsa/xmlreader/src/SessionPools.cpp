@@ -110,15 +110,15 @@ uint64_t Session::heldOf(const std::string& pool) const
     return poolHolders.read([&pool](const auto& holders) { return holders.index().of(pool); });
 }
 
-void Session::hold(const std::string& pool, const std::string& holder, uint64_t bytes)
+void Session::hold(Change& change, const std::string& pool, const std::string& holder, uint64_t bytes)
 {
     if (bytes == 0)
-        poolHolders.erase({pool, holder});
+        poolHolders.erase(change, {pool, holder});
     else
-        poolHolders.set({pool, holder}, bytes);
+        poolHolders.set(change, {pool, holder}, bytes);
 }
 
-Session::PoolBase Session::baseOf(const api::InstanceRef& pool)
+Session::PoolBase Session::baseOf(Change& change, const api::InstanceRef& pool)
 {
     const std::string name = pool->instanceName();
     PoolBase base;
@@ -132,11 +132,11 @@ Session::PoolBase Session::baseOf(const api::InstanceRef& pool)
         base.emptyRemaining = UINT64_MAX;
     base.subscribedRecord = figure(pool, "VantorSubscribedCapacity");
     base.heldRecord = held;
-    poolBases.set(name, base);
+    poolBases.set(change, name, base);
     return base;
 }
 
-void Session::showFigures(const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
+void Session::showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
 {
     if (held > base.emptyRemaining)
         note(blog::Severity_ERROR, __LINE__,
@@ -150,30 +150,33 @@ void Session::showFigures(const api::InstanceRef& pool, const PoolBase& base, ui
     else
         subscribed = base.heldRecord - held > subscribed ? 0 : subscribed - (base.heldRecord - held);
     if (defines(pool, "RemainingManagedSpace"))
-        pool->setProperty("RemainingManagedSpace", u64(left));
+        change.set(pool, "RemainingManagedSpace", u64(left));
     if (defines(pool, "VantorRemainingRawCapacity"))
-        pool->setProperty("VantorRemainingRawCapacity", u64(left));
+        change.set(pool, "VantorRemainingRawCapacity", u64(left));
     if (defines(pool, "VantorSubscribedCapacity"))
-        pool->setProperty("VantorSubscribedCapacity", u64(subscribed));
+        change.set(pool, "VantorSubscribedCapacity", u64(subscribed));
     pool->assurePopulated();
 }
 
 uint64_t Session::spaceLeft(const api::InstanceRef& pool)
 {
     std::lock_guard<std::mutex> hold(poolLock);
-    const PoolBase base = baseOf(pool);
+    // A base first met by a read is the pool's as it shows then: no change.
+    Load load;
+    const PoolBase base = baseOf(load, pool);
     const uint64_t held = heldOf(pool->instanceName());
     return held > base.emptyRemaining ? 0 : base.emptyRemaining - held;
 }
 
-bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& pool, const std::string& holder,
+bool Session::takeSpace(Change& change, const api::SessionRef& self, const api::InstanceRef& pool,
+                        const std::string& holder,
                         uint64_t bytes, const std::string& from, bool announce)
 {
     api::InstanceRef charged;
     {
         std::lock_guard<std::mutex> charging(poolLock);
         const std::string name = pool->instanceName();
-        const PoolBase base = baseOf(pool);
+        const PoolBase base = baseOf(change, pool);
         const uint64_t before = heldOf(name);
         const uint64_t reserved = from.empty() ? 0 : poolHolders.get({name, from});
         const uint64_t holding = poolHolders.get({name, holder});
@@ -188,16 +191,16 @@ bool Session::takeSpace(const api::SessionRef& self, const api::InstanceRef& poo
         if (held > base.emptyRemaining && held > before)
             return false;
         if (!from.empty())
-            hold(name, from, reserved - std::min(reserved, bytes));
-        hold(name, holder, bytes);
-        showFigures(pool, base, heldOf(name));
+            hold(change, name, from, reserved - std::min(reserved, bytes));
+        hold(change, name, holder, bytes);
+        showFigures(change, pool, base, heldOf(name));
         if (announce)
             charged = snapshotOf(pool);
     }
     // The announcement may go out later (a deferred store) or be read after
     // further charges: it carries the pool as this charge left it.
     if (charged)
-        sendIndication(LifeCycle::Modification, self, charged);
+        sendIndication(change, LifeCycle::Modification, self, charged);
     return true;
 }
 
@@ -206,7 +209,7 @@ uint64_t Session::heldFor(const api::InstanceRef& pool, const std::string& holde
     return poolHolders.get({pool->instanceName(), holder});
 }
 
-void Session::basePools()
+void Session::basePools(Change& change)
 {
     StackTrack track("basePools()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
@@ -240,7 +243,7 @@ void Session::basePools()
     for (const auto& volume : shippedVolumes) {
         if (volume.first.empty() || volume.first == "pool" || volume.first == "Name")
             continue;
-        const api::InstanceRef pool = poolNamed(registeredIdOf(volume.first));
+        const api::InstanceRef pool = poolNamed(change, registeredIdOf(volume.first));
         const auto ledger = pool ? based.find(pool->instanceName()) : based.end();
         if (ledger == based.end())
             continue;
@@ -249,10 +252,10 @@ void Session::basePools()
     }
     std::lock_guard<std::mutex> charging(poolLock);
     for (auto& entry : based)
-        poolBases.set(entry.first, entry.second);
+        poolBases.set(change, entry.first, entry.second);
 }
 
-void Session::countPoolHolders()
+void Session::countPoolHolders(Change& change)
 {
     StackTrack track("countPoolHolders()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::ClassDef* volumeClass = findClass("CIM_StorageVolume", true);
@@ -279,21 +282,21 @@ void Session::countPoolHolders()
     std::map<std::string, api::InstanceRef> pools;
     std::map<std::string, std::map<std::string, uint64_t>> holders;
     for (const auto& volume : volumes) {
-        const api::InstanceRef pool = poolOfVolume(volume.second);
+        const api::InstanceRef pool = poolOfVolume(change, volume.second);
         if (!pool)
             continue;
         pools.emplace(pool->instanceName(), pool);
         holders[pool->instanceName()][volume.first] = volumeBytes(volume.second);
     }
     std::lock_guard<std::mutex> charging(poolLock);
-    poolHolders.write([&](auto& all) {
+    poolHolders.write(change, [&](auto& all) {
         for (auto it = all.map().begin(); it != all.map().end();)
             it = all.erase(it);
     });
     for (auto& entry : holders) {
-        baseOf(pools[entry.first]);
+        baseOf(change, pools[entry.first]);
         for (const auto& holder : entry.second)
-            hold(entry.first, holder.first, holder.second);
+            hold(change, entry.first, holder.first, holder.second);
     }
     // Every pool with a ledger shows what its holders leave it.
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
@@ -301,7 +304,7 @@ void Session::countPoolHolders()
     const auto show = [&](const api::InstanceRef& pool) {
         PoolBase base;
         if (pool && poolBases.find(pool->instanceName(), base) && shown.insert(pool.get()).second)
-            showFigures(pool, base, heldOf(pool->instanceName()));
+            showFigures(change, pool, base, heldOf(pool->instanceName()));
     };
     for (const auto& entry : pools)
         show(entry.second);

@@ -76,18 +76,18 @@ std::string textOf(const api::InstanceRef& instance, const char* property)
 
 }  // namespace
 
-void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
+void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string pool = job->getProperty("Name").getValue().getString();
     const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
     note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
-    const api::InstanceRef source = knownVolume(sourceId);
+    const api::InstanceRef source = knownVolume(change, sourceId);
     api::InstanceRef target;
     api::InstanceRef view;
     uint64_t blockSize = 512;
-    const ReservationRelease leftover{*this, job};
+    const ReservationRelease leftover{*this, change, job};
     {
         Hold hold(mutex5->acquire());
         // The target is its source's size, in the source's blocks; a job
@@ -99,27 +99,27 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
                 numberOf(source, "NumberOfBlocks", numberOf(source, "ConsumableBlocks", 0));
             size = blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
         }
-        job->setProperty("OtherRecoveryAction", Value(std::to_string(size), Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction", Value(std::to_string(size), Type::TYPE_STRING));
         job->assurePopulated();
-        if (!fitsInPool(job, size))
+        if (!fitsInPool(change, job, size))
             return;
-        target = makeAVolume(job, "1", blockSize);
+        target = makeAVolume(change, job, "1", blockSize);
         if (!target) {
             note(blog::Severity_ERROR, __LINE__, "getJob no target volume for " + job->instanceName());
             return;
         }
-        target->setProperty("Usage", small(12));
-        target->setProperty("Caption", Value(pool, Type::TYPE_STRING));
+        change.set(target, "Usage", small(12));
+        change.set(target, "Caption", Value(pool, Type::TYPE_STRING));
         target->assurePopulated();
-        view = sendVolumeViewIndication(self, job, target);
+        view = sendVolumeViewIndication(change, self, job, target);
     }
     // The view step gives a volume the family's block size; a replica has
     // its source's.
-    target->setProperty("BlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
+    change.set(target, "BlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
     target->assurePopulated();
     if (view) {
-        view->setProperty("SVUsage", small(12));
-        view->setProperty("SVBlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
+        change.set(view, "SVUsage", small(12));
+        change.set(view, "SVBlockSize", Value(static_cast<Value::uint64>(blockSize), Type::TYPE_UINT64));
         view->assurePopulated();
     }
 
@@ -130,9 +130,9 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     }
     note(blog::Severity_DEBUG, __LINE__, "getJob volume target " + target->instanceName());
     note(blog::Severity_DEBUG, __LINE__, "getJob volume source " + source->instanceName());
-    AddInstanceRefToVoltoVolRefMap(target, source);
-    AddInstanceRefToVoltoVolRefMap(source, target);
-    AddInstanceRefToInstIDMap(target->instanceName(), target);
+    AddInstanceRefToVoltoVolRefMap(change, target, source);
+    AddInstanceRefToVoltoVolRefMap(change, source, target);
+    AddInstanceRefToInstIDMap(change, target->instanceName(), target);
 
     const api::ClassDef* cd = findClass("QX_StorageSynchronized_SV_SV", true);
     const api::PropertyDef* synced = cd ? cd->findProperty("SyncedElement", false) : nullptr;
@@ -146,20 +146,20 @@ void Session::completeReplica(api::InstanceRef& job, const JobCompletion& done)
     keys.add(api::Property(*synced, Value(target, synced->getType().getType())));
     keys.add(api::Property(*system, Value(source, system->getType().getType())));
     const api::InstanceRef sync = cd->newInstance(self, keys, api::PropertySet::EMPTY);
-    sync->setProperty("SyncType", small(syncTypeOf(done.errorDescription)));
-    sync->setProperty("ReplicaType", small(2));
-    sync->setProperty("SyncState", small(6));
-    sync->setProperty("CopyType", small(3));
-    sync->setProperty("PercentSynced", small(100));
-    sync->setProperty("CopyState", small(0));
-    sync->setProperty("VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
+    change.set(sync, "SyncType", small(syncTypeOf(done.errorDescription)));
+    change.set(sync, "ReplicaType", small(2));
+    change.set(sync, "SyncState", small(6));
+    change.set(sync, "CopyType", small(3));
+    change.set(sync, "PercentSynced", small(100));
+    change.set(sync, "CopyState", small(0));
+    change.set(sync, "VantorCopyStateDesc", Value("ACTIVE", Type::TYPE_STRING));
     sync->assurePopulated();
 
-    appendSynchronization(sync);
+    appendSynchronization(change, sync);
     const std::string pairKey = textOf(target, "DeviceID") + textOf(target, "SystemName") +
                                 textOf(source, "DeviceID") + textOf(source, "SystemName");
-    AddInstanceRefToInstIDMap(pairKey, sync);
-    AddInstanceRefToInstIDMap(sync->instanceName(), sync);
+    AddInstanceRefToInstIDMap(change, pairKey, sync);
+    AddInstanceRefToInstIDMap(change, sync->instanceName(), sync);
     if (job->getProperty("Notify").getValue().getString() == "CreateReplica" &&
         target->instanceName().find("Farlight") != std::string::npos)
         note(blog::Severity_DEBUG, __LINE__, "sleeping to simulate farlSnapCreateDelay 0");

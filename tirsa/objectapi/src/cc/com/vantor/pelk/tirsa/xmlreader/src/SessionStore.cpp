@@ -186,9 +186,9 @@ void Session::logException(const char* prefix, const std::exception& e) const
     logLine(blog::Severity_ERROR, __LINE__, text.str());
 }
 
-void Session::raiseInAChange() const
+void Session::raiseInAChange(Change& change) const
 {
-    if (CallStores::openFor(*this) != nullptr)
+    if (change.stored() != nullptr)
         throw;
 }
 
@@ -222,7 +222,8 @@ api::InstanceRef Session::GetInstanceRefFromInstIDMap(const std::string& id) con
     }
 }
 
-void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::InstanceRef& instance)
+void Session::AddInstanceRefToInstIDMap(Change& change, const std::string& id,
+                                        const api::InstanceRef& instance)
 {
     StackTrack track("AddInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
@@ -231,17 +232,17 @@ void Session::AddInstanceRefToInstIDMap(const std::string& id, const api::Instan
             return;
         if (!instance)
             return;
-        instIDMap.set(id, instance);
+        instIDMap.set(change, id, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
-void Session::RemoveInstanceRefToInstIDMap(const std::string& id)
+void Session::RemoveInstanceRefToInstIDMap(Change& change, const std::string& id)
 {
     StackTrack track("RemoveInstanceRefToInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    instIDMap.erase(id);
+    instIDMap.erase(change, id);
 }
 
 void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef& was)
@@ -422,7 +423,8 @@ void Session::releaseInstances()
 
 // ---- key-properties map
 
-void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api::InstanceRef& instance)
+void Session::AddInstanceRefToKeyPropsMap(Change& change, const std::string& keyText,
+                                          const api::InstanceRef& instance)
 {
     StackTrack track("AddInstanceRefToKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
@@ -430,10 +432,10 @@ void Session::AddInstanceRefToKeyPropsMap(const std::string& keyText, const api:
             logLine(blog::Severity_ERROR, __LINE__, "null ref passed in for " + keyText);
             return;
         }
-        keyPropsIDMap.set(keyText, instance);
+        keyPropsIDMap.set(change, keyText, instance);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
@@ -443,27 +445,28 @@ api::InstanceRef Session::GetInstanceRefFromKeyPropsMap(const std::string& keyTe
     return keyPropsIDMap.get(keyText);
 }
 
-void Session::RemoveInstanceRefFromKeyPropsMap(const std::string& keyText)
+void Session::RemoveInstanceRefFromKeyPropsMap(Change& change, const std::string& keyText)
 {
     StackTrack track("RemoveInstanceRefFromKeyPropsMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    keyPropsIDMap.erase(keyText);
+    keyPropsIDMap.erase(change, keyText);
 }
 
 // ---- pair maps
 
-void Session::AddInstanceRefToJobVolRefMap(const std::string& jobId, const std::string& volumeId)
+void Session::AddInstanceRefToJobVolRefMap(Change& change, const std::string& jobId,
+                                           const std::string& volumeId)
 {
     StackTrack track("AddInstanceRefToJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         restoreJobVolRefMap();
         if (volumeId.empty())
-            JobVolRefMap.erase(jobId);
+            JobVolRefMap.erase(change, jobId);
         else
-            JobVolRefMap.set(jobId, volumeId);
-        mirrorJobVolEntry(jobId);
+            JobVolRefMap.set(change, jobId, volumeId);
+        mirrorJobVolEntry(change, jobId);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
@@ -567,11 +570,11 @@ Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordNam
     });
 }
 
-void Session::eraseJobEntries(const std::string& jobName)
+void Session::eraseJobEntries(Change& change, const std::string& jobName)
 {
     StackTrack track("eraseJobEntries()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     restoreJobVolRefMap();
-    const std::vector<std::string> erased = JobVolRefMap.write([&jobName](auto& jobs) {
+    const std::vector<std::string> erased = JobVolRefMap.write(change, [&jobName](auto& jobs) {
         std::vector<std::string> keys;
         for (auto it = jobs.map().lower_bound(jobName);
              it != jobs.map().end() && it->first.compare(0, jobName.size(), jobName) == 0;) {
@@ -585,7 +588,7 @@ void Session::eraseJobEntries(const std::string& jobName)
         return keys;
     });
     for (const std::string& key : erased)
-        mirrorJobVolEntry(key);
+        mirrorJobVolEntry(change, key);
 }
 
 std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) const
@@ -595,7 +598,7 @@ std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) co
     return JobVolRefMap.get(jobId);
 }
 
-void Session::registerPersistedPools()
+void Session::registerPersistedPools(Change& change)
 {
     if (!getPersistOperation())
         return;
@@ -610,7 +613,7 @@ void Session::registerPersistedPools()
             if (entry.first.find("_StorageVolume%") == std::string::npos ||
                 entry.second.find("_VolumeView%") == std::string::npos)
                 continue;
-            const api::InstanceRef volume = knownVolume(entry.first);
+            const api::InstanceRef volume = knownVolume(change, entry.first);
             const api::FoundProperty caption = volume ? volume->findProperty("Caption") : nullptr;
             if (caption != nullptr && !!caption->getValue())
                 pools.insert(caption->getValue().toString());
@@ -620,23 +623,23 @@ void Session::registerPersistedPools()
                 continue;
             const api::InstanceRef instance = findInstance(pool, api::PropertySet::EMPTY);
             if (instance)
-                AddInstanceRefToInstIDMap(pool, instance);
+                AddInstanceRefToInstIDMap(change, pool, instance);
         }
     } catch (const api::Exception& e) {
         logException("registerPersistedPools : ", e);
     }
 }
 
-void Session::AddInstanceRefToVoltoVolRefMap(const api::InstanceRef& source,
+void Session::AddInstanceRefToVoltoVolRefMap(Change& change, const api::InstanceRef& source,
                                              const api::InstanceRef& target)
 {
     StackTrack track("AddInstanceRefToVoltoVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         if (source && target)
-            VoltoVolRefMap.set(source, target);
+            VoltoVolRefMap.set(change, source, target);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
@@ -646,13 +649,13 @@ api::InstanceRef Session::GetInstanceRefFromVoltoVolRefMap(const api::InstanceRe
     return VoltoVolRefMap.get(source);
 }
 
-void Session::forgetVolumePair(const api::InstanceRef& one, const api::InstanceRef& other)
+void Session::forgetVolumePair(Change& change, const api::InstanceRef& one, const api::InstanceRef& other)
 {
     if (!one || !other)
         return;
     const std::string first = one->instanceName();
     const std::string second = other->instanceName();
-    VoltoVolRefMap.write([&](auto& pairs) {
+    VoltoVolRefMap.write(change, [&](auto& pairs) {
         for (auto it = pairs.map().begin(); it != pairs.map().end();) {
             const std::string key = it->first ? it->first->instanceName() : std::string();
             const std::string value = it->second ? it->second->instanceName() : std::string();
@@ -664,16 +667,16 @@ void Session::forgetVolumePair(const api::InstanceRef& one, const api::InstanceR
     });
 }
 
-void Session::AddInstanceRefToGroupToViewRefMap(const api::InstanceRef& group,
+void Session::AddInstanceRefToGroupToViewRefMap(Change& change, const api::InstanceRef& group,
                                                 const api::InstanceRef& view)
 {
     StackTrack track("AddInstanceRefToGroupToViewRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         if (group && view)
-            GroupToViewRefMap.set(group, view);
+            GroupToViewRefMap.set(change, group, view);
     } catch (const api::Exception& e) {
         logException("instIDMap : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
@@ -683,12 +686,12 @@ api::InstanceRef Session::GetInstanceRefFromGroupToViewRefMap(const api::Instanc
     return GroupToViewRefMap.get(group);
 }
 
-void Session::AddInstanceRefToGroupToPolicyRefMap(const api::InstanceRef& group,
+void Session::AddInstanceRefToGroupToPolicyRefMap(Change& change, const api::InstanceRef& group,
                                                   const api::InstanceRef& policy)
 {
     StackTrack track("AddInstanceRefToGroupToPolicyRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (group && policy)
-        GroupToPolicyRefMap.set(group, policy);
+        GroupToPolicyRefMap.set(change, group, policy);
 }
 
 api::InstanceRef Session::GetInstanceRefFromGroupToPolicyRefMap(const api::InstanceRef& group) const
@@ -739,6 +742,8 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
                          std::make_move_iterator(more.end()));
         }
 
+        // What is read back is the store's: no change.
+        Load load;
         InstanceVector rebuilt;
         for (const std::string& item : items) {
             if (item.size() <= 1)
@@ -748,7 +753,7 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
                 if (!member) {
                     member = AnyClassDefSession::findInstance(item, api::PropertySet::EMPTY);
                     if (member)
-                        AddInstanceRefToInstIDMap(member->instanceName(), member);
+                        AddInstanceRefToInstIDMap(load, member->instanceName(), member);
                 }
                 if (member)
                     rebuilt.push_back(member);
@@ -772,14 +777,13 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
         }
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         // Another thread may have made or changed the list since it was
-        // looked for: its list is newer than the mirror read here. What is
-        // read back is the store's, no change of the one open.
+        // looked for: its list is newer than the mirror read here.
         RelatedList loaded;
         loaded.members.assign(rebuilt.begin(), rebuilt.end());
         loaded.named = names.size() == rebuilt.size();
         if (loaded.named)
             loaded.names.swap(names);
-        return strVecRefMap.write([&](auto& lists) {
+        return strVecRefMap.write(load, [&](auto& lists) {
             if (lists.load(key, std::move(loaded)))
                 listMirrors[key] = std::move(layout);
             const auto& now = lists.map().find(key)->second.members;
@@ -793,14 +797,23 @@ Session::InstanceVector Session::getStrVecRefMap(const std::string& key)
 
 // ---- writes held back
 
-void Session::flushCachedInstances()
+void Session::flushCachedInstances(Change& change)
 {
-    if (CallStores* call = CallStores::openFor(*this)) {
+    if (CallStores* call = change.stored()) {
         call->deferFlush();
         return;
     }
-    // A write outside a change (the set-up's) is a change of its own, so
-    // that it never stores part of another.
+    // A load's records wait for no change: the one open now writes them at
+    // its end with its own (it writes every record changed), or a change
+    // of their own does now, so that none stores part of another.
+    if (const std::unique_ptr<CallStores> alone = CallStores::openIfFree(*this)) {
+        alone->deferFlush();
+        alone->commit();
+    }
+}
+
+void Session::flushCachedInstances()
+{
     CallStores alone(*this);
     alone.deferFlush();
     alone.commit();
@@ -811,33 +824,46 @@ void Session::writeCache()
     AnyClassDefSession::flushCachedInstances();
 }
 
+void Session::cacheInstance(Change& change, const api::InstanceRef& instance, bool persist, uint32_t ses_refs)
+{
+    noteCachedRecord(change, instance);
+    cacheInstance(instance, persist, ses_refs);
+}
+
+bool Session::uncacheInstance(Change& change, const api::InstanceRef& instance)
+{
+    noteCachedRecord(change, instance);
+    return uncacheInstance(instance);
+}
+
 void Session::cacheInstance(const api::InstanceRef& instance, bool persist, uint32_t ses_refs)
 {
-    noteCachedRecord(instance);
     AnyClassDefSession::cacheInstance(instance, persist, ses_refs);
 }
 
 bool Session::uncacheInstance(const api::InstanceRef& instance)
 {
-    noteCachedRecord(instance);
     return AnyClassDefSession::uncacheInstance(instance);
 }
 
-void Session::noteCachedRecord(const api::InstanceRef& instance)
+void Session::noteCachedRecord(Change& change, const api::InstanceRef& instance)
 {
-    CallStores* call = instance ? CallStores::openFor(*this) : nullptr;
-    // The first change of a record in a change's part notes it as it was.
-    static const char cacheRecords = 0;
-    if (call == nullptr || call->noted(&cacheRecords, instance->instanceName()))
+    CallStores* call = instance ? change.stored() : nullptr;
+    if (call == nullptr)
         return;
-    CallStores::onFailure(*this, recordRestorer(instance));
+    call->enter(*this);
+    // The first write of a record in a change's part notes it as it was.
+    static const char cacheRecords = 0;
+    if (!call->noting() || call->noted(&cacheRecords, instance->instanceName()))
+        return;
+    call->note(recordRestorer(instance));
 }
 
-void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& list)
+void Session::AddTostrVecRefMap(Change& change, const std::string& key, const InstanceVector& list)
 {
     StackTrack track("AddTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
-        strVecRefMap.write([&](auto& lists) {
+        strVecRefMap.write(change, [&](auto& lists) {
             lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
                 RelatedList was = takeMembers(now);
                 now.members.assign(list.begin(), list.end());
@@ -846,10 +872,10 @@ void Session::AddTostrVecRefMap(const std::string& key, const InstanceVector& li
                 undo(putBack(std::move(was)));
             });
         });
-        persistStrVecList(key);
+        persistStrVecList(change, key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
@@ -880,15 +906,15 @@ std::function<void(Session::RelatedList&)> Session::putBack(RelatedList was)
     };
 }
 
-void Session::persistStrVecList(const std::string& key)
+void Session::persistStrVecList(Change& change, const std::string& key)
 {
     if (contains(key, "Manifest") || !getPersistOperation())
         return;
-    if (CallStores* call = CallStores::openFor(*this)) {
+    if (CallStores* call = change.stored()) {
         call->deferList(key);
         return;
     }
-    mirrorStrVecList(key);
+    mirrorStrVecList(change, key);
 }
 
 void Session::noteListChange(RelatedList& list, const std::string& key, const std::string* name,
@@ -908,7 +934,8 @@ void Session::noteListChange(RelatedList& list, const std::string& key, const st
     change.first.emplace_back(*name, *member);
 }
 
-void Session::putLocation(const api::ClassDef& locationClass, const api::PropertyDef& position,
+void Session::putLocation(Change& change, const api::ClassDef& locationClass,
+                          const api::PropertyDef& position,
                           const std::string& key, const std::string& text)
 {
     api::PropertySet keys(1);
@@ -916,39 +943,39 @@ void Session::putLocation(const api::ClassDef& locationClass, const api::Propert
     const api::InstanceRef location =
         locationClass.newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
     if (text.empty()) {
-        uncacheInstance(location);
+        uncacheInstance(change, location);
         return;
     }
-    location->setProperty("Name", api::Value(text, api::Type::TYPE_STRING));
+    change.set(location, "Name", api::Value(text, api::Type::TYPE_STRING));
     location->assurePopulated();
-    cacheInstance(location, true, 1);
+    cacheInstance(change, location, true, 1);
 }
 
 // The cache calls take the object layer's own locks, so the mirror is
 // written after mutex6 is released, from the changes noted until then,
 // under the session's mirror lock.
-void Session::mirrorStrVecList(const std::string& key)
+void Session::mirrorStrVecList(Change& change, const std::string& key)
 {
     StackTrack track("mirrorStrVecList()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
         const auto known = listMirrors.find(key);
-        ListChange change;
+        ListChange pending;
         InstanceVector list;
-        const bool toWrite = strVecRefMap.write([&](auto& lists) {
+        const bool toWrite = strVecRefMap.write(change, [&](auto& lists) {
             const auto it = lists.map().find(key);
             const bool changed =
                 it != lists.map().end() && (it->second.mirrorChange.whole || !it->second.mirrorChange.first.empty());
             if (changed)
                 lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
-                    std::swap(change, now.mirrorChange);
+                    std::swap(pending, now.mirrorChange);
                     undo(mirrorWholeNext);
                 });
             else if (known != listMirrors.end())
                 return false;
             // A mirror this run has not written yet is written whole.
-            change.whole = change.whole || known == listMirrors.end();
-            if (change.whole && it != lists.map().end())
+            pending.whole = pending.whole || known == listMirrors.end();
+            if (pending.whole && it != lists.map().end())
                 list.assign(it->second.members.begin(), it->second.members.end());
             return true;
         });
@@ -971,15 +998,15 @@ void Session::mirrorStrVecList(const std::string& key)
         }
 
         // Every member is cached, so that a rebuilt list finds each one.
-        const auto cacheMember = [this](const std::string& name, const api::InstanceRef& member) {
+        const auto cacheMember = [this, &change](const std::string& name, const api::InstanceRef& member) {
             if (!searchCache(name, nullptr))
-                cacheInstance(member, true, 1);
+                cacheInstance(change, member, true, 1);
         };
-        if (!change.whole) {
+        if (!pending.whole) {
             ListMirror& mirror = known->second;
             std::vector<std::string> head;
-            head.reserve(change.first.size() + mirror.head.size());
-            for (auto it = change.first.rbegin(); it != change.first.rend(); ++it) {
+            head.reserve(pending.first.size() + mirror.head.size());
+            for (auto it = pending.first.rbegin(); it != pending.first.rend(); ++it) {
                 cacheMember(it->first, it->second);
                 head.push_back(it->first);
             }
@@ -987,13 +1014,13 @@ void Session::mirrorStrVecList(const std::string& key)
             // The oldest of a long first part become a full part.
             while (head.size() >= 2 * LIST_PART) {
                 ++mirror.parts;
-                putLocation(*locationClass, *position, partKey(key, mirror.parts),
+                putLocation(change, *locationClass, *position, partKey(key, mirror.parts),
                             partText(head.end() - LIST_PART, head.end()));
                 head.resize(head.size() - LIST_PART);
             }
-            putLocation(*locationClass, *position, key, partText(head.begin(), head.end()));
+            putLocation(change, *locationClass, *position, key, partText(head.begin(), head.end()));
             mirror.head.swap(head);
-            flushCachedInstances();
+            flushCachedInstances(change);
             return;
         }
 
@@ -1012,10 +1039,10 @@ void Session::mirrorStrVecList(const std::string& key)
         const std::size_t count = names.size();
         next.parts = count < 2 * LIST_PART ? 0 : count / LIST_PART - 1;
         const auto first = names.begin() + static_cast<std::ptrdiff_t>(count - next.parts * LIST_PART);
-        putLocation(*locationClass, *position, key, partText(names.begin(), first));
+        putLocation(change, *locationClass, *position, key, partText(names.begin(), first));
         for (std::size_t part = 1; part <= next.parts; ++part) {
             const auto end = names.end() - static_cast<std::ptrdiff_t>((part - 1) * LIST_PART);
-            putLocation(*locationClass, *position, partKey(key, part),
+            putLocation(change, *locationClass, *position, partKey(key, part),
                         partText(end - static_cast<std::ptrdiff_t>(LIST_PART), end));
         }
         // Parts of a longer list before go; unknown, they are looked for.
@@ -1025,17 +1052,17 @@ void Session::mirrorStrVecList(const std::string& key)
                 ++before;
         }
         for (std::size_t part = next.parts + 1; part <= before; ++part)
-            putLocation(*locationClass, *position, partKey(key, part), std::string());
+            putLocation(change, *locationClass, *position, partKey(key, part), std::string());
         next.head.assign(names.begin(), first);
         listMirrors[key] = std::move(next);
-        flushCachedInstances();
+        flushCachedInstances(change);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
-void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRef& instance)
+void Session::InsertTostrVecRefMap(Change& change, const std::string& key, const api::InstanceRef& instance)
 {
     StackTrack track("InsertTostrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!instance)
@@ -1046,7 +1073,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         // A name the list does not hold: the member goes first, as below,
         // without reading the others' names.
         const auto putFirst = [&] {
-            return strVecRefMap.write([&](auto& lists) {
+            return strVecRefMap.write(change, [&](auto& lists) {
                 const auto list = lists.map().find(key);
                 absent = list == lists.map().end();
                 if (absent || !list->second.named || list->second.names.count(name) != 0)
@@ -1069,7 +1096,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
         if (!added && absent && !getStrVecRefMap(key).empty())
             added = putFirst();
         if (added) {
-            persistStrVecList(key);
+            persistStrVecList(change, key);
             return;
         }
         // Names are read with no lock held: members may compute them. The
@@ -1085,7 +1112,7 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
                     known.emplace(member.get(), member->instanceName());
             }
             unread.clear();
-            const bool done = strVecRefMap.write([&](auto& lists) {
+            const bool done = strVecRefMap.write(change, [&](auto& lists) {
                 const auto it = lists.map().find(key);
                 if (it != lists.map().end())
                     for (const api::InstanceRef& member : it->second.members) {
@@ -1122,14 +1149,14 @@ void Session::InsertTostrVecRefMap(const std::string& key, const api::InstanceRe
             if (done)
                 break;
         }
-        persistStrVecList(key);
+        persistStrVecList(change, key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
-void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& propertyName,
+void Session::RemoveItemstrVecRefMap(Change& change, const std::string& key, const std::string& propertyName,
                                      const std::string& value)
 {
     StackTrack track("RemoveItemstrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -1151,7 +1178,7 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
     // Applied to the list as it is now, in one step, so that a member another
     // thread added meanwhile stays.
     try {
-        const bool held = strVecRefMap.write([&](auto& lists) {
+        const bool held = strVecRefMap.write(change, [&](auto& lists) {
             if (lists.map().find(key) == lists.map().end())
                 return false;
             lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
@@ -1170,21 +1197,21 @@ void Session::RemoveItemstrVecRefMap(const std::string& key, const std::string& 
         });
         if (!held)
             return;
-        persistStrVecList(key);
+        persistStrVecList(change, key);
     } catch (const api::Exception& e) {
         logException("save vector to cache : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 
-void Session::RemovestrVecRefMap(const std::string& key)
+void Session::RemovestrVecRefMap(Change& change, const std::string& key)
 {
     StackTrack track("RemovestrVecRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         // A mirror written meanwhile from the list before its removal would
         // bring it back after a restart.
         const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
-        if (!strVecRefMap.erase(key))
+        if (!strVecRefMap.erase(change, key))
             return;
         listMirrors.erase(key);
         // Lists of manifests have no mirror.
@@ -1192,20 +1219,20 @@ void Session::RemovestrVecRefMap(const std::string& key)
             return;
         const api::InstanceRef location = searchCache(locationName(key), nullptr);
         if (location) {
-            uncacheInstance(location);
+            uncacheInstance(change, location);
             for (std::size_t part = 1;; ++part) {
                 const api::InstanceRef older = searchCache(locationName(partKey(key, part)), nullptr);
                 if (!older)
                     break;
-                uncacheInstance(older);
+                uncacheInstance(change, older);
             }
-            flushCachedInstances();
+            flushCachedInstances(change);
         } else {
             logLine(blog::Severity_ERROR, __LINE__, "not found in cache " + key);
         }
     } catch (const api::Exception& e) {
         logException("RemovestrVecRefMap cache : ", e);
-        raiseInAChange();
+        raiseInAChange(change);
     }
 }
 

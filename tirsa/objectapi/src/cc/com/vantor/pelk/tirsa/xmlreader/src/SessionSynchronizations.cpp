@@ -59,28 +59,30 @@ std::string keyText(const api::InstanceRef& element, const char* property)
 
 }  // namespace
 
-void Session::appendSynchronization(const api::InstanceRef& record)
+void Session::appendSynchronization(Change& change, const api::InstanceRef& record)
 {
     StackTrack track("appendSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return;
-    synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+    synchronizations.edit(change, [&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         list.push_back(record);
         undo([](InstanceVector& back) { back.pop_back(); });
     });
     if (!getPersistOperation())
         return;
-    cacheOwnEnds(record);
-    cacheInstance(record, true, 1);
-    flushCachedInstances();
+    cacheOwnEnds(change, record);
+    cacheInstance(change, record, true, 1);
+    flushCachedInstances(change);
 }
 
-bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
+bool Session::appendSynchronizationOnce(Change& change, const api::InstanceRef& record)
 {
     StackTrack track("appendSynchronizationOnce()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
         return false;
-    const bool added = synchronizations.edit([&record](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+    const bool added = synchronizations.edit(change,
+                                             [&record](InstanceVector& list,
+                                                       kept::Undo<InstanceVector>& undo) {
         if (std::find(list.begin(), list.end(), record) != list.end())
             return false;
         list.push_back(record);
@@ -90,14 +92,14 @@ bool Session::appendSynchronizationOnce(const api::InstanceRef& record)
     if (!added)
         return false;
     if (getPersistOperation()) {
-        cacheOwnEnds(record);
-        cacheInstance(record, true, 1);
-        flushCachedInstances();
+        cacheOwnEnds(change, record);
+        cacheInstance(change, record, true, 1);
+        flushCachedInstances(change);
     }
     return true;
 }
 
-bool Session::removeSynchronization(const api::InstanceRef& record)
+bool Session::removeSynchronization(Change& change, const api::InstanceRef& record)
 {
     StackTrack track("removeSynchronization()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (!record)
@@ -106,7 +108,7 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
         return false;
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
-    synchronizations.edit([&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
+    synchronizations.edit(change, [&](InstanceVector& list, kept::Undo<InstanceVector>& undo) {
         const auto at = std::find(list.begin(), list.end(), record);
         if (at == list.end())
             return;
@@ -126,14 +128,14 @@ bool Session::removeSynchronization(const api::InstanceRef& record)
     // The cache holds one record per name: a second record of the name
     // that stays listed takes the place of the one that left.
     if (namesake)
-        cacheInstance(namesake, true, 1);
+        cacheInstance(change, namesake, true, 1);
     else
-        uncacheInstance(record);
-    flushCachedInstances();
+        uncacheInstance(change, record);
+    flushCachedInstances(change);
     return true;
 }
 
-void Session::unregisterSynchronization(const api::InstanceRef& record)
+void Session::unregisterSynchronization(Change& change, const api::InstanceRef& record)
 {
     const std::string name = record->instanceName();
     api::InstanceRef namesake;
@@ -144,9 +146,9 @@ void Session::unregisterSynchronization(const api::InstanceRef& record)
         }
     if (GetInstanceRefFromInstIDMap(name).get() == record.get()) {
         if (namesake)
-            AddInstanceRefToInstIDMap(name, namesake);
+            AddInstanceRefToInstIDMap(change, name, namesake);
         else
-            RemoveInstanceRefToInstIDMap(name);
+            RemoveInstanceRefToInstIDMap(change, name);
     }
     // Only a pair of volumes has a pair key.
     const api::ClassDef* storage = findClass("CIM_StorageSynchronized", true);
@@ -161,13 +163,13 @@ void Session::unregisterSynchronization(const api::InstanceRef& record)
     const std::string sourceKeys = keyText(source, "DeviceID") + keyText(source, "SystemName");
     for (const std::string& pairKey : {targetKeys + sourceKeys, sourceKeys + targetKeys})
         if (GetInstanceRefFromInstIDMap(pairKey).get() == record.get())
-            RemoveInstanceRefToInstIDMap(pairKey);
+            RemoveInstanceRefToInstIDMap(change, pairKey);
     // Nor is either volume the other's replica any more, in this run as
     // after a restart, which pairs the volumes of the records left.
-    forgetVolumePair(source, target);
+    forgetVolumePair(change, source, target);
 }
 
-void Session::forgetSynchronizationsOf(const api::InstanceRef& volume)
+void Session::forgetSynchronizationsOf(Change& change, const api::InstanceRef& volume)
 {
     StackTrack track("forgetSynchronizationsOf()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string name = volume->instanceName();
@@ -178,15 +180,17 @@ void Session::forgetSynchronizationsOf(const api::InstanceRef& volume)
         const api::InstanceRef target = referenceIn(record, "SyncedElement");
         const bool fromIt = source && source->instanceName() == name;
         const bool toIt = target && target->instanceName() == name;
-        if ((!fromIt && !toIt) || !removeSynchronization(record))
+        if ((!fromIt && !toIt) || !removeSynchronization(change, record))
             continue;
-        unregisterSynchronization(record);
+        unregisterSynchronization(change, record);
         if (toIt && source && !fromIt)
-            RemoveItemstrVecRefMap(keyText(source, "DeviceID") + plus + keyText(source, "SystemName") + "-vostrel",
+            RemoveItemstrVecRefMap(change,
+                                   keyText(source, "DeviceID") + plus + keyText(source,
+                                           "SystemName") + "-vostrel",
                                    "DeviceID", device);
         note(blog::Severity_DEBUG, __LINE__, "synchronization gone with its volume: " + record->instanceName());
     }
-    RemovestrVecRefMap(device + plus + keyText(volume, "SystemName") + "-vostrel");
+    RemovestrVecRefMap(change, device + plus + keyText(volume, "SystemName") + "-vostrel");
 }
 
 Session::InstanceVector Session::synchronizationsCopy() const
@@ -206,7 +210,7 @@ bool Session::listsSynchronization(const api::InstanceRef& record) const
 // the record would hold it, and through it the session, from inside the
 // cache, where the cache's count of session references does not reach, so
 // the session would never be freed. The own instance takes the copy's place.
-void Session::cacheOwnEnds(const api::InstanceRef& record)
+void Session::cacheOwnEnds(Change& change, const api::InstanceRef& record)
 {
     for (const char* property : {"SystemElement", "SyncedElement"}) {
         const api::InstanceRef end = referenceIn(record, property);
@@ -217,11 +221,11 @@ void Session::cacheOwnEnds(const api::InstanceRef& record)
             continue;
         const api::InstanceRef cached = searchCache(name, nullptr);
         if (cached && cached.get() != end.get())
-            cacheInstance(end, true, 1);
+            cacheInstance(change, end, true, 1);
     }
 }
 
-void Session::restoreSynchronizations()
+void Session::restoreSynchronizations(Change& change)
 {
     if (!getPersistOperation())
         return;
@@ -268,14 +272,14 @@ void Session::restoreSynchronizations()
                 const api::InstanceRef sourceRef = referenceIn(record, "SystemElement");
                 const api::InstanceRef targetRef = referenceIn(record, "SyncedElement");
                 const api::InstanceRef source =
-                    sourceRef ? knownVolume(registeredIdOf(sourceRef->instanceName())) : sourceRef;
+                    sourceRef ? knownVolume(change, registeredIdOf(sourceRef->instanceName())) : sourceRef;
                 const api::InstanceRef target =
-                    targetRef ? knownVolume(registeredIdOf(targetRef->instanceName())) : targetRef;
+                    targetRef ? knownVolume(change, registeredIdOf(targetRef->instanceName())) : targetRef;
                 // An end the session no longer knows still names its keys.
                 const api::InstanceRef s = source ? source : sourceRef;
                 const api::InstanceRef t = target ? target : targetRef;
                 if (s && t)
-                    AddInstanceRefToInstIDMap(keyText(t, "DeviceID") + keyText(t, "SystemName") +
+                    AddInstanceRefToInstIDMap(change, keyText(t, "DeviceID") + keyText(t, "SystemName") +
                                                   keyText(s, "DeviceID") + keyText(s, "SystemName"),
                                               record);
                 if (source && target) {
@@ -287,10 +291,10 @@ void Session::restoreSynchronizations()
                                                    api::Value(source, api::Type::TYPE_REFERENCE));
                         own->privilegedSetProperty("SyncedElement",
                                                    api::Value(target, api::Type::TYPE_REFERENCE));
-                        cacheOwnEnds(record);
+                        cacheOwnEnds(change, record);
                     }
-                    AddInstanceRefToVoltoVolRefMap(target, source);
-                    AddInstanceRefToVoltoVolRefMap(source, target);
+                    AddInstanceRefToVoltoVolRefMap(change, target, source);
+                    AddInstanceRefToVoltoVolRefMap(change, source, target);
                 }
             } else if (auto* own = dynamic_cast<Instance*>(record.get())) {
                 // A group's record holds the groups the session holds, for
@@ -305,9 +309,9 @@ void Session::restoreSynchronizations()
                     if (held && held.get() != end.get())
                         own->privilegedSetProperty(property, api::Value(held, api::Type::TYPE_REFERENCE));
                 }
-                cacheOwnEnds(record);
+                cacheOwnEnds(change, record);
             }
-            AddInstanceRefToInstIDMap(name, record);
+            AddInstanceRefToInstIDMap(change, name, record);
         } catch (const api::Exception& e) {
             logException("restoreSynchronizations : ", e);
         }

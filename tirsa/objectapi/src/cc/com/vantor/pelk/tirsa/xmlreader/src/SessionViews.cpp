@@ -120,13 +120,12 @@ const char* Session::viewVolumeAssociation(bool farlight)
     return (farlight ? FARLIGHT : CORVANTA).volumeAssociation;
 }
 
-void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
+void Session::sendIndication(Change& change, LifeCycle kind, const api::SessionRef& session,
                              const api::InstanceRef& source, const api::InstanceRef& previous)
 {
     StackTrack track("sendIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const auto* owner = dynamic_cast<const Session*>(session.get());
-    const auto announce = [owner](const CallStores::Indication& indication) {
-        if (CallStores* call = owner != nullptr ? CallStores::openFor(*owner) : nullptr)
+    const auto announce = [&change](const CallStores::Indication& indication) {
+        if (CallStores* call = change.stored())
             call->announce(indication);
         else
             indication->send();
@@ -155,7 +154,7 @@ void Session::sendIndication(LifeCycle kind, const api::SessionRef& session,
     }
 }
 
-api::InstanceRef Session::poolNamed(const std::string& name)
+api::InstanceRef Session::poolNamed(Change& change, const std::string& name)
 {
     api::InstanceRef pool = GetInstanceRefFromInstIDMap(name);
     if (pool || name.empty())
@@ -167,7 +166,7 @@ api::InstanceRef Session::poolNamed(const std::string& name)
     } catch (const api::Exception&) {
     }
     if (pool)
-        AddInstanceRefToInstIDMap(name, pool);
+        AddInstanceRefToInstIDMap(change, name, pool);
     return pool;
 }
 
@@ -188,7 +187,7 @@ uint64_t Session::blocksFor(uint64_t bytes)
     return bytes / 512 + (bytes % 512 != 0 ? 1 : 0);
 }
 
-api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
+api::InstanceRef Session::poolOfVolume(Change& change, const api::InstanceRef& volume)
 {
     const api::FoundProperty caption = volume->findProperty("Caption");
     if (caption == nullptr || !caption->getValue())
@@ -196,13 +195,13 @@ api::InstanceRef Session::poolOfVolume(const api::InstanceRef& volume)
     const std::string name = caption->getValue().toString();
     if (name == "pool" || name == "Name")
         return api::InstanceRef();
-    const api::InstanceRef pool = poolNamed(registeredIdOf(name));
+    const api::InstanceRef pool = poolNamed(change, registeredIdOf(name));
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
     return pool && (poolClass == nullptr || pool->getClass().isA(*poolClass)) ? pool
                                                                              : api::InstanceRef();
 }
 
-api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& session,
+api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::SessionRef& session,
                                                    const api::InstanceRef& job,
                                                    const api::InstanceRef& volume)
 {
@@ -214,7 +213,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         if (caption == "pool" || caption == "Name")
             return view;
 
-        const api::InstanceRef pool = self.poolNamed(caption);
+        const api::InstanceRef pool = self.poolNamed(change, caption);
         if (!pool) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no pool registered under " + caption);
@@ -238,13 +237,13 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
             return view;
         }
         if (family.setsBlockSize)
-            volume->setProperty("BlockSize", u64(512));
+            change.set(volume, "BlockSize", u64(512));
         // The pool gives what the volume holds, whole blocks; what its job
         // took for it when the job was checked comes first.
         const uint64_t size = volumeBytes(volume);
         const uint64_t remaining = number(pool, "RemainingManagedSpace");
         const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
-        if (!self.takeSpace(session, pool, volume->instanceName(), size, job->instanceName(), false)) {
+        if (!self.takeSpace(change, session, pool, volume->instanceName(), size, job->instanceName(), false)) {
             note(blog::Severity_ERROR, __LINE__,
                  "send view indication : no space left in pool " + caption + " for " + volume->instanceName());
             return view;
@@ -271,71 +270,71 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
         }
         view = viewClass->newInstance(session, keys, api::PropertySet::EMPTY);
 
-        view->setProperty("SPPoolID", pool->getProperty("ElementName").getValue());
+        change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
         if (isSmis80version())
-            view->setProperty("VantorSpaceConsumed", u64(family.spaceConsumed));
-        view->setProperty("AFSPSpaceConsumed", u64(family.spaceConsumed));
-        view->setProperty("SVConsumableBlocks", blocks);
-        view->setProperty("SVBlockSize", u64(512));
+            change.set(view, "VantorSpaceConsumed", u64(family.spaceConsumed));
+        change.set(view, "AFSPSpaceConsumed", u64(family.spaceConsumed));
+        change.set(view, "SVConsumableBlocks", blocks);
+        change.set(view, "SVBlockSize", u64(512));
 
-        pool->setProperty("PoolID", pool->getProperty("ElementName").getValue());
+        change.set(pool, "PoolID", pool->getProperty("ElementName").getValue());
         const uint64_t total = number(pool, "TotalManagedSpace");
         note(blog::Severity_DEBUG, __LINE__,
              "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
-        view->setProperty("VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
-        view->setProperty("VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
-        view->setProperty("VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
+        change.set(view, "VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
+        change.set(view, "VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
+        change.set(view, "VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
 
-        view->setProperty("VantorDiskDriveType", text("SAS NL_SAS MIXED"));
-        view->setProperty("VantorSPTotalManagedSpace", u64(total));
-        view->setProperty("VantorSPTotalRawCapacity", u64(total));
+        change.set(view, "VantorDiskDriveType", text("SAS NL_SAS MIXED"));
+        change.set(view, "VantorSPTotalManagedSpace", u64(total));
+        change.set(view, "VantorSPTotalRawCapacity", u64(total));
         // Where the class makes it a key, the view was made with it.
         if (!viewClass->getProperty("SPCreationClassName", false).isKey())
-            view->setProperty("SPCreationClassName", text(family.poolClass));
-        view->setProperty("VantorSVRewindorEnabled", flag(false));
-        view->setProperty("VantorSVIsComposite", flag(false));
-        view->setProperty("VantorSVIsMapped", flag(true));
-        view->setProperty("VantorSVIsBound", flag(true));
-        view->setProperty("VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
-        view->setProperty("VantorSVDataFormat", text("FBA"));
-        view->setProperty("SSElementName", text("RAID5"));
-        view->setProperty("SVName", job->getProperty("ElementName").getValue());
-        view->setProperty("SVElementName", job->getProperty("ElementName").getValue());
-        view->setProperty("VantorRaidLevel", text("RAID5"));
-        view->setProperty("VantorSVWWN", volume->getProperty("VantorWWN").getValue());
-        view->setProperty("SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
+            change.set(view, "SPCreationClassName", text(family.poolClass));
+        change.set(view, "VantorSVRewindorEnabled", flag(false));
+        change.set(view, "VantorSVIsComposite", flag(false));
+        change.set(view, "VantorSVIsMapped", flag(true));
+        change.set(view, "VantorSVIsBound", flag(true));
+        change.set(view, "VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
+        change.set(view, "VantorSVDataFormat", text("FBA"));
+        change.set(view, "SSElementName", text("RAID5"));
+        change.set(view, "SVName", job->getProperty("ElementName").getValue());
+        change.set(view, "SVElementName", job->getProperty("ElementName").getValue());
+        change.set(view, "VantorRaidLevel", text("RAID5"));
+        change.set(view, "VantorSVWWN", volume->getProperty("VantorWWN").getValue());
+        change.set(view, "SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
         Value status(Type::TYPE_STRING_ARRAY);
         status.getArray().push_back(text("OK"));
         status.getArray().push_back(text("ONLINE"));
-        view->setProperty("StatusDescriptions", status);
+        change.set(view, "StatusDescriptions", status);
         view->assurePopulated();
 
         // A subscriber to volumes hears of the new one, as one to views of
         // its view; each as it is now, whatever is sent later.
-        sendIndication(LifeCycle::Creation, session, snapshotOf(volume));
-        sendIndication(LifeCycle::Creation, session, view);
+        sendIndication(change, LifeCycle::Creation, session, snapshotOf(volume));
+        sendIndication(change, LifeCycle::Creation, session, view);
 
         const std::string viewName = view->instanceName();
         const std::string volumeName = volume->instanceName();
         int64_t ids[5];
         for (int64_t& id : ids)
             id = self.getNextClassID();
-        self.pushToAssociationMap(pool.get(),
+        self.pushToAssociationMap(change, pool.get(),
                                   associationRecord(ids[1], family.poolAssociation, poolName, viewName));
-        self.pushToAssociationMap(view.get(), associationRecord(ids[3], family.volumeAssociation,
+        self.pushToAssociationMap(change, view.get(), associationRecord(ids[3], family.volumeAssociation,
                                                                 volumeName, viewName));
 
-        self.AddInstanceRefToJobVolRefMap(volumeName, viewName);
-        self.AddInstanceRefToJobVolRefMap(viewName, volumeName);
+        self.AddInstanceRefToJobVolRefMap(change, volumeName, viewName);
+        self.AddInstanceRefToJobVolRefMap(change, viewName, volumeName);
 
-        sendIndication(LifeCycle::Modification, session, snapshotOf(pool));
+        sendIndication(change, LifeCycle::Modification, session, snapshotOf(pool));
 
-        self.AddInstanceRefToInstIDMap(viewName, view);
-        self.InsertTostrVecRefMap(poolName, view);
+        self.AddInstanceRefToInstIDMap(change, viewName, view);
+        self.InsertTostrVecRefMap(change, poolName, view);
 
         if (getPersistOperation()) {
-            self.cacheInstance(view, true, 1);
-            self.flushCachedInstances();
+            self.cacheInstance(change, view, true, 1);
+            self.flushCachedInstances(change);
         }
         return view;
     } catch (const api::Exception& e) {
@@ -345,7 +344,7 @@ api::InstanceRef Session::sendVolumeViewIndication(const api::SessionRef& sessio
             out << *trace;
         note(blog::Severity_ERROR, __LINE__, out.str());
         if (auto* self = dynamic_cast<Session*>(session.get()))
-            self->raiseInAChange();
+            self->raiseInAChange(change);
         return api::InstanceRef();
     }
 }

@@ -76,7 +76,7 @@ std::string pointerText(const void* address)
 
 }  // namespace
 
-api::InstanceRef Session::knownVolume(const std::string& id)
+api::InstanceRef Session::knownVolume(Change& change, const std::string& id)
 {
     if (id.empty())
         return api::InstanceRef();
@@ -92,45 +92,46 @@ api::InstanceRef Session::knownVolume(const std::string& id)
         return api::InstanceRef();
     }
     if (volume)
-        AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+        AddInstanceRefToInstIDMap(change, volume->instanceName(), volume);
     return volume;
 }
 
 Session::ReservationRelease::~ReservationRelease()
 {
     try {
-        if (const api::InstanceRef pool = session.poolNamed(optionalText(job, "Name")))
-            session.takeSpace(api::SessionRef(&session), pool, job->instanceName(), 0, std::string(), false);
+        if (const api::InstanceRef pool = session.poolNamed(change, optionalText(job, "Name")))
+            session.takeSpace(change, api::SessionRef(&session), pool, job->instanceName(), 0, std::string(),
+                              false);
     } catch (const api::Exception& e) {
         session.logException("leftover space : ", e);
     }
 }
 
-bool Session::fitsInPool(api::InstanceRef& job, uint64_t bytes)
+bool Session::fitsInPool(Change& change, api::InstanceRef& job, uint64_t bytes)
 {
     const std::string poolName = optionalText(job, "Name");
-    const api::InstanceRef pool = poolNamed(poolName);
+    const api::InstanceRef pool = poolNamed(change, poolName);
     const api::ClassDef* poolClass = findClass("CIM_StoragePool", true);
     if (!pool || (poolClass != nullptr && !pool->getClass().isA(*poolClass)))
         return true;
     // Taken as it is checked: the volumes still to make hold it by the job.
     if (heldFor(pool, job->instanceName()) != 0 ||
-        takeSpace(api::SessionRef(this), pool, job->instanceName(), bytes, std::string(), false))
+        takeSpace(change, api::SessionRef(this), pool, job->instanceName(), bytes, std::string(), false))
         return true;
     if (logs(blog::Severity_DEBUG))
         note(blog::Severity_DEBUG, __LINE__,
              "No space left in pool rms " + std::to_string(spaceLeft(pool) / 1024) + " size " +
                  std::to_string(bytes));
-    job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-    job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
-    job->setProperty("ErrorDescription",
+    change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+    change.set(job, "PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
+    change.set(job, "ErrorDescription",
                      Value("No space left in pool " + api::InstanceName::display(poolName, api::ConstSessionRef(this)),
                            Type::TYPE_STRING));
     job->assurePopulated();
     return false;
 }
 
-void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion& done)
+void Session::completeVolumeCreation(Change& change, api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeVolumeCreation()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -141,11 +142,11 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
 
     // The volume made for entry i, if it is still there.
     const auto made = [&](int i) {
-        return !!knownVolume(GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
+        return !!knownVolume(change, GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)));
     };
 
     if (optionalText(job, "Name").find("StorageVolume") != std::string::npos) {
-        completeResize(job, done);
+        completeResize(change, job, done);
         return;
     }
 
@@ -155,10 +156,10 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
         toMake += made(i) ? 0 : 1;
     if (toMake > 0) {
         const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
-        if (!fitsInPool(job, blocks > UINT64_MAX / 512 / toMake ? UINT64_MAX : blocks * 512 * toMake))
+        if (!fitsInPool(change, job, blocks > UINT64_MAX / 512 / toMake ? UINT64_MAX : blocks * 512 * toMake))
             return;
     }
-    const ReservationRelease leftover{*this, job};
+    const ReservationRelease leftover{*this, change, job};
 
     for (int i = 1; i <= count; ++i) {
         if (made(i))
@@ -172,17 +173,17 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
             if (static_cast<std::size_t>(i) <= list.size())
                 elementName = list[static_cast<std::size_t>(i) - 1];
         }
-        job->setProperty("ElementName", Value(elementName, Type::TYPE_STRING));
+        change.set(job, "ElementName", Value(elementName, Type::TYPE_STRING));
         job->assurePopulated();
         note(blog::Severity_DEBUG, __LINE__, "volInstStr for job " + firstName);
 
-        const api::InstanceRef volume = makeAVolume(job, std::to_string(i));
+        const api::InstanceRef volume = makeAVolume(change, job, std::to_string(i));
         if (!volume) {
-            job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-            job->setProperty("ErrorDescription",
+            change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+            change.set(job, "ErrorDescription",
                              Value("Volume " + std::to_string(i) + " could not be made",
                                    Type::TYPE_STRING));
-            job->setProperty("PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
+            change.set(job, "PercentComplete", Value(uint16_t(100), Type::TYPE_UINT16));
             job->assurePopulated();
             note(blog::Severity_ERROR, __LINE__, "getJob vol null " + jobName);
             return;
@@ -197,84 +198,84 @@ void Session::completeVolumeCreation(api::InstanceRef& job, const JobCompletion&
                      "V3 volume to Group " + system + " " + group + " " +
                          pointerText(groupInstance.get()));
             if (groupInstance) {
-                InsertTostrVecRefMap(system + "-groups", groupInstance);
-                InsertTostrVecRefMap(group + "-volume", volume);
+                InsertTostrVecRefMap(change, system + "-groups", groupInstance);
+                InsertTostrVecRefMap(change, group + "-volume", volume);
             }
             for (const api::InstanceRef& member : *named) {
                 note(blog::Severity_DEBUG, __LINE__, "add v3 volume to group " + member->instanceName());
-                InsertTostrVecRefMap(system + "-groups", member);
-                InsertTostrVecRefMap(group + "-volume", volume);
+                InsertTostrVecRefMap(change, system + "-groups", member);
+                InsertTostrVecRefMap(change, group + "-volume", volume);
             }
         }
 
-        sendVolumeViewIndication(self, job, volume);
+        sendVolumeViewIndication(change, self, job, volume);
     }
 }
 
-void Session::completeResize(api::InstanceRef& job, const JobCompletion&)
+void Session::completeResize(Change& change, api::InstanceRef& job, const JobCompletion&)
 {
     StackTrack track("completeResize()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string target = optionalText(job, "Name");
-    const auto fail = [&job](const std::string& why) {
-        job->setProperty("Status", Value("Error", Type::TYPE_STRING));
-        job->setProperty("ErrorDescription", Value(why, Type::TYPE_STRING));
+    const auto fail = [&job, &change](const std::string& why) {
+        change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+        change.set(job, "ErrorDescription", Value(why, Type::TYPE_STRING));
         note(blog::Severity_ERROR, __LINE__, "resize " + job->instanceName() + " : " + why);
     };
     Hold hold(mutex5->acquire());
-    const api::InstanceRef volume = knownVolume(registeredIdOf(target));
+    const api::InstanceRef volume = knownVolume(change, registeredIdOf(target));
     if (!volume) {
         fail("No volume " + api::InstanceName::display(target, self) + " to resize");
         return;
     }
-    AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=1", volume->instanceName());
+    AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=1", volume->instanceName());
     const uint64_t blocks = blocksFor(leadingBytes(optionalText(job, "OtherRecoveryAction")));
     const uint64_t bytes = blocks > UINT64_MAX / 512 ? UINT64_MAX : blocks * 512;
     const uint64_t held = volumeBytes(volume);
     // A shrink was refused when it was asked for.
     if (bytes <= held)
         return;
-    const api::InstanceRef pool = poolOfVolume(volume);
+    const api::InstanceRef pool = poolOfVolume(change, volume);
     // Taken as it is checked, before the volume changes.
-    if (pool && !takeSpace(self, pool, volume->instanceName(), bytes)) {
+    if (pool && !takeSpace(change, self, pool, volume->instanceName(), bytes)) {
         fail("No space left in pool " + api::InstanceName::display(pool->instanceName(), self));
         return;
     }
     const api::InstanceRef before = snapshotOf(volume);
-    volume->setProperty("BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
-    volume->setProperty("ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+    change.set(volume, "BlockSize", Value(static_cast<Value::uint64>(512), Type::TYPE_UINT64));
+    change.set(volume, "ConsumableBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("NumberOfBlocks") != nullptr)
-        volume->setProperty("NumberOfBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
+        change.set(volume, "NumberOfBlocks", Value(static_cast<Value::uint64>(blocks), Type::TYPE_UINT64));
     if (volume->findProperty("VantorSpaceConsumed") != nullptr)
-        volume->setProperty("VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
+        change.set(volume, "VantorSpaceConsumed", Value(static_cast<Value::uint64>(bytes), Type::TYPE_UINT64));
     volume->assurePopulated();
-    sendIndication(LifeCycle::Modification, self, volume, before);
+    sendIndication(change, LifeCycle::Modification, self, volume, before);
     if (getPersistOperation()) {
-        cacheInstance(volume, true, 1);
-        flushCachedInstances();
+        cacheInstance(change, volume, true, 1);
+        flushCachedInstances(change);
     }
     note(blog::Severity_DEBUG, __LINE__, "resized " + volume->instanceName() + " to " + std::to_string(blocks));
 }
 
-void Session::removeVolume(const api::InstanceRef& volume)
+void Session::removeVolume(Change& change, const api::InstanceRef& volume)
 {
     StackTrack track("removeVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef self(this);
     const std::string volumeName = volume->instanceName();
 
-    sendIndication(LifeCycle::Deletion, self, volume);
-    if (const api::InstanceRef pool = poolOfVolume(volume))
-        takeSpace(self, pool, volumeName, 0);
+    sendIndication(change, LifeCycle::Deletion, self, volume);
+    if (const api::InstanceRef pool = poolOfVolume(change, volume))
+        takeSpace(change, self, pool, volumeName, 0);
     // Its view was announced with it when made, and goes with it.
-    if (const api::InstanceRef view = forgetVolume(volume))
-        sendIndication(LifeCycle::Deletion, self, view);
+    if (const api::InstanceRef view = forgetVolume(change, volume))
+        sendIndication(change, LifeCycle::Deletion, self, view);
 }
 
 const char Session::DELETED_RECORD[] = "deleted record ";
 const char Session::DELETED_MARK[] = "deleted";
 const char Session::ELEMENT_NAME_ENTRY[] = "element name ";
 
-api::InstanceRef Session::forgetVolume(const api::InstanceRef& volume)
+api::InstanceRef Session::forgetVolume(Change& change, const api::InstanceRef& volume)
 {
     const std::string volumeName = volume->instanceName();
     const std::string registered = registeredIdOf(volumeName);
@@ -282,35 +283,35 @@ api::InstanceRef Session::forgetVolume(const api::InstanceRef& volume)
     const std::string device = volume->getProperty("DeviceID").getValue().getString();
     // Nothing that names it stays: neither its synchronizations nor its
     // view (whose entry is the one below).
-    forgetSynchronizationsOf(volume);
-    const api::InstanceRef view = forgetViewOf(volume);
-    AddInstanceRefToJobVolRefMap(volumeName, std::string());
+    forgetSynchronizationsOf(change, volume);
+    const api::InstanceRef view = forgetViewOf(change, volume);
+    AddInstanceRefToJobVolRefMap(change, volumeName, std::string());
     for (const api::InstanceRef& groupInstance : getStrVecRefMap(system + "-groups")) {
         if (!groupInstance)
             continue;
         const std::string key = groupInstance->getProperty("InstanceID").getValue().toString();
-        RemoveItemstrVecRefMap(key + "-volume", "DeviceID", device);
+        RemoveItemstrVecRefMap(change, key + "-volume", "DeviceID", device);
         note(blog::Severity_DEBUG, __LINE__, "remove V3 volume from group " + key + " " + device);
     }
-    RemoveItemstrVecRefMap(system, "DeviceID", device);
-    RemoveInstanceRefToInstIDMap(volumeName);
+    RemoveItemstrVecRefMap(change, system, "DeviceID", device);
+    RemoveInstanceRefToInstIDMap(change, volumeName);
     // Its identifier too, when it was registered under another one.
     if (registered != volumeName)
-        RemoveInstanceRefToInstIDMap(registered);
-    forgetRecordForGood(registered);
-    forgetCachedInstance(volume);
+        RemoveInstanceRefToInstIDMap(change, registered);
+    forgetRecordForGood(change, registered);
+    forgetCachedInstance(change, volume);
     return view;
 }
 
-void Session::forgetRecordForGood(const std::string& recordName)
+void Session::forgetRecordForGood(Change& change, const std::string& recordName)
 {
     // A volume of the data stays deleted after a restart: the next start
     // loads its record again, and takes it out once more.
-    if (forgetRecord(recordName) && getPersistOperation())
-        AddInstanceRefToJobVolRefMap(DELETED_RECORD + recordName, DELETED_MARK);
+    if (forgetRecord(change, recordName) && getPersistOperation())
+        AddInstanceRefToJobVolRefMap(change, DELETED_RECORD + recordName, DELETED_MARK);
 }
 
-void Session::dropDeletedRecords()
+void Session::dropDeletedRecords(Change& change)
 {
     if (!getPersistOperation())
         return;
@@ -330,14 +331,14 @@ void Session::dropDeletedRecords()
             const api::InstanceRef volume = GetInstanceRefFromInstIDMap(record);
             const api::ClassDef* volumeClass = findClass("CIM_StorageVolume", true);
             if (volume && volumeClass != nullptr && volume->getClass().isA(*volumeClass)) {
-                forgetVolume(volume);
+                forgetVolume(change, volume);
             } else {
                 // Another element of the data (a host's port) only leaves.
                 if (volume) {
-                    RemoveInstanceRefToInstIDMap(record);
-                    RemoveInstanceRefFromKeyPropsMap(volume->instanceName());
+                    RemoveInstanceRefToInstIDMap(change, record);
+                    RemoveInstanceRefFromKeyPropsMap(change, volume->instanceName());
                 }
-                forgetRecord(record);
+                forgetRecord(change, record);
             }
         } catch (const api::Exception& e) {
             logException("dropDeletedRecords : ", e);
@@ -345,7 +346,7 @@ void Session::dropDeletedRecords()
     }
 }
 
-void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&)
+void Session::completeVolumeDeletion(Change& change, api::InstanceRef& job, const JobCompletion&)
 {
     StackTrack track("completeVolumeDeletion()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const int count = countOf(job->getProperty("JobStatus").getValue().getString());
@@ -355,10 +356,10 @@ void Session::completeVolumeDeletion(api::InstanceRef& job, const JobCompletion&
         if (id.empty())
             continue;
         Hold hold(mutex5->acquire());
-        const api::InstanceRef volume = knownVolume(registeredIdOf(id));
+        const api::InstanceRef volume = knownVolume(change, registeredIdOf(id));
         if (!volume)
             continue;
-        removeVolume(volume);
+        removeVolume(change, volume);
     }
 }
 

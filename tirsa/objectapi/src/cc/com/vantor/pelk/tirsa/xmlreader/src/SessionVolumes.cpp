@@ -104,7 +104,7 @@ std::string Session::wwnOf(uint64_t counter)
     return std::string("60000000000000000000000") + digits;
 }
 
-api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal,
+api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std::string ordinal,
                                       uint64_t blockSize)
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -112,11 +112,11 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
     const api::FoundProperty named = job->findProperty("Name");
     if (named == nullptr || !named->getValue()) {
         note(blog::Severity_DEBUG, __LINE__, "job missing jobName ");
-        job->setProperty("Name", text("pool"));
-        job->setProperty("OtherRecoveryAction", text("104857600"));
-        job->setProperty("ElementName", text("dummy"));
-        job->setProperty("Notify", text("CreateVolume"));
-        job->setProperty("Owner", text(NO_SYSTEM));
+        change.set(job, "Name", text("pool"));
+        change.set(job, "OtherRecoveryAction", text("104857600"));
+        change.set(job, "ElementName", text("dummy"));
+        change.set(job, "Notify", text("CreateVolume"));
+        change.set(job, "Owner", text(NO_SYSTEM));
         job->assurePopulated();
     }
     const std::string jobName = job->getProperty("Name").getValue().getString();
@@ -130,8 +130,8 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
         }
         const uint64_t size =
             leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
-        volume->setProperty("ConsumableBlocks", u64(size >> 9));
-        volume->setProperty("ElementName", job->getProperty("ElementName").getValue());
+        change.set(volume, "ConsumableBlocks", u64(size >> 9));
+        change.set(volume, "ElementName", job->getProperty("ElementName").getValue());
         volume->assurePopulated();
         note(blog::Severity_DEBUG, __LINE__, "makeAVolume complete for expand " + jobName);
         return volume;
@@ -191,11 +191,11 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
                                        "%SystemName=" + systemName;
         volume = GetInstanceRefFromInstIDMap(volumeName);
         if (volume)
-            RemoveInstanceRefToInstIDMap(volume->instanceName());
+            RemoveInstanceRefToInstIDMap(change, volume->instanceName());
 
         volume = cd->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
-        volume->setProperty("VantorWWN", text(wwnOf(counter)));
-        volume->setProperty("Caption", text(jobName));
+        change.set(volume, "VantorWWN", text(wwnOf(counter)));
+        change.set(volume, "Caption", text(jobName));
 
         const std::string notify = job->getProperty("Notify").getValue().getString();
         if (contains(notify, "CreateVolume") || contains(notify, "CreateReplica")) {
@@ -207,37 +207,37 @@ api::InstanceRef Session::makeAVolume(api::InstanceRef& job, std::string ordinal
             const uint64_t held = blocks > UINT64_MAX / (blockSize == 0 ? 1 : blockSize)
                                       ? UINT64_MAX
                                       : blocks * blockSize;
-            volume->setProperty("BlockSize", u64(blockSize));
-            volume->setProperty("NumberOfBlocks", u64(blocks));
-            volume->setProperty("ConsumableBlocks", u64(blocks));
-            volume->setProperty("ElementName", text(elementName));
-            volume->setProperty("Name", text(deviceId));
-            volume->setProperty("VantorSpaceConsumed", u64(held));
-            volume->setProperty("VantorIsComposite", flag(false));
-            volume->setProperty("ThinlyProvisioned", flag(contains(jobName, "TP0000")));
-            volume->setProperty("VantorIsMapped", flag(true));
-            volume->setProperty("VantorIsBound", flag(true));
-            volume->setProperty("Usage", Value(uint16_t(2), Type::TYPE_UINT16));
+            change.set(volume, "BlockSize", u64(blockSize));
+            change.set(volume, "NumberOfBlocks", u64(blocks));
+            change.set(volume, "ConsumableBlocks", u64(blocks));
+            change.set(volume, "ElementName", text(elementName));
+            change.set(volume, "Name", text(deviceId));
+            change.set(volume, "VantorSpaceConsumed", u64(held));
+            change.set(volume, "VantorIsComposite", flag(false));
+            change.set(volume, "ThinlyProvisioned", flag(contains(jobName, "TP0000")));
+            change.set(volume, "VantorIsMapped", flag(true));
+            change.set(volume, "VantorIsBound", flag(true));
+            change.set(volume, "Usage", Value(uint16_t(2), Type::TYPE_UINT16));
             Value status(Type::TYPE_STRING_ARRAY);
             status.getArray().push_back(text("OK"));
             status.getArray().push_back(text("ONLINE"));
-            volume->setProperty("StatusDescriptions", status);
-            volume->setProperty("Access", Value(uint16_t(3), Type::TYPE_UINT16));
-            volume->setProperty("VantorRewindorEnabled", flag(false));
-            volume->setProperty("VantorRaidLevel", text("RAID5"));
-            volume->setProperty("VantorDataFormat", text("FBA"));
+            change.set(volume, "StatusDescriptions", status);
+            change.set(volume, "Access", Value(uint16_t(3), Type::TYPE_UINT16));
+            change.set(volume, "VantorRewindorEnabled", flag(false));
+            change.set(volume, "VantorRaidLevel", text("RAID5"));
+            change.set(volume, "VantorDataFormat", text("FBA"));
             volume->assurePopulated();
 
             // Put first, without a copy of the system's list of volumes.
-            InsertTostrVecRefMap(systemName, volume);
-            AddInstanceRefToInstIDMap(volume->instanceName(), volume);
-            AddInstanceRefToJobVolRefMap(job->instanceName() + "dev=" + ordinal,
+            InsertTostrVecRefMap(change, systemName, volume);
+            AddInstanceRefToInstIDMap(change, volume->instanceName(), volume);
+            AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=" + ordinal,
                                          volume->instanceName());
         }
 
         if (getPersistOperation()) {
-            cacheInstance(volume, true, 1);
-            flushCachedInstances();
+            cacheInstance(change, volume, true, 1);
+            flushCachedInstances(change);
         }
     }
     return volume;

@@ -31,7 +31,7 @@ target_sources(TirsaXmlSim PRIVATE ${XMLSIM_CORE_SOURCES})
 if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
                SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
-               SessionReplicaJobs SessionJobVolMirror SessionSynchronizations SessionPools CallStores
+               SessionReplicaJobs SessionJobVolMirror SessionSynchronizations SessionPools CallStores Change
                JobClock Outbox SessionOutbox)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)

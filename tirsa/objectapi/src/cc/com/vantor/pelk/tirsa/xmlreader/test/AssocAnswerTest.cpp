@@ -142,13 +142,14 @@ TEST(AssocAnswer, TheEntriesOfAClassFollowEachChangeOfTheIdentifierMap)
                                                                    {"SystemName", "CORV000100"}});
     const tapi::InstanceRef pool =
         s.make("Corv_VirtualProvisioningPool", {{"InstanceID", "CORV000100+TP+TP00009"}});
+    xr::Load load;
     const std::function<void()> steps[] = {
         [] {},
-        [&] { session.AddInstanceRefToInstIDMap("entry-a", volume); },
-        [&] { session.AddInstanceRefToInstIDMap("entry-b", volume); },
-        [&] { session.AddInstanceRefToInstIDMap("entry-a", pool); },
-        [&] { session.RemoveInstanceRefToInstIDMap("entry-b"); },
-        [&] { session.RemoveInstanceRefToInstIDMap("entry-a"); },
+        [&] { session.AddInstanceRefToInstIDMap(load, "entry-a", volume); },
+        [&] { session.AddInstanceRefToInstIDMap(load, "entry-b", volume); },
+        [&] { session.AddInstanceRefToInstIDMap(load, "entry-a", pool); },
+        [&] { session.RemoveInstanceRefToInstIDMap(load, "entry-b"); },
+        [&] { session.RemoveInstanceRefToInstIDMap(load, "entry-a"); },
     };
     std::size_t step = 0;
     for (const auto& change : steps) {

@@ -28,6 +28,7 @@ Texts elementKeys(const std::string& cls, const std::string& key, const std::str
 
 TEST(AssocKeptAnswer, EachChangeIsInTheNextAnswer)
 {
+    xr::Load load;
     AssocSession s;
     xr::Session& ses = s.session();
     const auto volume = [&](const std::string& device, bool registered) {
@@ -51,8 +52,8 @@ TEST(AssocKeptAnswer, EachChangeIsInTheNextAnswer)
     // vv1 has no volume yet; vv2 is not listed yet; vv3's volume is not
     // registered yet.
     s.list(pool->instanceName(), {vv1, vv3});
-    ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), vol3->instanceName());
-    ses.AddInstanceRefToJobVolRefMap(vv3->instanceName(), vol4->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv2->instanceName(), vol3->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv3->instanceName(), vol4->instanceName());
     xr::XMLInstance record;
     record.SetLeafClass("CIM_AllocatedFromStoragePool");
     record.SetInstanceName("record-k");
@@ -68,24 +69,24 @@ TEST(AssocKeptAnswer, EachChangeIsInTheNextAnswer)
         Names want;
     } steps[] = {
         {"before any change", [] {}, poolVolumes, Names{}},
-        {"a job-to-volume entry", [&] { ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), vol1->instanceName()); },
+        {"a job-to-volume entry", [&] { ses.AddInstanceRefToJobVolRefMap(load, vv1->instanceName(), vol1->instanceName()); },
          poolVolumes, names({vol1})},
-        {"the entry changed", [&] { ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), vol2->instanceName()); },
+        {"the entry changed", [&] { ses.AddInstanceRefToJobVolRefMap(load, vv1->instanceName(), vol2->instanceName()); },
          poolVolumes, names({vol2})},
-        {"a member put first in a list", [&] { ses.InsertTostrVecRefMap(pool->instanceName(), vv2); }, poolVolumes,
+        {"a member put first in a list", [&] { ses.InsertTostrVecRefMap(load, pool->instanceName(), vv2); }, poolVolumes,
          names({vol3, vol2})},
-        {"an instance registered", [&] { ses.AddInstanceRefToInstIDMap(vol4->instanceName(), vol4); }, poolVolumes,
+        {"an instance registered", [&] { ses.AddInstanceRefToInstIDMap(load, vol4->instanceName(), vol4); }, poolVolumes,
          names({vol3, vol2, vol4})},
-        {"an association record", [&] { ses.pushToAssociationMap(pool.get(), record); }, poolVolumes,
+        {"an association record", [&] { ses.pushToAssociationMap(load, pool.get(), record); }, poolVolumes,
          names({vol5, vol3, vol2, vol4})},
-        {"a member taken from a list", [&] { ses.RemoveItemstrVecRefMap(pool->instanceName(), "DeviceID", "VK02"); },
+        {"a member taken from a list", [&] { ses.RemoveItemstrVecRefMap(load, pool->instanceName(), "DeviceID", "VK02"); },
          poolVolumes, names({vol5, vol2, vol4})},
-        {"an instance taken from the identifier map", [&] { ses.RemoveInstanceRefToInstIDMap(vol4->instanceName()); },
+        {"an instance taken from the identifier map", [&] { ses.RemoveInstanceRefToInstIDMap(load, vol4->instanceName()); },
          poolVolumes, names({vol5, vol2})},
-        {"the records of an instance dropped", [&] { ses.deleteFromAssociationMaps(pool); }, poolVolumes,
+        {"the records of an instance dropped", [&] { ses.deleteFromAssociationMaps(load, pool); }, poolVolumes,
          names({vol2})},
         {"a list replaced", [&] { s.list(pool->instanceName(), {vv2}); }, poolVolumes, names({vol3})},
-        {"a list removed", [&] { ses.RemovestrVecRefMap(pool->instanceName()); }, poolVolumes, Names{}},
+        {"a list removed", [&] { ses.RemovestrVecRefMap(load, pool->instanceName()); }, poolVolumes, Names{}},
         {"before a change of values", [] {}, volumePools, names({pool})},
         {"a value the answer is read from", [&] { s.set(vol1, {{"Caption", otherPool->instanceName()}}); },
          volumePools, names({otherPool})},

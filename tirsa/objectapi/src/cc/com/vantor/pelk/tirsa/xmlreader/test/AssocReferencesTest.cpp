@@ -253,6 +253,7 @@ TEST(AssocInstanceLists, TheSoftwareIdentityPatchOutsideSmis80Mode)
 // subclass; one taken out of the map is gone.
 TEST(AssocInstanceLists, RunTimeInstancesFollowTheRecordsOnceEach)
 {
+    xr::Load load;
     AssocSession s("80");
     const tapi::InstanceRef plain = s.add(
         "CIM_ProtocolEndpoint", elementKeys("CIM_ProtocolEndpoint", "Name", "5000097300000001"));
@@ -264,15 +265,15 @@ TEST(AssocInstanceLists, RunTimeInstancesFollowTheRecordsOnceEach)
         s.add("Corv_StorageSetting", {{"InstanceID", "CORV000100-S2"}});
     // Hidden in this mode by the name it is registered under.
     const tapi::InstanceRef hidden = s.make("CIM_StorageSetting", {{"InstanceID", "Farl_S3"}});
-    s.session().AddInstanceRefToInstIDMap("root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
+    s.session().AddInstanceRefToInstIDMap(load, "root/vantor:CIM_StorageSetting%InstanceID=Farl_S3",
                                           hidden);
     const tapi::InstanceRef made =
         s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R99"));
     // A second name, as a replica target's pair key.
-    s.session().AddInstanceRefToInstIDMap("0R99" + CORV, made);
+    s.session().AddInstanceRefToInstIDMap(load, "0R99" + CORV, made);
     const tapi::InstanceRef gone =
         s.add("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R98"));
-    s.session().RemoveInstanceRefToInstIDMap(gone->instanceName());
+    s.session().RemoveInstanceRefToInstIDMap(load, gone->instanceName());
 
     EXPECT_EQ((Names{plain->instanceName()}), names(enumerate(s, "CIM_ProtocolEndpoint")));
     EXPECT_EQ((Names{iscsi->instanceName()}), names(enumerate(s, "Corv_iSCSIProtocolEndpoint")));
@@ -293,6 +294,7 @@ TEST(AssocInstanceLists, RunTimeInstancesFollowTheRecordsOnceEach)
 TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRecords)
 {
     for (const char* persist : {"No", "yes"}) {
+        xr::Load load;
         SCOPED_TRACE(persist);
         AssocSession s("80", "AssocTest", true, {{"persist_to_disk", persist}});
         const std::string replica2 = volumeName("Corv_ReplicaVolume", "0R02-+-0R03");
@@ -311,10 +313,10 @@ TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRec
                   names(enumerate(s, "Corv_ReplicaVolume")));
         EXPECT_EQ((Names{REPLICA1, replica2, made->instanceName()}),
                   names(enumerate(s, "Corv_ReplicaVolume")));
-        s.session().RemoveInstanceRefToInstIDMap(made->instanceName());
+        s.session().RemoveInstanceRefToInstIDMap(load, made->instanceName());
         EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
 
-        s.session().RemoveInstanceRefToInstIDMap(REPLICA1);
+        s.session().RemoveInstanceRefToInstIDMap(load, REPLICA1);
         const Refs rebuilt = enumerate(s, "Corv_ReplicaVolume");
         ASSERT_EQ((Names{REPLICA1, replica2}), names(rebuilt));
         EXPECT_NE(first[0].get(), rebuilt[0].get());
@@ -354,18 +356,18 @@ TEST(AssocInstanceLists, ARepeatedEnumerationFollowsEveryChangeOfTheMapAndTheRec
             }
             });
         }
-        s.session().RemoveInstanceRefToInstIDMap(added);
+        s.session().RemoveInstanceRefToInstIDMap(load, added);
         EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
         if (std::string(persist) != "yes")
             continue;
         const tapi::InstanceRef kept =
             s.make("Corv_ReplicaVolume", elementKeys("Corv_ReplicaVolume", "DeviceID", "0R66"));
-        s.session().cacheInstance(kept, true, 1);
+        s.session().cacheInstance(load, kept, true, 1);
         EXPECT_EQ((Names{REPLICA1, replica2, kept->instanceName()}),
                   names(enumerate(s, "Corv_ReplicaVolume")));
         EXPECT_EQ((Names{REPLICA1, replica2, kept->instanceName()}),
                   names(enumerate(s, "Corv_ReplicaVolume")));
-        ASSERT_TRUE(s.session().uncacheInstance(kept));
+        ASSERT_TRUE(s.session().uncacheInstance(load, kept));
         EXPECT_EQ((Names{REPLICA1, replica2}), names(enumerate(s, "Corv_ReplicaVolume")));
     }
 }
@@ -554,6 +556,7 @@ tapi::InstanceRef pool(AssocSession& s, const std::string& id)
 // knows that pool; the same query on a pool gives its volumes.
 TEST(AssocReferences, AVolumeAndItsPool)
 {
+    xr::Load load;
     AssocSession s("80");
     const tapi::InstanceRef thin = pool(s, "CORV000100-TP0001");
     const tapi::InstanceRef inPool = volume(s, "00A1", {{"Caption", thin->instanceName()}});
@@ -588,9 +591,10 @@ TEST(AssocReferences, AVolumeAndItsPool)
     const tapi::InstanceRef orphan =
         s.make("Corv_VolumeView", elementKeys("Corv_VolumeView", "DeviceID", "V00A9"));
     s.list(thin->instanceName(), {view1, orphan, view2});
-    s.session().AddInstanceRefToJobVolRefMap(view1->instanceName(), inPool->instanceName());
-    s.session().AddInstanceRefToJobVolRefMap(view2->instanceName(), other->instanceName());
-    s.session().AddInstanceRefToJobVolRefMap(orphan->instanceName(), volumeName("Corv_StorageVolume", "gone"));
+    s.session().AddInstanceRefToJobVolRefMap(load, view1->instanceName(), inPool->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, view2->instanceName(), other->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, orphan->instanceName(),
+              volumeName("Corv_StorageVolume", "gone"));
     const Names both{one, "VANTOR_AllocatedFromStoragePool Antecedent=" + thin->instanceName() +
                               " Dependent=" + other->instanceName() +
                               " VantorBoundToThinStoragePool=true"};
@@ -614,7 +618,8 @@ tapi::InstanceRef sync(AssocSession& s, const char* cls, const tapi::InstanceRef
 
 void pushSync(AssocSession& s, const tapi::InstanceRef& record)
 {
-    s.session().appendSynchronization(record);
+    xr::Load load;
+    s.session().appendSynchronization(load, record);
 }
 
 // Every run-time synchronization of the volume, each put in mode 3.
@@ -650,14 +655,15 @@ TEST(AssocReferences, TheVolumesSynchronizationsInMode3)
 // registered.
 TEST(AssocReferences, GroupSynchronizations)
 {
+    xr::Load load;
     AssocSession s("80");
     const tapi::InstanceRef source = volume(s, "00C1");
     const tapi::InstanceRef a = volume(s, "00C2");
     const tapi::InstanceRef b = volume(s, "00C3");
     const tapi::InstanceRef g1 = sync(s, "QX_GroupSynchronized_RG_RG", a, b, "2");
     const tapi::InstanceRef g2 = sync(s, "QX_GroupSynchronized_RG_RG", b, a, "2");
-    s.session().AddInstanceRefToInstIDMap(g2->instanceName(), g2);
-    s.session().AddInstanceRefToInstIDMap(g1->instanceName(), g1);
+    s.session().AddInstanceRefToInstIDMap(load, g2->instanceName(), g2);
+    s.session().AddInstanceRefToInstIDMap(load, g1->instanceName(), g1);
     Names all{g1->instanceName(), g2->instanceName()};
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, names(references(s, source, "QX_GroupSynchronized_RG_RG")));
@@ -674,6 +680,7 @@ tapi::InstanceRef group(AssocSession& s, const char* cls, const std::string& id,
 // or the parents of a child.
 TEST(AssocReferences, MembersOfMaskingGroups)
 {
+    xr::Load load;
     AssocSession s("80");
     const Names members{"Collection", "Member"};
     const tapi::InstanceRef parent = group(s, "Corv_DeviceMaskingGroup", "CORV000100-PG");
@@ -688,7 +695,7 @@ TEST(AssocReferences, MembersOfMaskingGroups)
               show(references(s, parent, "QX_MemberOfCollection_DMG_DMG"), members));
     // A source the InstanceID map does not hold has none.
     const tapi::InstanceRef loose = group(s, "Corv_DeviceMaskingGroup", "CORV000100-PG", false);
-    s.session().RemoveInstanceRefToInstIDMap(parent->instanceName());
+    s.session().RemoveInstanceRefToInstIDMap(load, parent->instanceName());
     EXPECT_TRUE(references(s, loose, "QX_MemberOfCollection_DMG_DMG").empty());
 
     const tapi::InstanceRef initiators = group(s, "Corv_InitiatorMaskingGroup", "CORV000100-IG");
@@ -711,6 +718,7 @@ TEST(AssocReferences, MembersOfMaskingGroups)
 // first of its "-policy" list.
 TEST(AssocReferences, TheTierPolicyOfAGroup)
 {
+    xr::Load load;
     AssocSession s("80");
     const Names policy{"ManagedElement", "PolicySet", "RulePriority"};
     const char* const rule = "Corv_StorageTierPolicyRule";
@@ -719,7 +727,7 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
     const tapi::InstanceRef bronze = s.make(rule, elementKeys(rule, "PolicyRuleName", "Bronze"));
 
     const tapi::InstanceRef mapped = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG1");
-    s.session().AddInstanceRefToJobVolRefMap(mapped->instanceName(), gold->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, mapped->instanceName(), gold->instanceName());
     s.list("CORV000100-SG1-policy", {silver});
     const tapi::InstanceRef listed = group(s, "Corv_DeviceMaskingGroup", "CORV000100-SG2");
     s.list("CORV000100-SG2-policy", {bronze, silver});
@@ -735,7 +743,7 @@ TEST(AssocReferences, TheTierPolicyOfAGroup)
               show(references(s, listed, "Corv_TierPolicySetAppliesToElement"), policy));
     // The job-to-volume map's policy needs no InstanceID of the source.
     const tapi::InstanceRef v = volume(s, "00G9");
-    s.session().AddInstanceRefToJobVolRefMap(v->instanceName(), gold->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, v->instanceName(), gold->instanceName());
     EXPECT_EQ((Names{"VANTOR_TierPolicySetAppliesToElement ManagedElement=" + v->instanceName() +
                      " PolicySet=" + gold->instanceName() + " RulePriority=2"}),
               show(references(s, v, "Corv_TierPolicySetAppliesToElement"), policy));
@@ -822,6 +830,7 @@ TEST(AssocReferences, TheVolumesOfAMaskingView)
 // volume and its first replica target, the volume as source first.
 TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
 {
+    xr::Load load;
     AssocSession s("80");
     const tapi::InstanceRef source = volume(s, "00E1");
     const tapi::InstanceRef target = volume(s, "00E2");
@@ -829,15 +838,15 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     const tapi::InstanceRef lonely = volume(s, "00E4");
     const tapi::InstanceRef forward = sync(s, "QX_StorageSynchronized_SV_SV", source, target, "2");
     const tapi::InstanceRef backward = sync(s, "QX_StorageSynchronized_SV_SV", target, source, "2");
-    s.session().AddInstanceRefToVoltoVolRefMap(target, source);
-    s.session().AddInstanceRefToInstIDMap("00E2" + CORV + "00E1" + CORV, forward);
+    s.session().AddInstanceRefToVoltoVolRefMap(load, target, source);
+    s.session().AddInstanceRefToInstIDMap(load, "00E2" + CORV + "00E1" + CORV, forward);
     EXPECT_EQ((Names{forward->instanceName()}), names(references(s, target, "CIM_StorageSynchronized")));
     EXPECT_TRUE(references(s, lonely, "CIM_StorageSynchronized").empty());
 
     // The first target of the list only; its pair key as target first,
     // then as source.
     s.list("00E1-+-" + CORV + "-vostrel", {target, spare});
-    s.session().AddInstanceRefToInstIDMap("00E1" + CORV + "00E2" + CORV, backward);
+    s.session().AddInstanceRefToInstIDMap(load, "00E1" + CORV + "00E2" + CORV, backward);
     for (const char* result : {"VANTOR_StorageSynchronized_SV_SV", "CIM_SettingsDefineState"})
         EXPECT_EQ((Names{forward->instanceName()}), names(references(s, source, result)));
     const tapi::InstanceRef other = volume(s, "00E5");
@@ -845,7 +854,7 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
     const tapi::InstanceRef otherSync =
         sync(s, "QX_StorageSynchronized_SV_SV", other, otherTarget, "2");
     s.list("00E5-+-" + CORV + "-vostrel", {otherTarget});
-    s.session().AddInstanceRefToInstIDMap("00E5" + CORV + "00E6" + CORV, otherSync);
+    s.session().AddInstanceRefToInstIDMap(load, "00E5" + CORV + "00E6" + CORV, otherSync);
     EXPECT_EQ((Names{otherSync->instanceName()}),
               names(references(s, other, "CIM_SettingsDefineState")));
     EXPECT_TRUE(references(s, lonely, "VANTOR_StorageSynchronized_SV_SV").empty());
@@ -855,12 +864,13 @@ TEST(AssocReferences, ReplicaSynchronizationsByTheirPairKeys)
 // it had.
 TEST(AssocReferences, AFailingRuleIsLoggedUnderItsLabel)
 {
+    xr::Load load;
     AssocSession s("80");
     const tapi::InstanceRef group = s.session().GetInstanceRefFromInstIDMap(GROUP);
     ASSERT_TRUE(group);
     // A volume paired with an element that is no volume.
     const tapi::InstanceRef paired = volume(s, "00G1");
-    s.session().AddInstanceRefToVoltoVolRefMap(paired, group);
+    s.session().AddInstanceRefToVoltoVolRefMap(load, paired, group);
     struct Case {
         tapi::InstanceRef source;
         const char* result;

@@ -202,6 +202,7 @@ TEST_F(RulesA, ListRulesAnswerInListOrderAndEnd)
 // its name, "dev=" and the ordinal for the volumes it made).
 TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     xr::Session& ses = s.session();
@@ -209,7 +210,7 @@ TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
     const tapi::InstanceRef job = s.add("QX_ConcreteJob", iid("1001"), {{"ErrorDescription", ""}, {"JobStatus", "2"}});
     const std::string name = job->instanceName();
     const tapi::InstanceRef rg = s.make("QX_ReplicationGroup", iid("RG7"));
-    ses.AddInstanceRefToInstIDMap("RGKEY+Corv_StorageSystem-QX_ReplicationGroup", rg);
+    ses.AddInstanceRefToInstIDMap(load, "RGKEY+Corv_StorageSystem-QX_ReplicationGroup", rg);
 
     struct Case {
         const char* rule;
@@ -218,23 +219,23 @@ TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
         Refs want;
     };
     const std::vector<Case> cases = {
-        {"A4", [&] { ses.AddInstanceRefToJobVolRefMap(name, aspect->instanceName()); },
+        {"A4", [&] { ses.AddInstanceRefToJobVolRefMap(load, name, aspect->instanceName()); },
          "Corv_SynchronizationAspectForSource", {aspect}},
-        {"A5", [&] { ses.AddInstanceRefToJobVolRefMap(name, w.view2->instanceName()); },
+        {"A5", [&] { ses.AddInstanceRefToJobVolRefMap(load, name, w.view2->instanceName()); },
          "Corv_LunMaskingView", {w.view2}},
-        {"A5 nothing under the job", [&] { ses.AddInstanceRefToJobVolRefMap(name, ""); },
+        {"A5 nothing under the job", [&] { ses.AddInstanceRefToJobVolRefMap(load, name, ""); },
          "Corv_LunMaskingView", {}},
         {"A6 two volumes",
          [&] {
-             ses.AddInstanceRefToJobVolRefMap(name + "dev=1", w.vol2->instanceName());
-             ses.AddInstanceRefToJobVolRefMap(name + "dev=2", w.vol1->instanceName());
+             ses.AddInstanceRefToJobVolRefMap(load, name + "dev=1", w.vol2->instanceName());
+             ses.AddInstanceRefToJobVolRefMap(load, name + "dev=2", w.vol1->instanceName());
          },
          "CIM_StorageVolume", {w.vol2, w.vol1}},
         {"A6 a volume not found is passed over",
          [&] {
              s.set(job, {{"JobStatus", "3"}});
-             ses.AddInstanceRefToJobVolRefMap(name + "dev=2", "");
-             ses.AddInstanceRefToJobVolRefMap(name + "dev=3", w.vol3->instanceName());
+             ses.AddInstanceRefToJobVolRefMap(load, name + "dev=2", "");
+             ses.AddInstanceRefToJobVolRefMap(load, name + "dev=3", w.vol3->instanceName());
          },
          "CIM_StorageVolume", {w.vol2, w.vol3}},
         {"A6 a status that is no number", [&] { s.set(job, {{"JobStatus", "three"}}); },
@@ -245,9 +246,9 @@ TEST_F(RulesA, JobRulesReadTheJobToVolumeMap)
                          {"ErrorDescription", "CreateVolume: No space left in pool TP1"}});
          },
          "CIM_StorageVolume", {}},
-        {"A12", [&] { ses.AddInstanceRefToJobVolRefMap(name, "RGKEY"); }, "QX_ReplicationGroup",
+        {"A12", [&] { ses.AddInstanceRefToJobVolRefMap(load, name, "RGKEY"); }, "QX_ReplicationGroup",
          {rg}},
-        {"A12 no group", [&] { ses.AddInstanceRefToJobVolRefMap(name, "NONE"); },
+        {"A12 no group", [&] { ses.AddInstanceRefToJobVolRefMap(load, name, "NONE"); },
          "QX_ReplicationGroup", {}},
     };
     for (const Case& c : cases) {
@@ -358,6 +359,7 @@ TEST_F(RulesA, PoolDiskDriveIsOneOfItsSystemsHardDisks)
 // chain while nothing is held.
 TEST_F(RulesA, PoolViewsAndVolumesThroughANestedQuery)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     xr::Session& ses = s.session();
@@ -370,8 +372,8 @@ TEST_F(RulesA, PoolViewsAndVolumesThroughANestedQuery)
     const tapi::InstanceRef vv3 = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VV3"));
     s.list(pool->instanceName(), {vv1, tapi::InstanceRef(), vv2, vv3});
     s.list(stray->instanceName(), {vv1});
-    ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), w.vol2->instanceName());
-    ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), w.vol1->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv1->instanceName(), w.vol2->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv2->instanceName(), w.vol1->instanceName());
 
     EXPECT_EQ(s.associators(pool, "CIM_VolumeView"), names({vv1, vv2, vv3}));
     EXPECT_EQ(s.associators(pool, "CIM_StorageVolume"), names({w.vol2, w.vol1}));
@@ -387,6 +389,7 @@ TEST_F(RulesA, PoolViewsAndVolumesThroughANestedQuery)
 // result class, their job-related instances and their storage system.
 TEST_F(RulesA, VolumeRules)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     xr::Session& ses = s.session();
@@ -394,9 +397,9 @@ TEST_F(RulesA, VolumeRules)
     const tapi::InstanceRef lone = s.make("Corv_StorageVolume", dev("Corv_StorageVolume", "0051"));
     const tapi::InstanceRef meta = s.add("Corv_StorageVolumeMeta", dev("Corv_StorageVolumeMeta", "0052"));
     const tapi::InstanceRef job = s.add("QX_ConcreteJob", iid("2001"));
-    ses.AddInstanceRefToVoltoVolRefMap(w.vol3, source);
-    ses.AddInstanceRefToJobVolRefMap(w.vol1->instanceName(), job->instanceName());
-    ses.AddInstanceRefToJobVolRefMap(job->instanceName(), w.view1->instanceName());
+    ses.AddInstanceRefToVoltoVolRefMap(load, w.vol3, source);
+    ses.AddInstanceRefToJobVolRefMap(load, w.vol1->instanceName(), job->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, job->instanceName(), w.view1->instanceName());
     const tapi::InstanceRef system =
         ses.findInstance("root/vantor:Corv_StorageSystem%CreationClassName=Corv_StorageSystem%Name=CORV000100",
                          tapi::PropertySet::EMPTY);
@@ -435,6 +438,7 @@ TEST_F(RulesA, VolumeRules)
 // answered whatever the source.
 TEST_F(RulesA, SystemRules)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     xr::Session& ses = s.session();
@@ -448,10 +452,10 @@ TEST_F(RulesA, SystemRules)
     const tapi::InstanceRef rgA = s.make("QX_ReplicationGroup", iid("000100-RG-A"));
     const tapi::InstanceRef rgB = s.make("QX_ReplicationGroup", iid("000999-RG-B"));
     const tapi::InstanceRef rgC = s.make("QX_ReplicationGroup", iid("000100-RG-C"));
-    ses.AddInstanceRefToInstIDMap("root/vantor:X2+Corv_StorageSystem-QX_ReplicationGroup", rgC);
-    ses.AddInstanceRefToInstIDMap("root/vantor:X1+Corv_StorageSystem-QX_ReplicationGroup", rgA);
-    ses.AddInstanceRefToInstIDMap("root/vantor:X3+Corv_StorageSystem-QX_ReplicationGroup", rgB);
-    ses.AddInstanceRefToInstIDMap("X0+Corv_StorageSystem-QX_ReplicationGroup", rgA);
+    ses.AddInstanceRefToInstIDMap(load, "root/vantor:X2+Corv_StorageSystem-QX_ReplicationGroup", rgC);
+    ses.AddInstanceRefToInstIDMap(load, "root/vantor:X1+Corv_StorageSystem-QX_ReplicationGroup", rgA);
+    ses.AddInstanceRefToInstIDMap(load, "root/vantor:X3+Corv_StorageSystem-QX_ReplicationGroup", rgB);
+    ses.AddInstanceRefToInstIDMap(load, "X0+Corv_StorageSystem-QX_ReplicationGroup", rgA);
     s.list(systemName, {w.vol1, tapi::InstanceRef(), w.dgA, w.vol2});
     s.list(systemName + "+Collection", {mc});
     s.list("CCS+Collection", {qsc});
@@ -580,6 +584,7 @@ TEST_F(RulesA, CorvantaViewCollectsInChainOrder)
 // volumes ending the query.
 TEST_F(RulesA, FarlightViewAndPrivileges)
 {
+    xr::Load load;
     AssocSession& s = session;
     const tapi::InstanceRef view = s.add("Farl_LunMaskingSCSIProtocolController",
                                          dev("Farl_LunMaskingSCSIProtocolController", "FV1", FSYS, "Farl_StorageSystem"));
@@ -603,7 +608,7 @@ TEST_F(RulesA, FarlightViewAndPrivileges)
     const tapi::InstanceRef p1 = s.add("Farl_Privilege", iid("FP-1"));
     const tapi::InstanceRef p2 = s.add("Farl_Privilege", iid("FP-2"));
     s.list(std::string(FSYS) + "-farlPrivs", {p2, p1});
-    s.session().AddInstanceRefToJobVolRefMap(hw->instanceName(), p1->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, hw->instanceName(), p1->instanceName());
     EXPECT_EQ(s.associators(service, "Farl_Privilege"), names({p2, p1})) << "A41";
     EXPECT_EQ(s.associators(hw, "Farl_Privilege"), names({p1})) << "A40";
     EXPECT_EQ(s.associators(world.hw2, "Farl_Privilege"), Names{}) << "A40 nothing under it";
@@ -696,12 +701,13 @@ TEST_F(RulesA, EndOrContinue)
     xr::Session& ses = s.session();
     int records = 0;
     auto link = [&](const tapi::InstanceRef& source, const tapi::InstanceRef& other) {
+        xr::Load load;
         xr::XMLInstance record;
         record.SetLeafClass("CIM_AllocatedFromStoragePoolView");
         record.SetInstanceName("record" + std::to_string(++records));
         record.AddProperty("Antecedent", "REFERENCE", "TRUE", source->instanceName());
         record.AddProperty("Dependent", "REFERENCE", "TRUE", other->instanceName());
-        ses.pushToAssociationMap(source.get(), record);
+        ses.pushToAssociationMap(load, source.get(), record);
     };
     const tapi::InstanceRef view3 = s.add("Corv_LunMaskingView", dev("Corv_LunMaskingView", "V3"));
     const tapi::InstanceRef tg2 = s.add("Corv_TargetMaskingGroup", iid("TG2"));
@@ -937,13 +943,14 @@ TEST_F(RulesA, NullSourceAndTheEntryLine)
 // get their whole answer.
 TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     const tapi::InstanceRef pool =
         s.add("Corv_VirtualProvisioningPool", iid(std::string(SYS) + w.P + "TP" + w.P + "C"));
     const tapi::InstanceRef vv = s.add("Corv_VolumeView", dev("Corv_VolumeView", "VVC"));
     s.list(pool->instanceName(), {vv});
-    s.session().AddInstanceRefToJobVolRefMap(vv->instanceName(), w.vol3->instanceName());
+    s.session().AddInstanceRefToJobVolRefMap(load, vv->instanceName(), w.vol3->instanceName());
     struct Query {
         tapi::InstanceRef source;
         const char* result;
@@ -976,6 +983,7 @@ TEST_F(RulesA, ConcurrentQueriesGetWholeAnswers)
 // map; a view without its keys is passed over, and nothing is an error.
 TEST_F(RulesA, APoolsVolumesAreItsRecordsAndItsViewsVolumes)
 {
+    xr::Load load;
     World& w = world;
     AssocSession& s = session;
     xr::Session& ses = s.session();
@@ -986,14 +994,14 @@ TEST_F(RulesA, APoolsVolumesAreItsRecordsAndItsViewsVolumes)
     // A view without its other keys has no name.
     const tapi::InstanceRef nameless = s.make("Corv_VolumeView", {{"DeviceID", "VVG3"}});
     s.list(pool->instanceName(), {vv1, nameless, vv2});
-    ses.AddInstanceRefToJobVolRefMap(vv1->instanceName(), w.vol2->instanceName());
-    ses.AddInstanceRefToJobVolRefMap(vv2->instanceName(), w.vol1->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv1->instanceName(), w.vol2->instanceName());
+    ses.AddInstanceRefToJobVolRefMap(load, vv2->instanceName(), w.vol1->instanceName());
     xr::XMLInstance record;
     record.SetLeafClass("CIM_AllocatedFromStoragePool");
     record.SetInstanceName("record-g");
     record.AddProperty("Antecedent", "REFERENCE", "TRUE", pool->instanceName());
     record.AddProperty("Dependent", "REFERENCE", "TRUE", w.vol3->instanceName());
-    ses.pushToAssociationMap(pool.get(), record);
+    ses.pushToAssociationMap(load, pool.get(), record);
 
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
     const Names all = names({w.vol3, w.vol2, w.vol1});
@@ -1110,11 +1118,12 @@ TEST_F(RulesA, RecordsOfTheSourceAnswerTheirOtherEnds)
         "root/vantor:TST_ScanFar", &nameless.def(), {{"Id", tapi::Type::TYPE_STRING, true, false, nullptr}});
     World& w = world;
     xr::Session& ses = session.session();
+    xr::Load load;
     std::map<std::string, tapi::InstanceRef> far;
     for (const char* id : {"S1", "S2", "F1", "F2", "F3", "F4"}) {
         far[id] = tirsatest::makeInstance(ses, farClass.def(),
                                           {{"Id", tapi::Value(id, tapi::Type::TYPE_STRING)}});
-        ses.AddInstanceRefToInstIDMap(std::string("far-") + id, far[id]);
+        ses.AddInstanceRefToInstIDMap(load, std::string("far-") + id, far[id]);
     }
     // The sources are of that class too, so that no class-pair rule answers.
     const std::string v1 = "far-S1";
@@ -1149,7 +1158,7 @@ TEST_F(RulesA, RecordsOfTheSourceAnswerTheirOtherEnds)
     members.AddInstance(record("scan-9", "VANTOR_MemberOfCollection", {{"Collection", v1}, {"Member", "far-F4"}}));
     for (const xr::XMLClass* group : {&dependencies, &members})
         for (const xr::XMLInstance& r : group->GetXMLInstanceVector())
-            ses.pushToAssociationMap(far["S1"].get(), r);
+            ses.pushToAssociationMap(load, far["S1"].get(), r);
     std::map<const tapi::Instance*, std::string> label;
     for (const auto& f : far)
         label[f.second.get()] = f.first;

@@ -176,6 +176,7 @@ protected:
     tapi::InstanceRef make(const std::string& className, const Texts& keys,
                            const std::vector<std::pair<std::string, Value>>& props = {})
     {
+        xr::Load load;
         const tapi::ClassDef* c = cls(className);
         EXPECT_NE(c, nullptr) << className;
         if (c == nullptr)
@@ -187,7 +188,7 @@ protected:
         for (const auto& p : props)
             dynamic_cast<xr::Instance&>(*x).privilegedSetProperty(p.first, p.second);
         x->assurePopulated();
-        session().AddInstanceRefToInstIDMap(x->instanceName(), x);
+        session().AddInstanceRefToInstIDMap(load, x->instanceName(), x);
         return x;
     }
 
@@ -224,13 +225,14 @@ protected:
               const std::vector<std::pair<std::string, tapi::InstanceRef>>& ends,
               const std::string& recordName)
     {
+        xr::Load load;
         xr::XMLInstance record;
         record.SetInstanceName(recordName);
         record.SetLeafClass(leaf);
         for (const auto& end : ends)
             record.AddProperty(end.first, "REFERENCE", "TRUE", end.second->instanceName());
         for (const auto& end : ends)
-            session().pushToAssociationMap(end.second.get(), record);
+            session().pushToAssociationMap(load, end.second.get(), record);
     }
 
     TempDir dir;
@@ -463,14 +465,15 @@ TEST_F(RulesB, ProcessorSystemsOfAV3ArrayThenTheirFrontEndPortsFromTheCache)
 
 TEST_F(RulesB, OneEthernetPortForAnSeDirectorAndNoneForAForeignProcessor)
 {
+    xr::Load load;
     const tapi::InstanceRef se =
         make("Corv_StorageProcessorSystem",
              {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-SE-4G"}});
     const tapi::InstanceRef other =
         make("Corv_StorageProcessorSystem",
              {{"CreationClassName", "Corv_StorageProcessorSystem"}, {"Name", ARRAY + "-+-FA-9H"}});
-    session().InsertTostrVecRefMap(ARRAY + "-processors", other);
-    session().InsertTostrVecRefMap(ARRAY + "-processors", se);
+    session().InsertTostrVecRefMap(load, ARRAY + "-processors", other);
+    session().InsertTostrVecRefMap(load, ARRAY + "-processors", se);
     const std::vector<tapi::InstanceRef> ports = associators(se, "CIM_LogicalPort");
     EXPECT_EQ(show(ports, {"CreationClassName", "DeviceID", "PermanentAddress", "VantorPortName",
                            "LinkTechnology"}),
@@ -485,6 +488,7 @@ TEST_F(RulesB, OneEthernetPortForAnSeDirectorAndNoneForAForeignProcessor)
 
 TEST_F(RulesB, FarlightProcessorsGetOnePortEachEthernetForTheirIscsiAdapters)
 {
+    xr::Load load;
     const std::string farl = "Farlight-+-APM00123";
     const tapi::InstanceRef fc =
         make("Farl_StorageProcessorSystem",
@@ -492,8 +496,8 @@ TEST_F(RulesB, FarlightProcessorsGetOnePortEachEthernetForTheirIscsiAdapters)
     const tapi::InstanceRef eth =
         make("Farl_StorageProcessorSystem",
              {{"CreationClassName", "Farl_StorageProcessorSystem"}, {"Name", farl + "-+-SP_A+6"}});
-    session().InsertTostrVecRefMap(farl + "-processors", fc);
-    session().InsertTostrVecRefMap(farl + "-processors", eth);
+    session().InsertTostrVecRefMap(load, farl + "-processors", fc);
+    session().InsertTostrVecRefMap(load, farl + "-processors", eth);
     const Strings props = {"CreationClassName", "SystemCreationClassName", "DeviceID",
                            "SystemName",        "PermanentAddress",        "VantorPortName",
                            "LinkTechnology"};
@@ -997,12 +1001,13 @@ TEST_F(Randomize, CounterStepsAndRestartsAtItsMaximumGaugeDraws)
 
 TEST_F(Randomize, CounterContinuesFromItsValueOrTheHistory)
 {
-    session().setPDCHistoricalData("stats-2", "0:Errors", 500);
+    xr::Load load;
+    session().setPDCHistoricalData(load, "stats-2", "0:Errors", 500);
     const tapi::InstanceRef own = stats("stats-2", {{"Errors", n64(70)}});
     XMLDataApi::randomizeProperties(own, sessionRef);
     EXPECT_EQ(u64(own, "Errors"), 71u) << "its own value, whatever the history";
     const tapi::InstanceRef fresh = stats("stats-3", {{"Errors", n64(0)}});
-    session().setPDCHistoricalData("stats-3", "0:Errors", 500);
+    session().setPDCHistoricalData(load, "stats-3", "0:Errors", 500);
     XMLDataApi::randomizeProperties(fresh, sessionRef);
     EXPECT_EQ(u64(fresh, "Errors"), 501u);
     EXPECT_EQ(session().getPDCHistoricalData("stats-3", "0:Errors"), 501u);

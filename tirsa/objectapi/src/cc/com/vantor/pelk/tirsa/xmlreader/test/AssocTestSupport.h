@@ -188,14 +188,19 @@ public:
     }
 
     xr::Session& session() { return *sim; }
-    // The job ended now, as its clock would end it, and read as a client
-    // reads it then; null for a job the session does not hold.
-    tapi::InstanceRef ended(const tapi::InstanceRef& job)
+    // The job ended now, as its clock would end it (as a part of the
+    // change, when given), and read as a client reads it then; null for a
+    // job the session does not hold.
+    tapi::InstanceRef ended(const tapi::InstanceRef& job, xr::CallStores* change = nullptr)
     {
         if (!job)
             return job;
-        if (const tapi::InstanceRef held = sim->GetInstanceRefFromInstIDMap(job->instanceName()))
-            sim->endJob(held);
+        if (const tapi::InstanceRef held = sim->GetInstanceRefFromInstIDMap(job->instanceName())) {
+            if (change != nullptr)
+                sim->endJob(*change, held);
+            else
+                sim->endJob(held);
+        }
         return sim->getJob(job->instanceName(), tapi::PropertySet::EMPTY);
     }
     const tapi::SessionRef& sessionRef() const { return ref; }
@@ -245,12 +250,17 @@ public:
     tapi::InstanceRef add(const std::string& className, const Texts& keys,
                           const Texts& more = Texts())
     {
+        xr::Load load;
         tapi::InstanceRef made = make(className, keys, more);
-        sim->AddInstanceRefToInstIDMap(made->instanceName(), made);
+        sim->AddInstanceRefToInstIDMap(load, made->instanceName(), made);
         return made;
     }
 
-    void list(const std::string& key, const Refs& members) { sim->AddTostrVecRefMap(key, members); }
+    void list(const std::string& key, const Refs& members)
+    {
+        xr::Load load;
+        sim->AddTostrVecRefMap(load, key, members);
+    }
 
     // The registered instances whose names hold the fragment (":<class>%"
     // for a class), and the first of them, which must be there.

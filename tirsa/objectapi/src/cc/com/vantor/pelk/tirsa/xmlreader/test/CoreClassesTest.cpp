@@ -704,6 +704,7 @@ TEST(XmlSimSession, RulesByTypeAndNameAnEnumerationOfNothingAndTheFactory)
     com::vantor::pelk::bexl::io::Properties settings;
     settings.setProperty("db.dir", dir);
     {
+        xr::Load load;
         xr::Session* simulated = new xr::Session("t:simarray", settings);
         const api::SessionRef ref(simulated);
         auto rule = [](const char* name, uint64_t to) {
@@ -712,10 +713,10 @@ TEST(XmlSimSession, RulesByTypeAndNameAnEnumerationOfNothingAndTheFactory)
             r->setRangeTo(to);
             return r;
         };
-        simulated->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 1));
-        simulated->pushToConfigDataMap(18, "KBytesRead", rule("KBytesRead", 2));
-        simulated->pushToConfigDataMap(8, "KBytesRead", rule("KBytesRead", 3));
-        simulated->pushToConfigDataMap(-5, "", rule("", 4));
+        simulated->pushToConfigDataMap(load, 8, "KBytesRead", rule("KBytesRead", 1));
+        simulated->pushToConfigDataMap(load, 18, "KBytesRead", rule("KBytesRead", 2));
+        simulated->pushToConfigDataMap(load, 8, "KBytesRead", rule("KBytesRead", 3));
+        simulated->pushToConfigDataMap(load, -5, "", rule("", 4));
         Strings seen;
         for (const auto& entry : simulated->getPerformanceDataConfiguraionsMap())
             seen.push_back(entry.first + "=" + std::to_string(entry.second->getRangeTo()));

@@ -44,9 +44,10 @@ Args call(const tapi::InstanceRef& state, std::vector<Arg> more = {})
 tapi::InstanceRef snapshotRecord(Replicas& t, const tapi::InstanceRef& source,
                                  const tapi::InstanceRef& target)
 {
+    xr::Load load;
     tapi::InstanceRef r = t.record("QX_StorageSynchronized_SV_SV", source, target,
                                    {{"SyncType", rep::u16(7)}});
-    t.session().appendSynchronization(r);
+    t.session().appendSynchronization(load, r);
     return r;
 }
 
@@ -128,8 +129,9 @@ const std::vector<DefineCase> CASES = {
      "5:SINT32", 0, false, {}, {}, ""},
     {"a define state the session does not hold",
      [](Replicas& t) {
+         xr::Load load;
          auto d = t.defineState("d", t.c[1], "A1");
-         t.session().RemoveInstanceRefToInstIDMap(d->instanceName());
+         t.session().RemoveInstanceRefToInstIDMap(load, d->instanceName());
          return call(d, {{"Operation", u16(8)}, {"TargetElement", ref(t.c[2])}});
      },
      "5:SINT32", 0, false, {}, {}, ""},
@@ -179,6 +181,7 @@ TEST_F(DefineStates, ModifySettingsDefineStateCases)
 {
     int n = 0;
     for (const DefineCase& c : CASES) {
+        xr::Load load;
         t->begin(++n);
         const std::string context = c.name;
         // Each case's aspect is its own.
@@ -195,7 +198,7 @@ TEST_F(DefineStates, ModifySettingsDefineStateCases)
                       t->session().GetInstanceRefFromJobVolRefMap(job->instanceName()))
                 << context;
         }
-        t->session().RemovestrVecRefMap("A1-safs");
+        t->session().RemovestrVecRefMap(load, "A1-safs");
     }
 }
 

@@ -271,7 +271,7 @@ TEST_F(ElementReplicas, EachPathAndInput)
             // The job as the method leaves it: one that takes no time ends
             // once the call's change is kept.
             xr::CallStores call(t.sim.session());
-            result = t.call(c.method, set);
+            result = t.call(call, c.method, set);
             job = t.jobOf(set, METHOD);
             if (job)
                 written = jobTexts(t, job);
@@ -321,9 +321,10 @@ TEST_F(ElementReplicas, EachCallForOnePairTakesTheNextSlot)
 
 TEST_F(ElementReplicas, ASlotHoldingAShortTextIsFree)
 {
+    xr::Load load;
     begin(1, Family::Corvanta);
-    sim.session().AddInstanceRefToJobVolRefMap(expand("$S+D0+D1+0"), "snap");
-    sim.session().AddInstanceRefToJobVolRefMap(expand("$S+D0+D1+1"), "x");
+    sim.session().AddInstanceRefToJobVolRefMap(load, expand("$S+D0+D1+0"), "snap");
+    sim.session().AddInstanceRefToJobVolRefMap(load, expand("$S+D0+D1+1"), "x");
     tapi::ParameterSet set = parameters(METHOD, pair(*this, 8));
     ASSERT_EQ("4096:SINT32", answer(call(METHOD, set)));
     expectEntries({{"$S+D0+D1+0", "snap"}, {"$S+D0+D1+1", "snap"}, {"$S+D0+D1+2", ""}},

@@ -70,9 +70,10 @@ public:
     }
     ~SimSession()
     {
+        xr::Load load;
         const std::string cache = xr::Session::session_persist_path("InstanceTest", config());
         for (const std::string& id : ids)
-            (**this).RemoveInstanceRefToInstIDMap(id);
+            (**this).RemoveInstanceRefToInstIDMap(load, id);
         ref = api::SessionRef();
         std::remove(cache.c_str());
         ::rmdir(dir.c_str());
@@ -92,7 +93,8 @@ public:
     // when the test ends, so the session can go too.
     void add(const std::string& id, const api::InstanceRef& instance)
     {
-        (*this)->AddInstanceRefToInstIDMap(id, instance);
+        xr::Load load;
+        (*this)->AddInstanceRefToInstIDMap(load, id, instance);
         ids.push_back(id);
     }
     Strings ids;
@@ -651,21 +653,22 @@ TEST(InstanceClass, SessionOnlyConstructorAndCopies)
 
 TEST(InstanceClass, RegistrationUnderAnInstanceId)
 {
+    xr::Load load;
     SimSession s;
     const api::InstanceRef v = newVolume(s, "00007");
-    xr::Instance::AddInstRefToMaps(s.ref, v, "SYS+1+00007");
+    xr::Instance::AddInstRefToMaps(load, s.ref, v, "SYS+1+00007");
     s.ids.push_back("SYS+1+00007");
     EXPECT_EQ(v.get(), s->GetInstanceRefFromInstIDMap("SYS+1+00007").get());
     EXPECT_EQ(v.get(), xr::Instance::Convert("SYS+1+00007", Type::TYPE_REFERENCE, s.ref)
                            .getReference()
                            .get());
-    expectFailure([&] { xr::Instance::AddInstRefToMaps(api::SessionRef(), v, "x"); },
+    expectFailure([&] { xr::Instance::AddInstRefToMaps(load, api::SessionRef(), v, "x"); },
                   {true, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_INVALID_PARAMETER, 0,
                    "Unable to operate on nil Session reference."});
     // Another provider's session has no InstanceID map to look in.
     const api::SessionRef other = tirsatest::FixtureSession::standard();
     for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [&] { xr::Instance::AddInstRefToMaps(other, v, "x"); },
+             [&] { xr::Instance::AddInstRefToMaps(load, other, v, "x"); },
              [&] { xr::Instance::Convert("x", Type::TYPE_REFERENCE, other); }}) {
         expectFailure(call, {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
                              "Not a simulated-array session."});

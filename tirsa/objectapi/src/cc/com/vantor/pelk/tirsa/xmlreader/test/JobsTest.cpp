@@ -134,7 +134,8 @@ TEST(JobCreation, AFailureIsRaisedAndLeavesNoJob)
         ASSERT_TRUE(invoker);
         tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
         try {
-            dynamic_cast<xr::Instance&>(*invoker).createJob("CreateVolume");
+            xr::CallStores change(*array);
+            dynamic_cast<xr::Instance&>(*invoker).createJob(change, "CreateVolume");
             ADD_FAILURE() << "no exception";
         } catch (const api::Exception& e) {
             EXPECT_EQ(api::ERROR_FAMILY_FAILED, e.family());
@@ -156,9 +157,11 @@ TEST(JobCreation, ConcurrentCreatorsGetDistinctRegisteredJobs)
     std::vector<Strings> names(8);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < names.size(); ++t)
-        threads.emplace_back([&service, &names, t] {
-            for (int i = 0; i < 50; ++i)
-                names[t].push_back(dynamic_cast<xr::Instance&>(*service).createJob("CreateVolume")->instanceName());
+        threads.emplace_back([&array, &service, &names, t] {
+            for (int i = 0; i < 50; ++i) {
+                xr::CallStores change(*array);
+                names[t].push_back(dynamic_cast<xr::Instance&>(*service).createJob(change, "CreateVolume")->instanceName());
+            }
         });
     for (std::thread& t : threads)
         t.join();
@@ -284,10 +287,12 @@ TEST(JobRuns, AJobGoesItsTimeBeforeRemovalAfterItsEnd)
         const Settings settings{{"persist_to_disk", persist}, {"job_time_before_removal_sec", "1"}};
         std::string name;
         {
+            xr::Load load;
             JobsArray array(settings, "jobs_prg.xml", &dir);
             api::InstanceRef job = array.runJob(CORV_SERVICE, "VantorRefreshSystem");
             name = job->instanceName();
-            array->AddInstanceRefToJobVolRefMap(name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
+            array->AddInstanceRefToJobVolRefMap(load, name + "dev=1",
+                                                "root/vantor:Corv_StorageVolume%DeviceID=0A");
             ASSERT_EQ("7", show(job, "JobState"));
             EXPECT_EQ("true", show(job, "DeleteOnCompletion"));
             EXPECT_EQ("00000000000001.000000:000", show(job, "TimeBeforeRemoval"));
@@ -330,13 +335,13 @@ TEST(JobRuns, ARemovedJobLeavesNoEntryForTheNextRun)
         {
             // Written by the method that made it, before it ran.
             xr::CallStores change(*array);
-            api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob("VantorRefreshSystem");
+            api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, "VantorRefreshSystem");
             name = job->instanceName();
             others = {{name + "1dev=1", volume}, {name + "dev=x", volume}, {name + "+srcs", volume}};
             for (const char* own : {"dev=1", "dev=2", "dev=12", "+src", ""})
-                array->AddInstanceRefToJobVolRefMap(name + own, volume);
+                array->AddInstanceRefToJobVolRefMap(change, name + own, volume);
             for (const auto& other : others)
-                array->AddInstanceRefToJobVolRefMap(other.first, other.second);
+                array->AddInstanceRefToJobVolRefMap(change, other.first, other.second);
             change.commit();
         }
         ASSERT_TRUE(jobends::within(std::chrono::seconds(30),
@@ -363,10 +368,11 @@ TEST(JobRuns, AJobNeverIssuedIsNotFound)
 
 TEST(JobRuns, APlaceholderStandsInForALostJobWhoseVolumesRemain)
 {
+    xr::Load load;
     JobsArray array;
     array->Initialize();
     const std::string name = PREFIX + "000000077";
-    array->AddInstanceRefToJobVolRefMap(name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
+    array->AddInstanceRefToJobVolRefMap(load, name + "dev=1", "root/vantor:Corv_StorageVolume%DeviceID=0A");
     tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_ERROR);
     api::InstanceRef job = array->findInstance(name, api::PropertySet());
     ASSERT_TRUE(job);
@@ -383,9 +389,10 @@ TEST(JobRuns, APlaceholderStandsInForALostJobWhoseVolumesRemain)
 
 TEST(JobRuns, TheVolumePlaceholderJob)
 {
+    xr::Load load;
     JobsArray array;
     const std::string text = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume%DeviceID=0F";
-    api::InstanceRef job = array->makeDummyJob(text);
+    api::InstanceRef job = array->makeDummyJob(load, text);
     ASSERT_TRUE(job);
     EXPECT_EQ(joined(sorted({"InstanceID=Corv_StorageVolume%DeviceID=0F", "OperationalStatus=[17,2]", "Status=Success",
                       "JobState=7",
@@ -415,13 +422,14 @@ TEST(JobRuns, AVolumeCreationThatDoesNotFitInItsPoolMakesNothing)
         {"9223372036854775808", "2", "DEBUG : No space left in pool rms 1024 size 18446744073709551615"},
     };
     for (const auto& c : cases) {
+        xr::Load load;
         SCOPED_TRACE(std::string(c.size) + " x " + c.count);
         JobsArray array;
         array->Initialize();
         // The pool as a creation registers it, with 1 MiB left.
         const api::InstanceRef made = array.make("Corv_DeviceStoragePool", {{"InstanceID", "CORV000100+POOL1"}});
         made->setProperty("RemainingManagedSpace", api::Value(api::Value::uint64(1048576), api::Type::TYPE_UINT64));
-        array->AddInstanceRefToInstIDMap(pool, made);
+        array->AddInstanceRefToInstIDMap(load, pool, made);
         const Strings volumes = array.registered("_StorageVolume%");
         tirsatest::LogCapture log;
         api::InstanceRef job = array.runJob(
@@ -516,6 +524,7 @@ TEST(JobRuns, AReadOfAnEndedJobWritesNothing)
 
 TEST(JobRuns, TheVolumeCounterResumesAfterThePersistedVolumes)
 {
+    xr::Load load;
     jobstest::TempDir dir;
     const std::string volume = "root/vantor:Corv_StorageVolume%CreationClassName=Corv_StorageVolume"
                                "%DeviceID=0ABCD%SystemCreationClassName=Corv_StorageSystem%SystemName=CORV000100";
@@ -526,8 +535,8 @@ TEST(JobRuns, TheVolumeCounterResumesAfterThePersistedVolumes)
                                                                   {"SystemCreationClassName", "Corv_StorageSystem"},
                                                                   {"SystemName", "CORV000100"}});
         made->setProperty("VantorWWN", api::Value(std::string(WWN_PREFIX) + "00000ABCD", api::Type::TYPE_STRING));
-        array->cacheInstance(made, true, 1);
-        array->flushCachedInstances();
+        array->cacheInstance(load, made, true, 1);
+        array->flushCachedInstances(load);
     }
     xr::Session::uniqueID = 7;
     // A job that makes no volume while the counter is read.

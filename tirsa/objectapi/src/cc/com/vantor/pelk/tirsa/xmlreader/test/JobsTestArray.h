@@ -163,7 +163,10 @@ public:
         const api::InstanceRef on = session->findInstance(invoker, api::PropertySet());
         if (!on)
             throw std::runtime_error("no instance " + invoker);
-        return dynamic_cast<xr::Instance&>(*on).createJob(method);
+        xr::CallStores change(*session);
+        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, method);
+        change.commit();
+        return job;
     }
 
     // A job of the method made as a method makes it, in a change of its
@@ -176,9 +179,9 @@ public:
         if (!on)
             throw std::runtime_error("no instance " + invoker);
         xr::CallStores change(*session);
-        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(method);
+        const api::InstanceRef job = dynamic_cast<xr::Instance&>(*on).createJob(change, method);
         for (const auto& kv : props)
-            job->setProperty(kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
+            change.set(job, kv.first, api::Value(kv.second, api::Type::TYPE_STRING));
         job->assurePopulated();
         change.commit();
         return job;

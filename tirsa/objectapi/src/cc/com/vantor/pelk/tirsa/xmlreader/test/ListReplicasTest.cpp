@@ -220,7 +220,7 @@ TEST_F(ListReplicas, EachPairAndInput)
             // The job as the method leaves it: one that takes no time ends
             // once the call's change is kept.
             xr::CallStores call(t.sim.session());
-            result = t.call(method, set);
+            result = t.call(call, method, set);
             job = t.jobOf(set, METHOD);
             if (job)
                 written = jobTexts(t, job);

@@ -93,13 +93,15 @@ TEST(SessionLookup, WhereEachKindOfNameIsLookedUp)
         JobsArray array;
         const std::string in = c.in;
         if (in == "map") {
-            array->AddInstanceRefToInstIDMap(c.name, marker(array, "view"));
+            xr::Load load;
+            array->AddInstanceRefToInstIDMap(load, c.name, marker(array, "view"));
         } else if (in == "cache") {
+            xr::Load load;
             // An instance of the name itself, cached and registered nowhere.
             api::PropertySet keys;
             const api::ClassDef& type = api::InstanceName::decode(keys, c.name, api::SessionRef(&*array));
             api::InstanceRef cached = type.newInstance(api::SessionRef(&*array), keys, api::PropertySet::EMPTY);
-            array->cacheInstance(cached, false, 1);
+            array->cacheInstance(load, cached, false, 1);
         }
         const api::InstanceRef found = array->findInstance(c.name, api::PropertySet());
         const std::string got = in == "cache" && found && label(found) == c.name ? "cached" : label(found);
@@ -121,9 +123,10 @@ TEST(SessionLookup, FarlightPoolNamesAreRewritten)
          "root/vantor:Farl_DeviceStoragePool%InstanceID=Farlight0200+D1"},
     };
     for (const auto& c : cases) {
+        xr::Load load;
         SCOPED_TRACE(c.name);
         JobsArray array;
-        array->AddInstanceRefToInstIDMap(c.seen, marker(array, "pool"));
+        array->AddInstanceRefToInstIDMap(load, c.seen, marker(array, "pool"));
         tirsatest::LogCapture log;
         EXPECT_EQ("marker pool", label(array->findInstance(c.name, api::PropertySet())));
         EXPECT_EQ(Strings{"DEBUG : findInstance " + c.seen}, log.lines("DEBUG : findInstance root"));
@@ -149,13 +152,14 @@ TEST(SessionLookup, MaskingViewsOutsideTheEightyModeAreLookedUpByTheirOwnName)
         {"80", own, false, "DEBUG : findInstance look in cache " + full},
     };
     for (const auto& c : cases) {
+        xr::Load load;
         SCOPED_TRACE(std::string(c.version) + " " + c.cachedAs);
         JobsArray array(Settings{{"VERSION", c.version}});
         array->Initialize();
         api::PropertySet keys;
         const api::ClassDef& type = api::InstanceName::decode(keys, c.cachedAs, api::SessionRef(&*array));
         api::InstanceRef cached = type.newInstance(api::SessionRef(&*array), keys, api::PropertySet::EMPTY);
-        array->cacheInstance(cached, false, 1);
+        array->cacheInstance(load, cached, false, 1);
         tirsatest::LogCapture log;
         const api::InstanceRef found = array->findInstance(full, api::PropertySet());
         EXPECT_EQ(c.found, found.get() == cached.get());
@@ -172,13 +176,14 @@ TEST(SessionLookup, SnapshotSynchronisations)
 {
     const std::string name = "root/vantor:QX_StorageSynchronized_SV_SV%SyncedElement=a%SystemElement=b";
     for (const char* copyState : {"", "0", "3", "10"}) {
+        xr::Load load;
         SCOPED_TRACE(std::string("CopyState ") + (*copyState != 0 ? copyState : "unset"));
         JobsArray array;
         api::InstanceRef sync = marker(array, "sync");
         if (*copyState != 0)
             sync->setProperty("CopyState", api::Value(uint16_t(std::stoi(copyState)), api::Type::TYPE_UINT16));
         const Strings before = props(sync);
-        array->AddInstanceRefToInstIDMap(name, sync);
+        array->AddInstanceRefToInstIDMap(load, name, sync);
         for (int read = 1; read <= 2; ++read) {
             SCOPED_TRACE("read " + std::to_string(read));
             EXPECT_EQ(sync.get(), array->findInstance(name, api::PropertySet()).get());
@@ -196,6 +201,7 @@ TEST(SessionLookup, SnapshotSynchronisations)
 
 TEST(SessionLookup, CorvantaReplicationService)
 {
+    xr::Load load;
     const std::string named =
         "root/vantor:Corv_xReplicationService%CreationClassName=Corv_xReplicationService%Name=R";
     JobsArray array;
@@ -210,7 +216,7 @@ TEST(SessionLookup, CorvantaReplicationService)
 
     // One of the key-properties map is handed out instead.
     api::InstanceRef kept = marker(array, "service");
-    array->AddInstanceRefToKeyPropsMap(named, kept);
+    array->AddInstanceRefToKeyPropsMap(load, named, kept);
     EXPECT_EQ(kept.get(), array->findInstance(named, api::PropertySet()).get());
 
     // Without the x, or naming the capabilities, no service is made.
@@ -224,6 +230,7 @@ TEST(SessionLookup, CorvantaReplicationService)
 
 TEST(SessionLookup, StorageHardwareIdentifiers)
 {
+    xr::Load load;
     const struct {
         const char* version;
         std::string name;
@@ -264,11 +271,12 @@ TEST(SessionLookup, StorageHardwareIdentifiers)
     JobsArray array(Settings{{"VERSION", "80"}});
     array->Initialize();
     const std::string name = "root/vantor:QX_StorageHardwareID%InstanceID=W-+-5000AB";
-    array->AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB",
+    array->AddInstanceRefToJobVolRefMap(load, std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB",
                                         xr::Session::DELETED_MARK);
     EXPECT_FALSE(array->findInstance(name, api::PropertySet()));
     EXPECT_EQ(Strings{}, array.registered("HardwareID"));
-    array->AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB", "");
+    array->AddInstanceRefToJobVolRefMap(load, std::string(xr::Session::DELETED_HARDWARE_ID) + "W-+-5000AB",
+                                        "");
     EXPECT_TRUE(array->findInstance(name, api::PropertySet()));
 }
 
@@ -290,11 +298,12 @@ TEST(SessionLookup, FarlightPoolSetting)
         EXPECT_EQ(setting.get(), array.at(setting->instanceName()).get());
     }
     // An array without a Farlight system has no setting to give.
+    xr::Load load;
     JobsArray bare;
     bare->Initialize();
     for (const auto& entry : bare->getInstIDMapCopy())
         if (entry.first.find(":Farl_") != std::string::npos)
-            bare->RemoveInstanceRefToInstIDMap(entry.first);
+            bare->RemoveInstanceRefToInstIDMap(load, entry.first);
     EXPECT_FALSE(bare->findInstance(name, api::PropertySet()));
     EXPECT_EQ(api::ERROR_FAMILY_NOT_FOUND, bare.getInstanceFailure(name));
 }
@@ -324,11 +333,12 @@ TEST(SessionLookup, StorageSystemsOfTheModel)
          volumeName("Corv_StorageVolume", "1", "CORV000300"), ""},
     };
     for (const auto& c : cases) {
+        xr::Load load;
         SCOPED_TRACE(c.what);
         JobsArray array;
         array->Initialize();
         if (!c.holder.empty())
-            array->AddInstanceRefToInstIDMap(c.holder, marker(array, "part"));
+            array->AddInstanceRefToInstIDMap(load, c.holder, marker(array, "part"));
         const api::InstanceRef found = array->findInstance(c.name, api::PropertySet());
         if (c.made.empty()) {
             EXPECT_FALSE(found);

@@ -131,7 +131,8 @@ struct Array {
     }
     void list(const std::string& key, const Refs& members)
     {
-        sim.session().AddTostrVecRefMap(expand(key), members);
+        xr::Load load;
+        sim.session().AddTostrVecRefMap(load, expand(key), members);
     }
     // The list under the key, in order, as short names.
     Names listed(const std::string& key)
@@ -650,9 +651,10 @@ TEST_F(Masking, AnInitiatorGroupOfAPortAnotherHoldsIsRefused)
 
 TEST_F(Masking, CreateGroupRefusesOnlyAboveTenThousandPaths)
 {
+    xr::Load load;
     const tapi::InstanceRef filler = group("QX_DeviceMaskingGroup", "filler");
     for (int n = 0; n < 10000; ++n)
-        sim.session().AddInstanceRefToInstIDMap(
+        sim.session().AddInstanceRefToInstIDMap(load,
             "root/vantor:QX_DeviceMaskingGroup%InstanceID=CROWD" + std::to_string(n), filler);
     tapi::ParameterSet first =
         parameters(CCS, "CreateGroup", {{"GroupName", text("CROWD")}, {"Type", u16(3)}});
@@ -1040,9 +1042,10 @@ const std::vector<MemberCase> MEMBER_CASES = {
      4096, CCS, "RemoveMembers", {{"$S+SG1-group", {}}, {"$S+C1-pgroup", {}}}, {}, false},
     {"volumes leave a replication group", "RemoveMembers",
      [](Array& t) {
+         xr::Load load;
          const tapi::InstanceRef rg = t.group("QX_ReplicationGroup", "$S+RG1");
          t.list("$S+RG1+cg", {t.vol[1], t.vol[0]});
-         t.sim.session().AddTostrVecRefMap(t.vol[0]->instanceName() + "+RG", {rg});
+         t.sim.session().AddTostrVecRefMap(load, t.vol[0]->instanceName() + "+RG", {rg});
          return Args{{"ReplicationGroup", ref(rg)}, {"Members", refs({t.vol[0], t.ep[0]})}};
      },
      4096, REPLICATION, "AddMembers", {{"$S+RG1+cg", {"vol1"}}}, {}, false},
@@ -1263,9 +1266,10 @@ struct DeleteCase {
 const std::vector<DeleteCase> DELETE_CASES = {
     {"a device group of a view",
      [](Array& t) {
+         xr::Load load;
          const tapi::InstanceRef sg = t.group("QX_DeviceMaskingGroup", "$S+SG1");
          const tapi::InstanceRef other = t.group("QX_DeviceMaskingGroup", "$S+SG9");
-         t.sim.session().AddInstanceRefToInstIDMap(sg->instanceName(), sg);
+         t.sim.session().AddInstanceRefToInstIDMap(load, sg->instanceName(), sg);
          t.list("$S-groups", {other, sg});
          t.list("$S+SG1-groupToView", {t.view("V1")});
          t.list("$S-V1-group", {other, sg});
@@ -1513,6 +1517,7 @@ TEST_F(Masking, WithPersistenceGroupsAreCachedAndDeletionUncachesThem)
 
 TEST_F(Masking, FarlightServiceSharesTheMembershipHandlers)
 {
+    xr::Load load;
     const tapi::InstanceRef farl = first("Farl_ControllerConfigurationService");
     const tapi::InstanceRef sg = group("QX_DeviceMaskingGroup", "$N-SG1");
     const std::string key =
@@ -1524,7 +1529,7 @@ TEST_F(Masking, FarlightServiceSharesTheMembershipHandlers)
     EXPECT_EQ(Names{"vol0"}, listed("$N-SG1-volume"));
     tapi::ParameterSet removal = parameters("Farl_ControllerConfigurationService", "RemoveMembers",
                                             {{"MaskingGroup", ref(sg)}, {"Members", refs({vol[0]})}});
-    sim.session().AddTostrVecRefMap(key, {vol[0]});
+    sim.session().AddTostrVecRefMap(load, key, {vol[0]});
     ASSERT_EQ(4096, call("RemoveMembers", removal, farl).getSint32());
     EXPECT_EQ(Names{}, listed(key));
 }

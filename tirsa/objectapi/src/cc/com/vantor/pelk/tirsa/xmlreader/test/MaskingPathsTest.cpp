@@ -278,6 +278,7 @@ const std::vector<ViewCase> VIEW_CASES = {
 TEST_F(MaskingPaths, CreateMaskingViewJoinsTheFirstGroupOfEachKind)
 {
     for (const ViewCase& c : VIEW_CASES) {
+        xr::Load load;
         SCOPED_TRACE(c.name);
         // Each case over the same groups, their lists emptied first.
         const Refs g = {group("Device", "DG1"), group("Device", "DG2"), group("Target", "TG1"),
@@ -286,10 +287,10 @@ TEST_F(MaskingPaths, CreateMaskingViewJoinsTheFirstGroupOfEachKind)
         for (const char* key : {"MV1-group", "MV1-Tgroup", "MV1-Igroup", "MV1-twwn", "MV2-group",
                                 "-group", "-Tgroup", "-Igroup", "-twwn", "DG1-groupToView",
                                 "DG2-groupToView", "TG1-groupToView", "IG1-groupToView"})
-            sim.session().RemovestrVecRefMap(key);
-        sim.session().RemovestrVecRefMap(std::string(CORV) + "-view");
+            sim.session().RemovestrVecRefMap(load, key);
+        sim.session().RemovestrVecRefMap(load, std::string(CORV) + "-view");
         sim.list("TG1-twwn", {port1});
-        sim.session().InsertTostrVecRefMap("TG1-twwn", port2);
+        sim.session().InsertTostrVecRefMap(load, "TG1-twwn", port2);
 
         const Names jobsBefore = jobNames();
         tapi::ParameterSet set = parameters(CORV_CCS, "CreateMaskingView", c.args(g));
@@ -455,6 +456,7 @@ TEST_F(DeleteView, TheLastUserTakesTheInitiatorAndPortGroupsRelationsWithIt)
 
 TEST_F(DeleteView, AnInitiatorGroupWithAParentStaysAndAChildLosesItsParent)
 {
+    xr::Load load;
     const tapi::InstanceRef parent = group("Initiator", "IGP");
     const tapi::InstanceRef child = group("Initiator", "IGC");
     sim.list("IGX-pgroup", {parent});
@@ -470,7 +472,7 @@ TEST_F(DeleteView, AnInitiatorGroupWithAParentStaysAndAChildLosesItsParent)
 
     // Without the parent the group's relations go, the child's link too.
     const tapi::InstanceRef v3 = make("V3", tg2);
-    sim.session().RemovestrVecRefMap("IGX-pgroup");
+    sim.session().RemovestrVecRefMap(load, "IGX-pgroup");
     EXPECT_EQ(4096, remove(v3));
     expectLists({{"IGX-iwwn", {}}, {"IGX-Igroup", {}}, {"IGC-pgroup", {}},
                  {"W+H1-wwnToGroup", {}}, {"IGX-groupToView", {}}});
@@ -1247,12 +1249,13 @@ TEST(HardwareIdRestart, AnIdentifierKeptWithoutItsPortIsListedWithItAfterARestar
     const assoctest::Texts persisted{{"persist_to_disk", "yes"}, {"db.dir", db.path}};
     const std::string bare = "W-+-2100002400FF0009";
     {
+        xr::Load load;
         AssocSession before("80", "HidRestart", true, persisted, shippedFiles());
         const tapi::InstanceRef old = before.make("QX_StorageHardwareID", {{"InstanceID", bare}});
         old->assurePopulated();
-        before.session().AddInstanceRefToInstIDMap(old->instanceName(), old);
-        before.session().cacheInstance(old, true, 1);
-        before.session().flushCachedInstances();
+        before.session().AddInstanceRefToInstIDMap(load, old->instanceName(), old);
+        before.session().cacheInstance(load, old, true, 1);
+        before.session().flushCachedInstances(load);
     }
     AssocSession after("80", "HidRestart", true, persisted, shippedFiles());
     tapi::meta::InstanceVectorCollector listed;

@@ -216,15 +216,19 @@ inline std::string percent(const tapi::InstanceRef& job)
 
 // The method on the instance, its arguments bound to its definitions (or,
 // where it declares none of that name, to one of the value's type); the
-// answer and the job it made, ended unless left running.
+// answer and the job it made, ended unless left running. Called in a
+// change of its own, or (with one) as a part of the change given.
 inline int32_t invoke(AssocSession& s, const tapi::InstanceRef& on, const std::string& method, const Args& args,
-                      tapi::ParameterSet* out = nullptr, bool readJob = true)
+                      tapi::ParameterSet* out = nullptr, bool readJob = true, xr::CallStores* change = nullptr)
 {
     tapi::ParameterSet set = boundLoosely(on->getClass().getMethod(method, false), args, true);
-    const int32_t answer = std::stoi(on->invokeMethod(method, set).toString());
+    const tapi::Value made = change == nullptr ? on->invokeMethod(method, set)
+                                               : dynamic_cast<xr::Instance&>(*on).invokeMethod(*change,
+                                                                             method, set);
+    const int32_t answer = std::stoi(made.toString());
     const tapi::Parameter* job = set.find("Job");
     if (readJob && job != nullptr && job->getValue().isAssigned() && job->getValue().getReference()) {
-        const tapi::InstanceRef read = s.ended(job->getValue().getReference());
+        const tapi::InstanceRef read = s.ended(job->getValue().getReference(), change);
         EXPECT_EQ("100", percent(read)) << method;
     }
     if (out != nullptr)

@@ -137,7 +137,10 @@ TEST_F(FailOnDemand, GetErrorsAlwaysFailsAndRemoveMembersDoesNothing)
     }
     EXPECT_EQ(1u, p.size());
     xr::Instance& me = dynamic_cast<xr::Instance&>(*first);
-    EXPECT_EQ("0:SINT32", answer(me.invokeMethodLomarRemoveMembers(p)));
+    {
+        xr::CallStores change(dynamic_cast<xr::Session&>(*me.getSession()));
+        EXPECT_EQ("0:SINT32", answer(me.invokeMethodLomarRemoveMembers(change, p)));
+    }
     EXPECT_EQ(1u, p.size());
 }
 

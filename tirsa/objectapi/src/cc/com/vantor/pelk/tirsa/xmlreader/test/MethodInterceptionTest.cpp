@@ -172,6 +172,7 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
     const std::string journal = assoctest::cacheFile(folder.path, "Unstored") + ".journal";
     std::string before;
     {
+        xr::Load load;
         MethodSession s("Unstored", folder.path, true);
         const tapi::InstanceRef registered = s.registered(name);
         ASSERT_TRUE(registered);
@@ -194,8 +195,9 @@ TEST(InterceptionPersisted, AChangeThatCannotBeStoredFailsAndIsUndone)
         // A later change that is stored takes nothing of the failed one along.
         Texts otherKeys = VOLUME_KEYS;
         otherKeys.back().second = "0B00";
-        s.session().cacheInstance(s.make("Corv_StorageVolume", otherKeys, {{"ElementName", "later"}}), true, 1);
-        s.session().flushCachedInstances();
+        s.session().cacheInstance(load, s.make("Corv_StorageVolume", otherKeys, {{"ElementName", "later"}}),
+                  true, 1);
+        s.session().flushCachedInstances(load);
         EXPECT_FALSE(s.session().searchCache(registered->instanceName(), nullptr));
     }
     MethodSession again("Unstored", folder.path, true);

@@ -161,7 +161,10 @@ TEST_F(Triggers, TheSwitchToggleSendsNothing)
     const tapi::InstanceRef volume = s.instances("Corv_StorageVolume").at(0);
     xr::Instance& me = dynamic_cast<xr::Instance&>(*receiver);
     for (const char* expected : {"vol_b", "vol_a", "vol_b"}) {
-        me.sendSwitchModificationEvent(volume, "ElementName", str("vol_a"), str("vol_b"));
+        {
+            xr::CallStores change(dynamic_cast<xr::Session&>(*me.getSession()));
+            me.sendSwitchModificationEvent(change, volume, "ElementName", str("vol_a"), str("vol_b"));
+        }
         EXPECT_EQ(expected, prop(volume, "ElementName"));
     }
     EXPECT_TRUE(recorder->take().empty());

@@ -136,14 +136,16 @@ public:
             return;
         Refs corvViews, farlViews;
         for (int n = 1; n <= 4; ++n) {
+            xr::Load load;
             const std::string view = viewOf("Corv_StorageVolume", "Corv_VirtualProvisioningPool",
                                             C, "0A0" + std::to_string(n));
-            sim.session().AddInstanceRefToJobVolRefMap(view, vol(n));
+            sim.session().AddInstanceRefToJobVolRefMap(load, view, vol(n));
             corvViews.push_back(get(view));
         }
         for (const char* id : {"000101", "000102"}) {
+            xr::Load load;
             const std::string view = viewOf("Farl_StorageVolume", "Farl_UnifiedStoragePool", F, id);
-            sim.session().AddInstanceRefToJobVolRefMap(view, fvol(id));
+            sim.session().AddInstanceRefToJobVolRefMap(load, view, fvol(id));
             farlViews.push_back(get(view));
         }
         sim.list(P1, corvViews);

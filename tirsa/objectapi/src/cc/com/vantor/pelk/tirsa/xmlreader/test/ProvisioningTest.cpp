@@ -67,7 +67,11 @@ std::string shown(const tapi::InstanceRef& instance, const std::string& name)
 class Provisioning : public ::testing::Test {
 public:
     // The pool the volume was made from, as the session knows it.
-    tapi::InstanceRef poolOf(const tapi::InstanceRef& volume) { return sim.session().poolOfVolume(volume); }
+    tapi::InstanceRef poolOf(const tapi::InstanceRef& volume)
+    {
+        xr::Load load;
+        return sim.session().poolOfVolume(load, volume);
+    }
 
 protected:
     explicit Provisioning(const std::string& version = "76", const assoctest::Texts& more = {})
@@ -611,11 +615,12 @@ TEST_F(Provisioning, EveryWayToAVolumeBeingDeletedIsRefusedNamingTheJobUntilTheJ
 // it, and its pool has its space back, however many come and go.
 TEST_F(Provisioning, AReturnedVolumeIsAnnouncedAndItsSpaceGoesBackToItsPool)
 {
+    xr::Load load;
     const com::vantor::pelk::bexl::mem::RcoRef<indicationtest::Listener> listener(new indicationtest::Listener);
     const tapi::InstanceRef subscription = indicationtest::subscribe(sim.sessionRef(), listener);
     const Refs volumes = all(":Corv_StorageVolume%");
     ASSERT_GE(volumes.size(), 2u);
-    const tapi::InstanceRef volumePool = sim.session().poolOfVolume(volumes[0]);
+    const tapi::InstanceRef volumePool = sim.session().poolOfVolume(load, volumes[0]);
     ASSERT_TRUE(volumePool);
     const uint64_t shipped = std::stoull(shown(volumePool, "RemainingManagedSpace"));
     const uint64_t held = std::stoull(shown(volumes[0], "ConsumableBlocks")) * 512;
@@ -929,12 +934,13 @@ TEST_F(Provisioning, AReturnCountUnderEitherNameServesBothAndGoesFromBoth)
 
 TEST_F(Provisioning, AJobReturnRecordsThePresentVolumesByPosition)
 {
+    xr::Load load;
     const Refs volumes = all(":Corv_StorageVolume%");
     ASSERT_GE(volumes.size(), 3u);
     const std::string system = shown(volumes[0], "SystemName");
     sim.list(system, {volumes[0], volumes[1], volumes[2], volumes[3]});
     // The second is gone from the map before the call.
-    sim.session().RemoveInstanceRefToInstIDMap(volumes[1]->instanceName());
+    sim.session().RemoveInstanceRefToInstIDMap(load, volumes[1]->instanceName());
     tirsatest::LogCapture log;
     tapi::ParameterSet set =
         parameters("VantorReturnToStoragePool", {{"TheElements", refs({volumes[0], volumes[1], volumes[2]})}});
@@ -1046,6 +1052,7 @@ TEST_F(PersistedProvisioning, AReturnedVolumeIsNotFoundInTheCacheEither)
 
 TEST_F(PersistedProvisioning, AVolumeDeletedOnDemandIsNotFoundInTheCacheUntilItIsRevived)
 {
+    xr::Load load;
     const Refs volumes = all(":Corv_StorageVolume%");
     ASSERT_GE(volumes.size(), 2u);
     // A list that holds them puts them into the cache.
@@ -1054,11 +1061,11 @@ TEST_F(PersistedProvisioning, AVolumeDeletedOnDemandIsNotFoundInTheCacheUntilItI
         ASSERT_TRUE(sim.session().searchCache(v->instanceName(), nullptr)) << v->instanceName();
 
     const tapi::ClassDef& type = sim.cls("Corv_StorageVolume");
-    const tapi::InstanceRef deleted = sim.session().deleteInstance(type);
+    const tapi::InstanceRef deleted = sim.session().deleteInstance(load, type);
     ASSERT_TRUE(deleted);
     expectGone(deleted->instanceName());
 
-    EXPECT_EQ(deleted.get(), sim.session().reviveDeletedInstance(type).get());
+    EXPECT_EQ(deleted.get(), sim.session().reviveDeletedInstance(load, type).get());
     EXPECT_EQ(deleted.get(),
               sim.session().findInstance(deleted->instanceName(), tapi::PropertySet::EMPTY).get());
 }
@@ -1230,6 +1237,7 @@ TEST_F(ReturnAfterRestart, NoVolumeNameReadsAsAnotherRecord)
     Names tricks;
     std::map<std::string, std::string> entries;
     {
+        xr::Load load;
         std::unique_ptr<AssocSession> sim = started(true);
         xr::Session& s = sim->session();
         const tapi::InstanceRef service = first(*sim, "Corv_StorageConfigurationService");
@@ -1262,9 +1270,11 @@ TEST_F(ReturnAfterRestart, NoVolumeNameReadsAsAnotherRecord)
         }
         // What a client's name left under a mark's key before names had a
         // key of their own; a mark of a volume made at run time.
-        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(oldEntryName),
+        s.AddInstanceRefToJobVolRefMap(load,
+                                       std::string(xr::Session::DELETED_RECORD) + s.registeredIdOf(oldEntryName),
                                        "00042");
-        s.AddInstanceRefToJobVolRefMap(std::string(xr::Session::DELETED_RECORD) + madeName, xr::Session::DELETED_MARK);
+        s.AddInstanceRefToJobVolRefMap(load, std::string(xr::Session::DELETED_RECORD) + madeName,
+                                       xr::Session::DELETED_MARK);
         tapi::InstanceRef job;
         const tapi::InstanceRef gone = s.findInstance(deletedName, tapi::PropertySet::EMPTY);
         ASSERT_TRUE(gone);

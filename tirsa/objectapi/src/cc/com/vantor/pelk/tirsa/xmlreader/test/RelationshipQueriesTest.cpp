@@ -251,10 +251,11 @@ const std::vector<InstancesCase> INSTANCES_CASES = {
      "raises", {NO_OUTPUT}},
     {"a referenced element without a system name fails the call",
      [](Replicas& t) {
+         xr::Load load;
          arrays(t);
          t.defineState("d", v(t, "x0"), "A1");
          auto r = t.record("CIM_StorageSynchronized", v(t, "x0"), t.byToken("d.aspect"));
-         t.session().appendSynchronization(r);
+         t.session().appendSynchronization(load, r);
          return Args{};
      },
      "raises", {NO_OUTPUT}},

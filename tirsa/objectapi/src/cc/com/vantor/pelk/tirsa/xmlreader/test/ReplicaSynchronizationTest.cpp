@@ -32,7 +32,8 @@ typedef std::map<std::string, Names> Lists;
 // A record the session holds in its map but not on the list.
 tapi::InstanceRef offTheList(Replicas& t, const tapi::InstanceRef& record)
 {
-    t.session().removeSynchronization(record);
+    xr::Load load;
+    t.session().removeSynchronization(load, record);
     return record;
 }
 
@@ -193,8 +194,9 @@ const std::vector<ModifyCase> MODIFY_CASES = {
      "0:UINT32", "", "", "", {"CIM f0>f1 6/-/-/2/6/100"}, {}, {}},
     {"any operation on a record of Farlight volumes removes it",
      [](Replicas& t) {
+         xr::Load load;
          auto r = t.record("QX_StorageSynchronized_SV_SV", t.f[0], t.f[1], {{"SyncType", rep::u16(6)}});
-         rep::registerSynchronization(t.session(), r, t.f[0], t.f[1]);
+         rep::registerSynchronization(load, t.session(), r, t.f[0], t.f[1]);
          return plainCall(6, r);
      },
      "0:UINT32", "CreateGroupReplica", "", "", {}, {}, {}},
@@ -597,7 +599,7 @@ TEST_F(Modify, AVolumeTheTriggerDeletesTakesItsSynchronizationsAlong)
         ASSERT_LT(gone, 1000u);
         xr::CallStores change(t->session());
         try {
-            t->session().deleteInstance(*volumes);
+            t->session().deleteInstance(change, *volumes);
         } catch (const tapi::Exception&) {
             change.abandon();
             break;

@@ -260,6 +260,11 @@ public:
     {
         return service->invokeMethod(method, set);
     }
+    // The same as a part of the change given.
+    tapi::Value call(xr::CallStores& change, const std::string& method, tapi::ParameterSet& set)
+    {
+        return dynamic_cast<xr::Instance&>(*service).invokeMethod(change, method, set);
+    }
     // The names of the parameters the set holds beyond the n given.
     static Names outputs(const tapi::ParameterSet& set, std::size_t given)
     {

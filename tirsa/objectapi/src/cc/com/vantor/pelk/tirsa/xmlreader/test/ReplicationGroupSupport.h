@@ -119,8 +119,9 @@ public:
     {
         Refs out;
         for (int i = 0; i < n; ++i) {
+            xr::Load load;
             const tapi::InstanceRef& volume = supply[next++ % supply.size()];
-            sim.session().RemovestrVecRefMap(volume->instanceName() + "+RG");
+            sim.session().RemovestrVecRefMap(load, volume->instanceName() + "+RG");
             out.push_back(name("v" + std::to_string(i), volume));
         }
         return out;

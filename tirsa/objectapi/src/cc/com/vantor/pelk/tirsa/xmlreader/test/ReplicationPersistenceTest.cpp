@@ -33,6 +33,7 @@ public:
     // registered and, with persistence on, cached.
     tapi::InstanceRef newVolume(const std::string& device) const
     {
+        xr::Load load;
         const tapi::ClassDef& type = cls("Corv_StorageVolume");
         tapi::PropertySet keys(4);
         for (const auto& key : Texts{{"CreationClassName", "Corv_StorageVolume"},
@@ -44,10 +45,11 @@ public:
         tapi::InstanceRef volume = type.newInstance(sessionRef(), keys, tapi::PropertySet::EMPTY);
         volume->setProperty("ElementName", tapi::Value("vol " + device, tapi::Type::TYPE_STRING));
         volume->assurePopulated();
-        session().AddInstanceRefToInstIDMap(volume->instanceName(), volume);
+        session().AddInstanceRefToInstIDMap(load, volume->instanceName(), volume);
         if (xr::Session::getPersistOperation()) {
-            session().cacheInstance(volume, true, 1);
-            session().flushCachedInstances();
+            xr::Load load;
+            session().cacheInstance(load, volume, true, 1);
+            session().flushCachedInstances(load);
         }
         return volume;
     }
@@ -91,6 +93,7 @@ std::vector<std::string> inCacheOrder(std::vector<std::string> names)
 
 TEST(ReplicationPersistence, TheListComesBackWithItsKeysAndVolumePairs)
 {
+    xr::Load load;
     Folder dir;
     std::string source, t1, t2, kept12, kept1t;
     std::vector<std::string> before;
@@ -103,21 +106,21 @@ TEST(ReplicationPersistence, TheListComesBackWithItsKeysAndVolumePairs)
         t1 = v1->instanceName();
         t2 = v2->instanceName();
 
-        const tapi::InstanceRef r1 = rep::makeElementSynchronization(a.session(), s, v1);
-        rep::registerSynchronization(a.session(), r1, s, v1);
-        const tapi::InstanceRef r2 = rep::makeElementSynchronization(a.session(), s, v2);
-        rep::registerSynchronization(a.session(), r2, s, v2);
+        const tapi::InstanceRef r1 = rep::makeElementSynchronization(load, a.session(), s, v1);
+        rep::registerSynchronization(load, a.session(), r1, s, v1);
+        const tapi::InstanceRef r2 = rep::makeElementSynchronization(load, a.session(), s, v2);
+        rep::registerSynchronization(load, a.session(), r2, s, v2);
         // Taken off before the stop: stays gone.
-        const tapi::InstanceRef r3 = rep::makeElementSynchronization(a.session(), v1, v2);
-        rep::registerSynchronization(a.session(), r3, v1, v2);
+        const tapi::InstanceRef r3 = rep::makeElementSynchronization(load, a.session(), v1, v2);
+        rep::registerSynchronization(load, a.session(), r3, v1, v2);
         // A second record of r1's pair, then r1 taken off: the second one,
         // still listed, must be what the cache holds under the name.
         const tapi::InstanceRef r1b = rep::makeSynchronization(
-            a.session(), rep::CLASS_QX_StorageSynchronized, s, v1,
+            load, a.session(), rep::CLASS_QX_StorageSynchronized, s, v1,
             {{"CopyState", rep::u16(10)}, {"SyncType", rep::u16(6)}});
-        rep::registerSynchronization(a.session(), r1b, s, v1);
-        ASSERT_TRUE(a->removeSynchronization(r1));
-        ASSERT_TRUE(a->removeSynchronization(r3));
+        rep::registerSynchronization(load, a.session(), r1b, s, v1);
+        ASSERT_TRUE(a->removeSynchronization(load, r1));
+        ASSERT_TRUE(a->removeSynchronization(load, r3));
         before = a.listed();
         ASSERT_EQ((std::vector<std::string>{r2->instanceName(), r1b->instanceName()}), before);
         kept12 = rep::pairKey(s, v2);
@@ -157,7 +160,7 @@ TEST(ReplicationPersistence, TheListComesBackWithItsKeysAndVolumePairs)
     EXPECT_EQ(lastTarget, nameOf(b->GetInstanceRefFromVoltoVolRefMap(s)));
 
     // A record that leaves the list after the restart leaves the cache too.
-    ASSERT_TRUE(b->removeSynchronization(back12));
+    ASSERT_TRUE(b->removeSynchronization(load, back12));
     EXPECT_EQ(std::vector<std::string>{back1->instanceName()}, b.listed());
 }
 
@@ -166,20 +169,22 @@ TEST(ReplicationPersistence, ARemovalAfterTheRestartStaysRemoved)
     Folder dir;
     std::string kept;
     {
+        xr::Load load;
         Array a(dir.path, true);
         const tapi::InstanceRef s = a.newVolume("0C00");
         const tapi::InstanceRef v1 = a.newVolume("0C01");
         const tapi::InstanceRef v2 = a.newVolume("0C02");
         for (const tapi::InstanceRef& t : {v1, v2})
-            rep::registerSynchronization(a.session(),
-                                         rep::makeElementSynchronization(a.session(), s, t), s, t);
+            rep::registerSynchronization(load, a.session(),
+                                         rep::makeElementSynchronization(load, a.session(), s, t), s, t);
         ASSERT_EQ(2u, a.listed().size());
     }
     {
+        xr::Load load;
         Array b(dir.path, true);
         ASSERT_EQ(2u, b.listed().size());
         kept = b.listed().back();
-        ASSERT_TRUE(b->removeSynchronization(b->synchronizationsCopy().front()));
+        ASSERT_TRUE(b->removeSynchronization(load, b->synchronizationsCopy().front()));
     }
     Array c(dir.path, true);
     EXPECT_EQ(std::vector<std::string>{kept}, c.listed());
@@ -189,11 +194,12 @@ TEST(ReplicationPersistence, WithoutPersistenceNothingIsCachedOrRestored)
 {
     Folder dir;
     {
+        xr::Load load;
         Array a(dir.path, false);
         const tapi::InstanceRef s = a.newVolume("0D00");
         const tapi::InstanceRef v = a.newVolume("0D01");
-        rep::registerSynchronization(a.session(),
-                                     rep::makeElementSynchronization(a.session(), s, v), s, v);
+        rep::registerSynchronization(load, a.session(),
+                                     rep::makeElementSynchronization(load, a.session(), s, v), s, v);
         ASSERT_EQ(1u, a.listed().size());
     }
     Array b(dir.path, true);
@@ -221,16 +227,17 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
         const std::string file = assoctest::cacheFile(dir.path, Array::ID);
         std::string listedBefore;
         {
+            xr::Load load;
             Array a(dir.path, true);
             const tapi::InstanceRef s = a.registered(loaded);
             ASSERT_TRUE(s);
-            a->AddTostrVecRefMap("leak+list", {s});
+            a->AddTostrVecRefMap(load, "leak+list", {s});
             ASSERT_EQ(s.get(), a->searchCache(s->instanceName(), nullptr).get())
                 << "a listed volume is cached";
             if (c.recordBefore) {
                 const tapi::InstanceRef t = a.newVolume("0E01");
-                rep::registerSynchronization(
-                    a.session(), rep::makeElementSynchronization(a.session(), s, t), s, t);
+                rep::registerSynchronization(load,
+                    a.session(), rep::makeElementSynchronization(load, a.session(), s, t), s, t);
                 listedBefore = a.listed().front();
             }
         }
@@ -252,10 +259,11 @@ TEST(ReplicationPersistence, RecordsOfALoadedVolumeLetTheRestartedSessionGo)
                     EXPECT_EQ(s.get(), end.getReference().get())
                         << "the record relates the session's own volume";
                 } else {
+                    xr::Load load;
                     EXPECT_NE(s.get(), copy.get()) << "the cache holds a copy read back";
                     const tapi::InstanceRef t = b.newVolume("0E02");
-                    rep::registerSynchronization(
-                        b.session(), rep::makeElementSynchronization(b.session(), s, t), s, t);
+                    rep::registerSynchronization(load,
+                        b.session(), rep::makeElementSynchronization(load, b.session(), s, t), s, t);
                     ASSERT_EQ(1u, b.listed().size());
                 }
                 EXPECT_EQ(s.get(), b->searchCache(s->instanceName(), nullptr).get())

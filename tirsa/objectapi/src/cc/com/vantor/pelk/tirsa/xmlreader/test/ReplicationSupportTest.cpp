@@ -68,6 +68,7 @@ std::vector<std::string> names(const std::vector<tapi::InstanceRef>& list)
 
 TEST(ReplicationRecord, EachFamilyGetsItsClassAndValuesInOrder)
 {
+    xr::Load load;
     MethodSession s;
     const std::vector<std::string> corvanta = {
         "ReplicaType=2:UINT16", "SyncState=6:UINT16", "CopyType=3:UINT16",
@@ -92,7 +93,7 @@ TEST(ReplicationRecord, EachFamilyGetsItsClassAndValuesInOrder)
     for (const Case& c : cases) {
         const tapi::InstanceRef source = s.make("Corv_StorageVolume", volumeKeys(c.system, "S1"));
         const tapi::InstanceRef target = s.make("Corv_StorageVolume", volumeKeys(c.system, "T1"));
-        const tapi::InstanceRef record = rep::makeElementSynchronization(s.session(), source, target);
+        const tapi::InstanceRef record = rep::makeElementSynchronization(load, s.session(), source, target);
         ASSERT_TRUE(record) << c.system;
         EXPECT_EQ(c.cls, record->getClass().getName()) << c.system;
         EXPECT_EQ(*c.values, valuesOf(record)) << c.system;
@@ -107,11 +108,12 @@ TEST(ReplicationRecord, EachFamilyGetsItsClassAndValuesInOrder)
 
 TEST(ReplicationRecord, AGivenClassAndSettingsAreTakenAsTheyStand)
 {
+    xr::Load load;
     MethodSession s;
     const tapi::InstanceRef source = s.make("Corv_StorageVolume", volumeKeys("FARLIGHT+1", "S"));
     const tapi::InstanceRef target = s.make("Corv_StorageVolume", volumeKeys("FARLIGHT+1", "T"));
     const tapi::InstanceRef record = rep::makeSynchronization(
-        s.session(), "QX_StorageSynchronized_SV_SV", source, target,
+        load, s.session(), "QX_StorageSynchronized_SV_SV", source, target,
         {{"CopyState", rep::u16(4)}, {"SyncType", rep::u16(7)}, {"Mode", rep::u16(3)},
          {"SyncType", rep::u16(8)}});
     EXPECT_EQ("QX_StorageSynchronized_SV_SV", record->getClass().getName());
@@ -125,6 +127,7 @@ TEST(ReplicationRecord, AGivenClassAndSettingsAreTakenAsTheyStand)
 
 TEST(ReplicationRecord, ABadRequestRaisesAndMakesNothing)
 {
+    xr::Load load;
     MethodSession s;
     const tapi::InstanceRef volume = s.make("Corv_StorageVolume", volumeKeys("CORVANTA+1", "S"));
     struct Case {
@@ -146,7 +149,7 @@ TEST(ReplicationRecord, ABadRequestRaisesAndMakesNothing)
     };
     for (const Case& c : cases) {
         try {
-            rep::makeSynchronization(s.session(), c.cls, c.source, c.target, {});
+            rep::makeSynchronization(load, s.session(), c.cls, c.source, c.target, {});
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const tapi::Exception& e) {
             EXPECT_EQ(c.family, e.family()) << c.name;
@@ -158,14 +161,15 @@ TEST(ReplicationRecord, ABadRequestRaisesAndMakesNothing)
 
 TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
 {
+    xr::Load load;
     MethodSession s;
     xr::Session& array = s.session();
     const tapi::InstanceRef source = s.make("Corv_StorageVolume", volumeKeys("CORVANTA+0001", "0A00"));
     const tapi::InstanceRef target = s.make("Corv_StorageVolume", volumeKeys("CORVANTA+0001", "0B07"));
     EXPECT_EQ("0B07CORVANTA+00010A00CORVANTA+0001", rep::pairKey(source, target));
 
-    const tapi::InstanceRef first = rep::makeElementSynchronization(array, source, target);
-    rep::registerSynchronization(array, first, source, target);
+    const tapi::InstanceRef first = rep::makeElementSynchronization(load, array, source, target);
+    rep::registerSynchronization(load, array, first, source, target);
     EXPECT_EQ(names({first}), names(array.synchronizationsCopy()));
     EXPECT_EQ(first.get(), array.GetInstanceRefFromInstIDMap("0B07CORVANTA+00010A00CORVANTA+0001").get());
     EXPECT_EQ(first.get(), array.GetInstanceRefFromInstIDMap(first->instanceName()).get());
@@ -174,8 +178,8 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
 
     // The same pair again: a second record, which the keys now lead to;
     // the first stays listed.
-    const tapi::InstanceRef second = rep::makeElementSynchronization(array, source, target);
-    rep::registerSynchronization(array, second, source, target);
+    const tapi::InstanceRef second = rep::makeElementSynchronization(load, array, source, target);
+    rep::registerSynchronization(load, array, second, source, target);
     const std::vector<tapi::InstanceRef> listed = array.synchronizationsCopy();
     ASSERT_EQ(2u, listed.size());
     EXPECT_EQ(first.get(), listed[0].get());
@@ -183,8 +187,8 @@ TEST(ReplicationRecord, RegistrationListsItAndEntersPairKeyAndName)
     EXPECT_EQ(second.get(), array.GetInstanceRefFromInstIDMap(rep::pairKey(source, target)).get());
 
     // Removal takes that very record off, and only once.
-    EXPECT_TRUE(array.removeSynchronization(first));
-    EXPECT_FALSE(array.removeSynchronization(first));
+    EXPECT_TRUE(array.removeSynchronization(load, first));
+    EXPECT_FALSE(array.removeSynchronization(load, first));
     ASSERT_EQ(1u, array.synchronizationsCopy().size());
     EXPECT_EQ(second.get(), array.synchronizationsCopy()[0].get());
 }
@@ -203,15 +207,16 @@ TEST(ReplicationRecord, ListChangesFromManyThreadsLoseNothing)
         threads.emplace_back([&, t] {
             const std::string system = "CORVANTA+T" + std::to_string(t);
             for (int i = 0; i < EACH; ++i) {
+                xr::Load load;
                 const tapi::InstanceRef source =
                     s.make("Corv_StorageVolume", volumeKeys(system, "S" + std::to_string(i)));
                 const tapi::InstanceRef target =
                     s.make("Corv_StorageVolume", volumeKeys(system, "T" + std::to_string(i)));
-                const tapi::InstanceRef record = rep::makeElementSynchronization(array, source, target);
-                rep::registerSynchronization(array, record, source, target);
+                const tapi::InstanceRef record = rep::makeElementSynchronization(load, array, source, target);
+                rep::registerSynchronization(load, array, record, source, target);
                 // Every third record goes again; a copy is scanned meanwhile.
                 if (i % 3 == 2)
-                    EXPECT_TRUE(array.removeSynchronization(record));
+                    EXPECT_TRUE(array.removeSynchronization(load, record));
                 else
                     kept[t].push_back(record);
                 EXPECT_FALSE(array.synchronizationsCopy().empty());
@@ -255,7 +260,8 @@ TEST(ReplicationJob, HandOverSetsTheGivenTextsEntriesAndOutput)
     };
     for (const Case& c : cases) {
         tapi::ParameterSet out;
-        const tapi::InstanceRef job = rep::handOverToJob(rs, array, rep::TAG_CreateReplica, c.texts,
+        xr::CallStores change(array);
+        const tapi::InstanceRef job = rep::handOverToJob(change, rs, array, rep::TAG_CreateReplica, c.texts,
                                                          c.entries, out, rep::SERVICE_CLASS,
                                                          "CreateElementReplica");
         ASSERT_TRUE(job) << c.name;

@@ -3,7 +3,9 @@
 // small array of each family (fixtures/session/array_*.xml).
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CallStores.h"
 #include "Instance/Instance.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
@@ -242,23 +245,24 @@ const Strings FULL_MAP = {
 
 TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
 {
+    xr::Load load;
     Array array("V4.6");
     // Every end but the unregistered one, registered by hand: the map reads
     // identities only.
     for (const std::string& id : {CS, FS, V1, V2, V3, FV, CH})
-        array->AddInstanceRefToInstIDMap(id, named(array, id));
+        array->AddInstanceRefToInstIDMap(load, id, named(array, id));
     const api::InstanceRef rc = keyed(array, "Corv_ReplicationServiceCapabilities", "RepCaps-own");
     const api::InstanceRef pc =
         keyed(array, "Corv_PoolStorageConfigurationCapabilities", "CORVANTA000123456789+PoolCaps");
     const api::InstanceRef fpc =
         keyed(array, "Farl_PoolStorageConfigurationCapabilities", "FARLIGHT+APM00001+PoolCaps");
-    array->AddInstanceRefToInstIDMap(RC, rc);
-    array->AddInstanceRefToInstIDMap(PC, pc);
-    array->AddInstanceRefToInstIDMap(FPC, fpc);
+    array->AddInstanceRefToInstIDMap(load, RC, rc);
+    array->AddInstanceRefToInstIDMap(load, PC, pc);
+    array->AddInstanceRefToInstIDMap(load, FPC, fpc);
     ASSERT_FALSE(array.at(rc->instanceName()));
 
     tirsatest::LogCapture log;
-    array->ConstructAssociationMap();
+    array->ConstructAssociationMap(load);
     EXPECT_EQ(joined(FULL_MAP), joined(array.associations()));
     // The pool capabilities get their copy and element types and are known
     // under their own names too; so is the replication capabilities end.
@@ -274,6 +278,7 @@ TEST(SessionAssociationMap, BuiltFromTheRecordsWhoseEndsAreRegistered)
 
 TEST(SessionAssociationMap, PushRecordsTheRecordOncePerClass)
 {
+    xr::Load load;
     Array array("80");
     const api::InstanceRef x = keyed(array, "TIRSA_Element", "x");
     const api::InstanceRef y = keyed(array, "TIRSA_Element", "y");
@@ -284,13 +289,13 @@ TEST(SessionAssociationMap, PushRecordsTheRecordOncePerClass)
         r.AddProperty("Antecedent", "REFERENCE", "TRUE", "a");
         return r;
     };
-    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1", "VANTOR_A"));
-    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1", "VANTOR_A"));
-    array->pushToAssociationMap(x.get(), record("root/vantor:B%r2", "VANTOR_B"));
-    array->pushToAssociationMap(x.get(), record("root/vantor:A%r3", "VANTOR_A"));
+    array->pushToAssociationMap(load, x.get(), record("root/vantor:A%r1", "VANTOR_A"));
+    array->pushToAssociationMap(load, x.get(), record("root/vantor:A%r1", "VANTOR_A"));
+    array->pushToAssociationMap(load, x.get(), record("root/vantor:B%r2", "VANTOR_B"));
+    array->pushToAssociationMap(load, x.get(), record("root/vantor:A%r3", "VANTOR_A"));
     // A name holding the name of an entry's first record counts as known.
-    array->pushToAssociationMap(x.get(), record("root/vantor:A%r1-more", "VANTOR_C"));
-    array->pushToAssociationMap(y.get(), record("root/vantor:B%r2", "VANTOR_B"));
+    array->pushToAssociationMap(load, x.get(), record("root/vantor:A%r1-more", "VANTOR_C"));
+    array->pushToAssociationMap(load, y.get(), record("root/vantor:B%r2", "VANTOR_B"));
     // The map keeps its own copies: the XML class list may change.
     array->getXMLClassVector().load([](std::vector<xr::XMLClass>& all) { all.clear(); });
     EXPECT_EQ(joined({x->instanceName() + ": VANTOR_A=[r1, r3] VANTOR_B=[r2]",
@@ -303,10 +308,10 @@ TEST(SessionAssociationMap, PushRecordsTheRecordOncePerClass)
     EXPECT_TRUE(array->getAssociationEntries(*keyed(array, "TIRSA_Element", "z")).empty());
 
     // Removing an instance's entries leaves the others' records.
-    array->deleteFromAssociationMaps(x);
+    array->deleteFromAssociationMaps(load, x);
     EXPECT_EQ(joined({y->instanceName() + ": VANTOR_B=[r2]"}), joined(array.associations()));
-    array->deleteFromAssociationMaps(x);
-    array->deleteFromAssociationMaps(api::InstanceRef());
+    array->deleteFromAssociationMaps(load, x);
+    array->deleteFromAssociationMaps(load, api::InstanceRef());
     EXPECT_EQ(joined({y->instanceName() + ": VANTOR_B=[r2]"}), joined(array.associations()));
 }
 
@@ -340,14 +345,15 @@ TEST(SessionAssociationMap, IsAssocAndTheRegistrars)
 
 TEST(SessionEnumeration, SmiS80)
 {
+    xr::Load load;
     Array array("80");
     EXPECT_EQ("", array.constructionOutput);
     EXPECT_EQ("-+-", xr::Session::PLUS);
     // The synchronization classes answer the list, without set-up.
     const api::InstanceRef s1 = keyed(array, "TIRSA_Element", "sync-1");
     const api::InstanceRef s2 = keyed(array, "TIRSA_Element", "sync-2");
-    array->appendSynchronization(s1);
-    array->appendSynchronization(s2);
+    array->appendSynchronization(load, s1);
+    array->appendSynchronization(load, s2);
     api::PropertySet constraints;
     constraints.add(api::Property(array.cls("TIRSA_Element").getProperty("InstanceID"),
                                   api::Value("other", Type::TYPE_STRING)));
@@ -712,13 +718,58 @@ TEST(SessionEnumeration, ConcurrentLookupsOfOneInstance)
     }
 }
 
+// What another thread reads while a change is open is what was stored
+// before it or after it, never the change's half: here the change takes a
+// volume out and then fails, so a listing and a lookup read meanwhile
+// answer the volume as before.
+TEST(SessionEnumeration, AReadWhileAChangeIsOpenSeesNoneOfIt)
+{
+    const std::string id = "h70b:read";
+    Array array("80", {}, id);
+    const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
+    const auto read = [&] {
+        return joined(array.names("CIM_StorageVolume")) + " / " + lookUp(array, V1) + " " + lookUp(array, V2) + " "
+               + lookUp(array, V3);
+    };
+    const std::string before = read();
+    tirsatest::LogCapture log;
+    std::promise<std::string> deleted;
+    std::promise<void> mayEnd;
+    std::thread changing([&] {
+        xr::CallStores change(*array);
+        try {
+            const api::InstanceRef gone = array->deleteInstance(change, volumes);
+            deleted.set_value(gone ? array.label(gone.get()) : "(none)");
+        } catch (const api::Exception& e) {
+            deleted.set_value(e.detail());
+        }
+        mayEnd.get_future().wait();
+        change.abandon();
+    });
+    const std::string gone = deleted.get_future().get();
+    EXPECT_TRUE(gone == "V1" || gone == "V2" || gone == "V3") << gone;
+    std::future<std::string> meanwhile = std::async(std::launch::async, read);
+    // The read ends, or says that it waits for the change.
+    std::string lines;
+    for (const auto start = std::chrono::steady_clock::now();
+         meanwhile.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+         lines.find("DEBUG : a read of " + id + " waits") == std::string::npos &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);)
+        lines += log.fresh();
+    mayEnd.set_value();
+    changing.join();
+    EXPECT_EQ(before, meanwhile.get());
+    EXPECT_EQ(before, read()) << "taken back";
+}
+
 TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
 {
+    xr::Load load;
     Array array("80");
     array.names("CIM_ManagedElement");
     const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
     ASSERT_EQ("V2", lookUp(array, V2));
-    const api::InstanceRef gone = array->deleteInstance(volumes);
+    const api::InstanceRef gone = array->deleteInstance(load, volumes);
     ASSERT_TRUE(gone);
     const std::string goneName = gone->instanceName();
     EXPECT_EQ("(none)", lookUp(array, goneName));
@@ -726,7 +777,7 @@ TEST(SessionEnumeration, LookupAfterDeletionAndRevivalAndANewRecord)
         if (v.second != goneName) {
             EXPECT_EQ(v.first, lookUp(array, v.second));
         }
-    EXPECT_EQ(gone.get(), array->reviveDeletedInstance(volumes).get());
+    EXPECT_EQ(gone.get(), array->reviveDeletedInstance(load, volumes).get());
     const api::InstanceRef back = array->findInstance(goneName, api::PropertySet());
     EXPECT_EQ(gone.get(), back.get());
 
@@ -789,17 +840,18 @@ TEST(SessionEnumeration, UnderTheSpecifiedInstanceConstraint)
 
 TEST(SessionDeletion, DeleteAndReviveOneInstance)
 {
+    xr::Load load;
     Array array("80");
     array.names("CIM_ManagedElement");
     const api::ClassDef& swClass = array.cls("VANTOR_ManagementServerSoftwareIdentity");
     const api::InstanceRef sw = array.at(SW);
     ASSERT_TRUE(sw);
     const std::string keyText = api::InstanceName::encode(sw);
-    array->AddInstanceRefToKeyPropsMap(keyText, sw);
+    array->AddInstanceRefToKeyPropsMap(load, keyText, sw);
     EXPECT_EQ(0u, array->getNoOfDeletedInstances(swClass));
 
     tirsatest::LogCapture log;
-    EXPECT_EQ(sw.get(), array->deleteInstance(swClass).get());
+    EXPECT_EQ(sw.get(), array->deleteInstance(load, swClass).get());
     Strings expected;
     for (const char* group : {"CIM_ComputerSystem", "CIM_StorageVolume", "Farl_StorageVolume",
                               "Corv_PoolStorageConfigurationCapabilities",
@@ -821,7 +873,7 @@ TEST(SessionDeletion, DeleteAndReviveOneInstance)
     EXPECT_EQ(1u, array->getNoOfDeletedInstances(swClass));
     EXPECT_EQ("", joined(array.names("VANTOR_ManagementServerSoftwareIdentity")));
 
-    EXPECT_EQ(sw.get(), array->reviveDeletedInstance(swClass).get());
+    EXPECT_EQ(sw.get(), array->reviveDeletedInstance(load, swClass).get());
     const Strings revived = log.lines("DEBUG : ");
     EXPECT_EQ(joined({"DEBUG : classID = " + SW, "DEBUG : innerMap->size() before 1", "DEBUG : Added to InstIDMap",
                       "DEBUG : Added to KeyPropsMap"}),
@@ -841,13 +893,14 @@ TEST(SessionDeletion, DeleteAndReviveOneInstance)
     EXPECT_EQ(sw.get(), back[0].get());
 
     // Nothing left to revive; a class never deleted from.
-    EXPECT_FALSE(array->reviveDeletedInstance(swClass));
+    EXPECT_FALSE(array->reviveDeletedInstance(load, swClass));
     EXPECT_EQ(Strings{"DEBUG : Cannot find any instance for 'creation'"}, log.lines("DEBUG : Cannot"));
-    EXPECT_FALSE(array->reviveDeletedInstance(array.cls("TIRSA_Element")));
+    EXPECT_FALSE(array->reviveDeletedInstance(load, array.cls("TIRSA_Element")));
 }
 
 TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
 {
+    xr::Load load;
     Array array("80");
     array.names("CIM_ManagedElement");
     const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
@@ -868,7 +921,7 @@ TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
     // Drawn at random among the class's records, each once.
     Strings deleted;
     for (int i = 0; i < 3; ++i)
-        deleted.push_back(labels[array->deleteInstance(volumes).get()]);
+        deleted.push_back(labels[array->deleteInstance(load, volumes).get()]);
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(deleted));
     EXPECT_EQ(0u, records("CIM_StorageVolume"));
@@ -882,30 +935,30 @@ TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
     // own has nothing to delete either.
     const tirsatest::Failure none{false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
                                   "no instance of class CIM_StorageVolume to delete"};
-    tirsatest::expectFailure([&] { array->deleteInstance(volumes); }, none);
+    tirsatest::expectFailure([&] { array->deleteInstance(load, volumes); }, none);
     EXPECT_EQ(1u, records("Farl_StorageVolume"));
     EXPECT_EQ(3u, array->getNoOfDeletedInstances(volumes));
     const api::ClassDef& leaf = array.cls("Corv_StorageVolume");
-    tirsatest::expectFailure([&] { array->deleteInstance(leaf); },
+    tirsatest::expectFailure([&] { array->deleteInstance(load, leaf); },
                              {false, 0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0,
                               "no instance of class Corv_StorageVolume to delete"});
-    EXPECT_EQ("", array->deleteFromXMLInstance(leaf).GetInstanceName());
+    EXPECT_EQ("", array->deleteFromXMLInstance(load, leaf).GetInstanceName());
     EXPECT_EQ(0u, array->getNoOfDeletedInstances(leaf));
 
     // Revival by the deleted instances' order, back into the class's record.
     Strings revived;
     for (int i = 0; i < 3; ++i)
-        revived.push_back(labels[array->reviveDeletedInstance(volumes).get()]);
+        revived.push_back(labels[array->reviveDeletedInstance(load, volumes).get()]);
     std::sort(revived.begin(), revived.end());
     EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(revived));
     EXPECT_EQ(3u, records("CIM_StorageVolume"));
     Strings back = array.names("CIM_StorageVolume");
     std::sort(back.begin(), back.end());
     EXPECT_EQ(joined({"V1", "V2", "V3"}), joined(back));
-    EXPECT_FALSE(array->reviveDeletedInstance(volumes));
+    EXPECT_FALSE(array->reviveDeletedInstance(load, volumes));
 
     // Taking a record out alone.
-    const xr::XMLInstance taken = array->deleteFromXMLInstance(array.cls("TIRSA_Element"));
+    const xr::XMLInstance taken = array->deleteFromXMLInstance(load, array.cls("TIRSA_Element"));
     EXPECT_EQ(TE, taken.GetInstanceName());
     EXPECT_EQ(0u, records("TIRSA_Element"));
     EXPECT_TRUE(array.at(TE));
@@ -915,6 +968,7 @@ TEST(SessionDeletion, EachRecordOfTheClassOnceThenNothingToDelete)
 
 TEST(SessionStatistics, KeysRulesAndHistory)
 {
+    xr::Load load;
     Array array("80");
     EXPECT_EQ("8:IOTimeCounter", xr::Session::getPDCKey(8, "IOTimeCounter"));
     EXPECT_EQ("0:N", xr::Session::getPDCKey(0, "N"));
@@ -922,8 +976,8 @@ TEST(SessionStatistics, KeysRulesAndHistory)
 
     xr::PerformanceDataConfiguration* first = new xr::PerformanceDataConfiguration;
     xr::PerformanceDataConfiguration* second = new xr::PerformanceDataConfiguration;
-    array->pushToConfigDataMap(6, "A", first);
-    array->pushToConfigDataMap(6, "A", second);
+    array->pushToConfigDataMap(load, 6, "A", first);
+    array->pushToConfigDataMap(load, 6, "A", second);
     const xr::Session::ConfigDataMap rules = array->getPerformanceDataConfiguraionsMap();
     ASSERT_EQ(1u, rules.size());
     EXPECT_EQ(second, rules.at("6:A"));
@@ -931,12 +985,12 @@ TEST(SessionStatistics, KeysRulesAndHistory)
 
     const unsigned long long none = 18446744073709551615ULL;
     EXPECT_EQ(none, array->getPDCHistoricalData("s", "k"));
-    array->setPDCHistoricalData("s", "k", 5);
+    array->setPDCHistoricalData(load, "s", "k", 5);
     EXPECT_EQ(5u, array->getPDCHistoricalData("s", "k"));
     EXPECT_EQ(none, array->getPDCHistoricalData("s", "k2"));
     EXPECT_EQ(none, array->getPDCHistoricalData("t", "k"));
-    array->setPDCHistoricalData("s", "k", 7);
-    array->setPDCHistoricalData("t", "k2", 0);
+    array->setPDCHistoricalData(load, "s", "k", 7);
+    array->setPDCHistoricalData(load, "t", "k2", 0);
     const xr::Session::HistoryMap history = array->getPDCHistoricalDataMap();
     EXPECT_EQ((xr::Session::HistoryMap{{"s", {{"k", 7}}}, {"t", {{"k2", 0}}}}), history);
 
@@ -944,9 +998,10 @@ TEST(SessionStatistics, KeysRulesAndHistory)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&array, t] {
+            xr::Load load;
             for (int i = 0; i < 200; ++i) {
                 const std::string source = "thread" + std::to_string(t) + "-" + std::to_string(i);
-                array->setPDCHistoricalData(source, "k", static_cast<unsigned long long>(i));
+                array->setPDCHistoricalData(load, source, "k", static_cast<unsigned long long>(i));
                 array->getPDCHistoricalData(source, "k");
             }
         });
@@ -958,16 +1013,17 @@ TEST(SessionStatistics, KeysRulesAndHistory)
 
 TEST(SessionStatistics, ManifestBookkeeping)
 {
+    xr::Load load;
     Array array("80");
     const api::InstanceRef collection = keyed(array, "TIRSA_Element", "collection");
     const api::InstanceRef manifest = keyed(array, "TIRSA_Element", "manifest");
     const api::InstanceRef member = keyed(array, "Corv_ReplicationServiceCapabilities", "member-1");
     const api::InstanceRef member2 = keyed(array, "Corv_ReplicationServiceCapabilities", "member-2");
     const api::InstanceRef other = keyed(array, "VANTOR_ManagementServerSoftwareIdentity", "other");
-    array->pushToPDCAssocMap(collection, member);
-    array->pushToPDCAssocMap(collection, member2);
-    array->pushToPDCAssocMap(collection, other);
-    array->pushToPDCAssocMap(manifest, member);
+    array->pushToPDCAssocMap(load, collection, member);
+    array->pushToPDCAssocMap(load, collection, member2);
+    array->pushToPDCAssocMap(load, collection, other);
+    array->pushToPDCAssocMap(load, manifest, member);
     auto groups = [&array](const api::InstanceRef& endpoint) {
         Strings out;
         for (const auto& group : array->getPDCAssociations(endpoint)) {
@@ -981,15 +1037,15 @@ TEST(SessionStatistics, ManifestBookkeeping)
     EXPECT_EQ(joined({"member-1 member-2 ", "other "}), joined(groups(collection)));
     EXPECT_EQ(joined({"member-1 "}), joined(groups(manifest)));
 
-    array->AddInstanceToPDCInstanceMap(manifest, "1000001");
-    array->AddInstanceRefToInstIDMap("1000001", manifest);
-    array->AddInstanceRefToKeyPropsMap(api::InstanceName::encode(manifest), manifest);
-    array->AddInstanceToPDCInstanceMap(collection, "1000002");
-    array->AddInstanceRefToInstIDMap("1000002", collection);
+    array->AddInstanceToPDCInstanceMap(load, manifest, "1000001");
+    array->AddInstanceRefToInstIDMap(load, "1000001", manifest);
+    array->AddInstanceRefToKeyPropsMap(load, api::InstanceName::encode(manifest), manifest);
+    array->AddInstanceToPDCInstanceMap(load, collection, "1000002");
+    array->AddInstanceRefToInstIDMap(load, "1000002", collection);
     EXPECT_EQ("1000001", array->getInstanceIDOfInstance(manifest));
 
     tirsatest::LogCapture log;
-    array->clearPDCData(manifest);
+    array->clearPDCData(load, manifest);
     EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
                       "DEBUG : Removed from instIDMap", "DEBUG : Removed from keyPropsIDMap",
                       "DEBUG : Removed from getPDCInstanceMap!"}),
@@ -1001,13 +1057,13 @@ TEST(SessionStatistics, ManifestBookkeeping)
     EXPECT_FALSE(array->GetInstanceRefFromKeyPropsMap(api::InstanceName::encode(manifest)));
     EXPECT_EQ(1u, array->getPDCInstanceMap().size());
 
-    array->clearPDCData(collection);
+    array->clearPDCData(load, collection);
     EXPECT_TRUE(groups(collection).empty());
     EXPECT_TRUE(array->getPDCInstanceMap().empty());
     log.fresh();
     // Never recorded, or no instance at all: the one line, nothing else.
-    array->clearPDCData(manifest);
-    array->clearPDCData(api::InstanceRef());
+    array->clearPDCData(load, manifest);
+    array->clearPDCData(load, api::InstanceRef());
     EXPECT_EQ(joined({"DEBUG : deleteFromAssociationMaps:", "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",
                       "DEBUG : In RemoveManifest: key not found!!", "DEBUG : deleteFromAssociationMaps:",
                       "DEBUG : associationMap done", "DEBUG : pdcAssocMap done",

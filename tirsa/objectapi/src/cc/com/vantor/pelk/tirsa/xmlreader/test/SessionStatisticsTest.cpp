@@ -226,6 +226,18 @@ Strings heldSorted(const api::InstanceRef& instance)
     return out;
 }
 
+// A statistics method's handler as its dispatcher calls it, in a change of
+// its own.
+api::Value alone(xr::Instance& service,
+                 api::Value (xr::Instance::*handler)(xr::CallStores&, api::ParameterSet&),
+                 api::ParameterSet& set)
+{
+    xr::CallStores change(dynamic_cast<xr::Session&>(*service.getSession()));
+    const api::Value answer = (service.*handler)(change, set);
+    change.commit();
+    return answer;
+}
+
 api::InstanceRef outRef(const api::ParameterSet& set, const std::string& name)
 {
     const api::Parameter* p = set.find(name);
@@ -238,7 +250,8 @@ api::InstanceRef createCollection(const Array& array, xr::Instance& service,
                                   const std::string& name = "stats")
 {
     api::ParameterSet set = params(array, "CreateManifestCollection", {{"ElementName", str(name)}});
-    expectZero(service.invokeMethodCreateManifestCollection(set), "CreateManifestCollection");
+    expectZero(alone(service, &xr::Instance::invokeMethodCreateManifestCollection, set),
+               "CreateManifestCollection");
     return outRef(set, "ManifestCollection");
 }
 
@@ -250,7 +263,7 @@ api::InstanceRef addManifest(const Array& array, xr::Instance& service, const ap
     if (list != nullptr)
         values.emplace_back("StatisticsList", strings(*list));
     api::ParameterSet set = params(array, "AddOrModifyManifest", values);
-    expectZero(service.invokeMethodAddOrModifyManifest(set), "AddOrModifyManifest");
+    expectZero(alone(service, &xr::Instance::invokeMethodAddOrModifyManifest, set), "AddOrModifyManifest");
     return outRef(set, "Manifest");
 }
 
@@ -264,7 +277,8 @@ Strings statistics(const Array& array, xr::Instance& service, const api::Instanc
     if (types != nullptr)
         values.emplace_back("ElementTypes", u16s(*types));
     api::ParameterSet set = params(array, "GetStatisticsCollection", values);
-    expectZero(service.invokeMethodGetStatisticsCollection(set), "GetStatisticsCollection");
+    expectZero(alone(service, &xr::Instance::invokeMethodGetStatisticsCollection, set),
+               "GetStatisticsCollection");
     const api::Parameter* p = set.find("Statistics");
     if (p == nullptr)
         return {"<absent>"};
@@ -355,7 +369,7 @@ TEST(ManifestCollection, WithoutElementNameNothingIsMade)
     array->setManifestCollectionCounter(5);
     const int64_t ids = array->getMaxClassID();
     api::ParameterSet set = params(array, "CreateManifestCollection", {});
-    expectZero(service.invokeMethodCreateManifestCollection(set), "no ElementName");
+    expectZero(alone(service, &xr::Instance::invokeMethodCreateManifestCollection, set), "no ElementName");
     EXPECT_EQ(0u, set.size());
     EXPECT_EQ(5, array->getManifestCollectionCounter());
     EXPECT_EQ(ids, array->getMaxClassID());
@@ -549,7 +563,7 @@ TEST(Manifest, MissingRequiredParametersMakeNothing)
         const int64_t ids = array->getMaxClassID();
         api::ParameterSet set = params(array, "AddOrModifyManifest", c.values);
         const std::size_t given = set.size();
-        expectZero(service.invokeMethodAddOrModifyManifest(set), c.what);
+        expectZero(alone(service, &xr::Instance::invokeMethodAddOrModifyManifest, set), c.what);
         EXPECT_EQ(given, set.size());
         EXPECT_FALSE(set.contains("Manifest"));
         EXPECT_EQ(ids, array->getMaxClassID());
@@ -578,7 +592,7 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
                                          list));
     }
     tirsatest::LogCapture log;
-    expectZero(service.invokeMethodRemoveManifests(onlyManifests), "manifests only");
+    expectZero(alone(service, &xr::Instance::invokeMethodRemoveManifests, onlyManifests), "manifests only");
     const std::string lines = log.fresh();
     EXPECT_NE(std::string::npos, lines.find("In RemoveManifest: key not found!!")) << lines;
     EXPECT_EQ("", array->getInstanceIDOfInstance(volumes));
@@ -592,7 +606,7 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
     // Then the collection.
     api::ParameterSet withCollection =
         params(array, "RemoveManifests", {{"ManifestCollection", ref(collection)}});
-    expectZero(service.invokeMethodRemoveManifests(withCollection), "collection");
+    expectZero(alone(service, &xr::Instance::invokeMethodRemoveManifests, withCollection), "collection");
     EXPECT_EQ("", array->getInstanceIDOfInstance(collection));
     EXPECT_FALSE(array->GetInstanceRefFromInstIDMap(collectionId));
     EXPECT_EQ(Strings{},
@@ -606,13 +620,14 @@ TEST(ManifestRemoval, RemoveManifestsClearsTheListedThenTheCollection)
 // volume creation does.
 void listVolumes(const Array& array, const Strings& devices)
 {
+    xr::Load load;
     Refs volumes;
     for (const std::string& device : devices)
         volumes.push_back(array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"},
                                                             {"DeviceID", device},
                                                             {"SystemCreationClassName", "Corv_StorageSystem"},
                                                             {"SystemName", CORV_SYSTEM}}));
-    array->AddTostrVecRefMap(CORV_SYSTEM, volumes);
+    array->AddTostrVecRefMap(load, CORV_SYSTEM, volumes);
 }
 
 // The DeviceIDs of the shipped system's 40 volumes, in record order.
@@ -745,6 +760,7 @@ TEST(StatisticsCollection, ArrayRecordsByteForByteAndCountersGrow)
 
 TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
 {
+    xr::Load load;
     Array array("80");
     xr::Instance& service = array.service("Corv");
     const api::InstanceRef collection = createCollection(array, service);
@@ -768,7 +784,7 @@ TEST(StatisticsCollection, SeparatorReplacesEveryPlusOfTheText)
                                           {"DeviceID", "0A1"},
                                           {"SystemCreationClassName", "Corv_StorageSystem"},
                                           {"SystemName", "CORVANTA+1234"}});
-    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    EXPECT_EQ("CORV-+-1234--+-Volume-+-0A1;8;100;\n", service.processAManifest(load, volumes, {volume}));
     EXPECT_EQ(100u, array->getPDCHistoricalData("CORV+1234-+Volume+0A1", "8:TotalIOs"));
 }
 
@@ -916,6 +932,7 @@ TEST(StatisticsValues, CounterStepsTable)
     xr::Instance& service = array.service("Corv");
     int n = 0;
     for (const Case& c : cases) {
+        xr::Load load;
         ++n;
         const std::string serial = "S" + std::to_string(n);
         SCOPED_TRACE(std::to_string(c.type) + " " + c.element + " " + c.property +
@@ -944,8 +961,8 @@ TEST(StatisticsValues, CounterStepsTable)
             name[name.find('_')] = '-';
         const std::string key = "CORV+" + serial + (c.type == 6 ? "+FEPort+" : "+FEAdapt+") + name + ";" +
                                 std::to_string(c.type) + ";";
-        EXPECT_EQ(key + "100;\n", service.processAManifest(manifest, {element}));
-        EXPECT_EQ(key + c.second + ";\n", service.processAManifest(manifest, {element}));
+        EXPECT_EQ(key + "100;\n", service.processAManifest(load, manifest, {element}));
+        EXPECT_EQ(key + c.second + ";\n", service.processAManifest(load, manifest, {element}));
     }
 }
 
@@ -971,6 +988,7 @@ TEST(StatisticsValues, RangedValuesAndFalseIncludes)
 // an element without the property the key takes.
 TEST(StatisticsValues, KeysFromShortInstanceIds)
 {
+    xr::Load load;
     Array array("V2");
     xr::Instance& service = array.service("Corv");
     const Strings list = {"TotalIOs"};
@@ -982,18 +1000,19 @@ TEST(StatisticsValues, KeysFromShortInstanceIds)
                                                                       {"DeviceID", "0A1"},
                                                                       {"SystemCreationClassName", "Corv_StorageSystem"},
                                                                       {"SystemName", CORV_SYSTEM}});
-    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(volumes, {volume}));
+    EXPECT_EQ("FARL+Volume+0A1;8;100;\n", service.processAManifest(load, volumes, {volume}));
     const api::InstanceRef noId = array.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}});
-    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(volumes, {noId}));
+    EXPECT_EQ("FARL+Volume+;8;100;\n", service.processAManifest(load, volumes, {noId}));
     // A type without a word keeps the collection's InstanceID as the key.
     const api::InstanceRef other = addManifest(array, service, bare, 4, &list);
     EXPECT_EQ("ARRAY", text(other, "InstanceID"));
-    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(other, {volume}));
+    EXPECT_EQ("ARRAY;4;\n", service.processAManifest(load, other, {volume}));
 }
 
 TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
 {
     for (const char* version : {"V2", "80"}) {
+        xr::Load load;
         SCOPED_TRACE(version);
         Array array(version, COUNTER_RULES);
         xr::Instance& service = array.service("Corv");
@@ -1009,7 +1028,7 @@ TEST(StatisticsValues, FixedStatisticTimeForSideBOfFA14)
         const std::string keyTail =
             plus == "+" ? "CORV+T1+FEAdapt+SP-B-FA-14" : "CORV-+-T1--+-FEAdapt-+-SP-B-FA-14";
         EXPECT_EQ(keyTail + ";3;20141000000000.000000" + plus + "000;\n",
-                  service.processAManifest(manifest, {adapter}));
+                  service.processAManifest(load, manifest, {adapter}));
     }
 }
 

@@ -692,6 +692,7 @@ struct FragmentRow {
 
 TEST_F(StoreTest, ProtectedInstancesStayAndOthersAreReplaced)
 {
+    xr::Load load;
     const FragmentRow rows[] = {
         {"CreationClassName=Corv_BlockStatisticsService%Name=VantorBlockStatisticsService", true},
         {"Chassis", true},
@@ -723,35 +724,36 @@ TEST_F(StoreTest, ProtectedInstancesStayAndOthersAreReplaced)
             const std::string id = "root/vantor:T%Id=" + std::to_string(n++);
             const api::InstanceRef stored = named("root/vantor:Kept%Id=x" + text + "y");
             const api::InstanceRef later = named("root/vantor:Later%Id=1");
-            session->AddInstanceRefToInstIDMap(id, stored);
-            session->AddInstanceRefToInstIDMap(id, later);
+            session->AddInstanceRefToInstIDMap(load, id, stored);
+            session->AddInstanceRefToInstIDMap(load, id, later);
             EXPECT_EQ(stays ? stored.get() : later.get(), session->GetInstanceRefFromInstIDMap(id).get())
                 << text;
-            session->RemoveInstanceRefToInstIDMap(id);
+            session->RemoveInstanceRefToInstIDMap(load, id);
             EXPECT_FALSE(session->GetInstanceRefFromInstIDMap(id)) << text;
         }
     }
     // A plain name is replaced; a null reference never enters nor removes.
     const api::InstanceRef plain = named("root/vantor:Plain%Id=1");
     const api::InstanceRef next = named("root/vantor:Plain%Id=2");
-    session->AddInstanceRefToInstIDMap("p", plain);
-    session->AddInstanceRefToInstIDMap("p", next);
+    session->AddInstanceRefToInstIDMap(load, "p", plain);
+    session->AddInstanceRefToInstIDMap(load, "p", next);
     EXPECT_EQ(next.get(), session->GetInstanceRefFromInstIDMap("p").get());
-    session->AddInstanceRefToInstIDMap("p", api::InstanceRef());
+    session->AddInstanceRefToInstIDMap(load, "p", api::InstanceRef());
     EXPECT_EQ(next.get(), session->GetInstanceRefFromInstIDMap("p").get());
-    session->AddInstanceRefToInstIDMap("q", api::InstanceRef());
+    session->AddInstanceRefToInstIDMap(load, "q", api::InstanceRef());
     EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("q"));
     EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("never"));
-    session->RemoveInstanceRefToInstIDMap("never");
+    session->RemoveInstanceRefToInstIDMap(load, "never");
 }
 
 TEST_F(StoreTest, FindingByFragmentListsOnlyRootVantorIdsInOrder)
 {
+    xr::Load load;
     const api::InstanceRef x = named("x"), y = named("y"), z = named("z"), w = named("w");
-    session->AddInstanceRefToInstIDMap("root/vantor:B%Id=1", z);
-    session->AddInstanceRefToInstIDMap("other/ns:A%Id=1", y);
-    session->AddInstanceRefToInstIDMap("root/vantor:A%Id=1", x);
-    session->AddInstanceRefToInstIDMap("", w);
+    session->AddInstanceRefToInstIDMap(load, "root/vantor:B%Id=1", z);
+    session->AddInstanceRefToInstIDMap(load, "other/ns:A%Id=1", y);
+    session->AddInstanceRefToInstIDMap(load, "root/vantor:A%Id=1", x);
+    session->AddInstanceRefToInstIDMap(load, "", w);
     struct {
         const char* fragment;
         std::vector<std::string> found;
@@ -779,32 +781,33 @@ TEST_F(StoreTest, FindingByFragmentListsOnlyRootVantorIdsInOrder)
     EXPECT_EQ((std::vector<std::string>{"=w", "other/ns:A%Id=1=y", "root/vantor:A%Id=1=x", "root/vantor:B%Id=1=z"}),
               copied);
     for (const char* id : {"root/vantor:B%Id=1", "other/ns:A%Id=1", "root/vantor:A%Id=1", ""})
-        session->RemoveInstanceRefToInstIDMap(id);
+        session->RemoveInstanceRefToInstIDMap(load, id);
 }
 
 TEST_F(StoreTest, KeyPropertiesAndPairMaps)
 {
+    xr::Load load;
     const api::InstanceRef a = named("a"), b = named("b"), c = named("c"), d = named("d");
     {
         tirsatest::LogCapture log;
-        session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", api::InstanceRef());
+        session->AddInstanceRefToKeyPropsMap(load, "root/vantor:K%Id=1", api::InstanceRef());
         EXPECT_EQ(std::vector<std::string>{"ERROR : null ref passed in for root/vantor:K%Id=1"}, log.lines("ERROR"));
     }
     EXPECT_FALSE(session->GetInstanceRefFromKeyPropsMap("root/vantor:K%Id=1"));
-    session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", a);
-    session->AddInstanceRefToKeyPropsMap("root/vantor:K%Id=1", b);
+    session->AddInstanceRefToKeyPropsMap(load, "root/vantor:K%Id=1", a);
+    session->AddInstanceRefToKeyPropsMap(load, "root/vantor:K%Id=1", b);
     EXPECT_EQ(b.get(), session->GetInstanceRefFromKeyPropsMap("root/vantor:K%Id=1").get());
     EXPECT_FALSE(session->GetInstanceRefFromKeyPropsMap("root/vantor:k%id=1"));
 
-    session->AddInstanceRefToJobVolRefMap("job1", "vol1");
+    session->AddInstanceRefToJobVolRefMap(load, "job1", "vol1");
     EXPECT_EQ("vol1", session->GetInstanceRefFromJobVolRefMap("job1"));
-    session->AddInstanceRefToJobVolRefMap("job1", "vol2");
+    session->AddInstanceRefToJobVolRefMap(load, "job1", "vol2");
     EXPECT_EQ("vol2", session->GetInstanceRefFromJobVolRefMap("job1"));
-    session->AddInstanceRefToJobVolRefMap("job1", "");
+    session->AddInstanceRefToJobVolRefMap(load, "job1", "");
     EXPECT_EQ("", session->GetInstanceRefFromJobVolRefMap("job1"));
     EXPECT_EQ("", session->GetInstanceRefFromJobVolRefMap("unknown"));
 
-    typedef void (xr::Session::*Add)(const api::InstanceRef&, const api::InstanceRef&);
+    typedef void (xr::Session::*Add)(xr::Session::Change&, const api::InstanceRef&, const api::InstanceRef&);
     typedef api::InstanceRef (xr::Session::*Get)(const api::InstanceRef&) const;
     struct {
         const char* map;
@@ -819,19 +822,19 @@ TEST_F(StoreTest, KeyPropertiesAndPairMaps)
          &xr::Session::GetInstanceRefFromGroupToPolicyRefMap},
     };
     for (const auto& m : maps) {
-        (session->*m.add)(a, b);
+        (session->*m.add)(load, a, b);
         EXPECT_EQ(b.get(), (session->*m.get)(a).get()) << m.map;
-        (session->*m.add)(a, c);
+        (session->*m.add)(load, a, c);
         EXPECT_EQ(c.get(), (session->*m.get)(a).get()) << m.map;
         // By identity: another instance of the same name is another key.
         EXPECT_FALSE((session->*m.get)(named("a"))) << m.map;
-        (session->*m.add)(api::InstanceRef(), b);
+        (session->*m.add)(load, api::InstanceRef(), b);
         EXPECT_FALSE((session->*m.get)(api::InstanceRef())) << m.map;
-        (session->*m.add)(d, api::InstanceRef());
+        (session->*m.add)(load, d, api::InstanceRef());
         EXPECT_FALSE((session->*m.get)(d)) << m.map;
     }
     // Each map is its own.
-    session->AddInstanceRefToGroupToViewRefMap(d, a);
+    session->AddInstanceRefToGroupToViewRefMap(load, d, a);
     EXPECT_FALSE(session->GetInstanceRefFromGroupToPolicyRefMap(d));
     EXPECT_FALSE(session->GetInstanceRefFromVoltoVolRefMap(d));
 }
@@ -851,27 +854,29 @@ TEST_F(StoreTest, InsertsKeepTheRuleThroughEveryOtherChangeOfTheList)
         std::vector<const xr::Session::InstanceVector::value_type*> expected;
     };
     const std::string key = "sys-groups";
+    xr::Load load;
     const std::vector<Step> steps = {
-        {"insert a", [&] { session->InsertTostrVecRefMap(key, a); }, {&a}},
-        {"insert b", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
-        {"insert c", [&] { session->InsertTostrVecRefMap(key, c); }, {&c, &b, &a}},
-        {"insert another b", [&] { session->InsertTostrVecRefMap(key, b2); }, {&b2, &c, &a}},
-        {"insert c again", [&] { session->InsertTostrVecRefMap(key, c); }, {&c, &b2, &a}},
-        {"replace the list", [&] { session->AddTostrVecRefMap(key, {a}); }, {&a}},
-        {"insert b after the replacement", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
-        {"insert a after the replacement", [&] { session->InsertTostrVecRefMap(key, a); }, {&a, &b}},
-        {"replace with names not inserted", [&] { session->AddTostrVecRefMap(key, {c}); }, {&c}},
-        {"insert another c", [&] { session->InsertTostrVecRefMap(key, c2); }, {&c2}},
-        {"replace with a list holding b twice", [&] { session->AddTostrVecRefMap(key, {b, c, b2}); },
+        {"insert a", [&] { session->InsertTostrVecRefMap(load, key, a); }, {&a}},
+        {"insert b", [&] { session->InsertTostrVecRefMap(load, key, b); }, {&b, &a}},
+        {"insert c", [&] { session->InsertTostrVecRefMap(load, key, c); }, {&c, &b, &a}},
+        {"insert another b", [&] { session->InsertTostrVecRefMap(load, key, b2); }, {&b2, &c, &a}},
+        {"insert c again", [&] { session->InsertTostrVecRefMap(load, key, c); }, {&c, &b2, &a}},
+        {"replace the list", [&] { session->AddTostrVecRefMap(load, key, {a}); }, {&a}},
+        {"insert b after the replacement", [&] { session->InsertTostrVecRefMap(load, key, b); }, {&b, &a}},
+        {"insert a after the replacement", [&] { session->InsertTostrVecRefMap(load, key, a); }, {&a, &b}},
+        {"replace with names not inserted", [&] { session->AddTostrVecRefMap(load, key, {c}); }, {&c}},
+        {"insert another c", [&] { session->InsertTostrVecRefMap(load, key, c2); }, {&c2}},
+        {"replace with a list holding b twice", [&] { session->AddTostrVecRefMap(load, key, {b, c, b2}); },
          {&b, &c, &b2}},
-        {"insert a beside the doubles", [&] { session->InsertTostrVecRefMap(key, a); }, {&a, &b, &c, &b2}},
-        {"insert b over both", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a, &c}},
-        {"remove the list", [&] { session->RemovestrVecRefMap(key); }, {}},
-        {"insert c after the removal", [&] { session->InsertTostrVecRefMap(key, c); }, {&c}},
-        {"insert b after the removal", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &c}},
+        {"insert a beside the doubles", [&] { session->InsertTostrVecRefMap(load, key,
+                                                                            a); }, {&a, &b, &c, &b2}},
+        {"insert b over both", [&] { session->InsertTostrVecRefMap(load, key, b); }, {&b, &a, &c}},
+        {"remove the list", [&] { session->RemovestrVecRefMap(load, key); }, {}},
+        {"insert c after the removal", [&] { session->InsertTostrVecRefMap(load, key, c); }, {&c}},
+        {"insert b after the removal", [&] { session->InsertTostrVecRefMap(load, key, b); }, {&b, &c}},
         {"release the instances", [&] { session->releaseInstances(); }, {}},
-        {"insert a after the release", [&] { session->InsertTostrVecRefMap(key, a); }, {&a}},
-        {"insert b after the release", [&] { session->InsertTostrVecRefMap(key, b); }, {&b, &a}},
+        {"insert a after the release", [&] { session->InsertTostrVecRefMap(load, key, a); }, {&a}},
+        {"insert b after the release", [&] { session->InsertTostrVecRefMap(load, key, b); }, {&b, &a}},
     };
     for (const Step& step : steps) {
         step.run();
@@ -887,6 +892,7 @@ TEST_F(StoreTest, InsertsKeepTheRuleThroughEveryOtherChangeOfTheList)
 
 TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
 {
+    xr::Load load;
     const api::InstanceRef a = named("root/vantor:L%Id=a"), b = named("root/vantor:L%Id=b"),
                            x = named("root/vantor:L%Id=x"), x2 = named("root/vantor:L%Id=x");
     // Persistence off: nothing is looked up, logged or cached.
@@ -897,30 +903,30 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
         EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
         EXPECT_EQ("", log.fresh());
     }
-    session->InsertTostrVecRefMap("one", x);
+    session->InsertTostrVecRefMap(load, "one", x);
     EXPECT_EQ(std::vector<std::string>{"root/vantor:L%Id=x"}, names(session->getStrVecRefMap("one")));
-    session->AddTostrVecRefMap("sys-groups", {a, x2, b});
-    session->InsertTostrVecRefMap("sys-groups", x);
+    session->AddTostrVecRefMap(load, "sys-groups", {a, x2, b});
+    session->InsertTostrVecRefMap(load, "sys-groups", x);
     const xr::Session::InstanceVector list = session->getStrVecRefMap("sys-groups");
     ASSERT_EQ(3u, list.size());
     EXPECT_EQ(x.get(), list[0].get());
     EXPECT_EQ(a.get(), list[1].get());
     EXPECT_EQ(b.get(), list[2].get());
-    session->InsertTostrVecRefMap("sys-groups", api::InstanceRef());
+    session->InsertTostrVecRefMap(load, "sys-groups", api::InstanceRef());
     EXPECT_EQ(3u, session->getStrVecRefMap("sys-groups").size());
 
     xr::Session::InstanceVector copy = list;
     EXPECT_EQ(copy.begin() + 1, xr::Session::findInstanceRef(copy, named("root/vantor:L%Id=a")));
     EXPECT_EQ(copy.end(), xr::Session::findInstanceRef(copy, named("root/vantor:L%Id=q")));
 
-    session->AddTostrVecRefMap("sys-groups", {});
+    session->AddTostrVecRefMap(load, "sys-groups", {});
     EXPECT_TRUE(session->getStrVecRefMap("sys-groups").empty());
-    session->RemoveItemstrVecRefMap("unknown", "Label", "x");
+    session->RemoveItemstrVecRefMap(load, "unknown", "Label", "x");
     EXPECT_TRUE(session->getStrVecRefMap("unknown").empty());
-    session->RemovestrVecRefMap("one");
+    session->RemovestrVecRefMap(load, "one");
     EXPECT_TRUE(session->getStrVecRefMap("one").empty());
-    session->RemovestrVecRefMap("one");
-    session->flushCachedInstances();
+    session->RemovestrVecRefMap(load, "one");
+    session->flushCachedInstances(load);
     EXPECT_EQ(cachedBefore, readFile(cacheFile));
 }
 
@@ -930,10 +936,11 @@ TEST_F(StoreTest, ListsInMemoryInsertAtTheFrontAndDropByName)
 // as it was, in order.
 TEST_F(StoreTest, AChangeOfAListNotesWhatItDidNotTheList)
 {
+    xr::Load load;
     std::vector<api::InstanceRef> members;
     for (int n = 0; n < 200; ++n) {
         members.push_back(named("root/vantor:L%Id=" + std::to_string(n)));
-        session->InsertTostrVecRefMap("long", members.back());
+        session->InsertTostrVecRefMap(load, "long", members.back());
     }
     const std::vector<std::string> before = names(session->getStrVecRefMap("long"));
     const api::InstanceRef& oldest = members.front();
@@ -941,9 +948,9 @@ TEST_F(StoreTest, AChangeOfAListNotesWhatItDidNotTheList)
     const api::InstanceRef added = named("root/vantor:L%Id=new");
     {
         xr::CallStores change(*session);
-        session->InsertTostrVecRefMap("long", added);
+        session->InsertTostrVecRefMap(change, "long", added);
         EXPECT_EQ(held, oldest->refCount(true)) << "a member put first copied the list";
-        session->InsertTostrVecRefMap("long", named("root/vantor:L%Id=another"));
+        session->InsertTostrVecRefMap(change, "long", named("root/vantor:L%Id=another"));
         EXPECT_EQ(held, oldest->refCount(true)) << "a second one in the same change copied it";
         change.abandon();
     }
@@ -951,13 +958,13 @@ TEST_F(StoreTest, AChangeOfAListNotesWhatItDidNotTheList)
     EXPECT_EQ(held, oldest->refCount(true));
     {
         xr::CallStores change(*session);
-        session->InsertTostrVecRefMap("long", added);
-        session->AddTostrVecRefMap("long", {added});
+        session->InsertTostrVecRefMap(change, "long", added);
+        session->AddTostrVecRefMap(change, "long", {added});
         EXPECT_EQ(held, oldest->refCount(true)) << "the list replaced is held by its note alone, in its place";
         change.abandon();
     }
     EXPECT_EQ(before, names(session->getStrVecRefMap("long")));
-    session->RemovestrVecRefMap("long");
+    session->RemovestrVecRefMap(load, "long");
 }
 
 // Real instances of the test classes, made by the class's factory.
@@ -974,24 +981,59 @@ api::InstanceRef item(xr::Session& session, const std::string& id, const char* l
     return made;
 }
 
+// A change handed to another thread takes its writes there with it: taken
+// back, an entry, a member and a value written there are gone as those
+// written on the change's own thread are.
+TEST_F(StoreTest, AChangeHandedToAnotherThreadTakesBackWhatItWroteThere)
+{
+    xr::Load load;
+    const api::InstanceRef kept = item(*session, "kept", "as loaded");
+    ASSERT_TRUE(kept);
+    session->AddTostrVecRefMap(load, "handed", {kept});
+    const auto label = [&] {
+        std::string read;
+        std::thread([&] { read = kept->getProperty("Label").getValue().getString(); }).join();
+        return read;
+    };
+    ASSERT_EQ("as loaded", label());
+    {
+        xr::CallStores change(*session);
+        session->AddInstanceRefToInstIDMap(change, "here", kept);
+        std::thread([&] {
+            session->AddInstanceRefToInstIDMap(change, "there", kept);
+            session->InsertTostrVecRefMap(change, "handed", item(*session, "there"));
+            change.set(kept, "Label", api::Value(std::string("there"), api::Type::TYPE_STRING));
+        }).join();
+        EXPECT_EQ("as loaded", label()) << "read before the change is stored";
+        change.abandon();
+    }
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("here"));
+    EXPECT_FALSE(session->GetInstanceRefFromInstIDMap("there"));
+    EXPECT_EQ(std::vector<std::string>{kept->instanceName()}, names(session->getStrVecRefMap("handed")));
+    EXPECT_EQ("as loaded", label());
+    session->RemovestrVecRefMap(load, "handed");
+}
+
 TEST_F(StoreTest, MembersAreDroppedByTheTextOfAProperty)
 {
+    xr::Load load;
     const api::InstanceRef a = item(*session, "a", "keep"), b = item(*session, "b", "drop"),
                            c = item(*session, "c"), d = item(*session, "d", "drop");
     ASSERT_TRUE(a && b && c && d);
-    session->AddTostrVecRefMap("k-view", {a, b, c, d});
-    session->RemoveItemstrVecRefMap("k-view", "Label", "drop");
+    session->AddTostrVecRefMap(load, "k-view", {a, b, c, d});
+    session->RemoveItemstrVecRefMap(load, "k-view", "Label", "drop");
     EXPECT_EQ((std::vector<std::string>{a->instanceName(), c->instanceName()}),
               names(session->getStrVecRefMap("k-view")));
-    session->RemoveItemstrVecRefMap("k-view", "Nothing", "keep");
+    session->RemoveItemstrVecRefMap(load, "k-view", "Nothing", "keep");
     EXPECT_EQ(2u, session->getStrVecRefMap("k-view").size());
-    session->RemoveItemstrVecRefMap("k-view", "Id", "a");
+    session->RemoveItemstrVecRefMap(load, "k-view", "Id", "a");
     EXPECT_EQ(std::vector<std::string>{c->instanceName()}, names(session->getStrVecRefMap("k-view")));
-    session->RemovestrVecRefMap("k-view");
+    session->RemovestrVecRefMap(load, "k-view");
 }
 
 TEST_F(StoreTest, ConcurrentChangesOfOneListAreNeverLost)
 {
+    xr::Load load;
     // Eight clients add their own members to one list and take half of them
     // out again: the list ends with exactly the other half, each once.
     const int threads = 8, each = 60;
@@ -1006,9 +1048,9 @@ TEST_F(StoreTest, ConcurrentChangesOfOneListAreNeverLost)
     for (int t = 0; t < threads; ++t)
         clients.emplace_back([&, t] {
             for (int i = 0; i < each; ++i) {
-                session->InsertTostrVecRefMap("shared", made[t][i]);
+                session->InsertTostrVecRefMap(load, "shared", made[t][i]);
                 if (i % 2 == 0)
-                    session->RemoveItemstrVecRefMap("shared", "Label",
+                    session->RemoveItemstrVecRefMap(load, "shared", "Label",
                                                     "out" + std::to_string(t) + "-" + std::to_string(i));
             }
         });
@@ -1022,7 +1064,7 @@ TEST_F(StoreTest, ConcurrentChangesOfOneListAreNeverLost)
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(expected, listed);
-    session->RemovestrVecRefMap("shared");
+    session->RemovestrVecRefMap(load, "shared");
 }
 
 std::string locationText(xr::Session& session, const std::string& key, const char* property)
@@ -1054,6 +1096,7 @@ std::string mirrorText(xr::Session& session, const std::string& key)
 
 TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
 {
+    xr::Load load;
     const Properties p = settings("p1", dir.path, {{"persist_to_disk", "yes"}});
     std::string aName, bName, cName;
     {
@@ -1070,20 +1113,20 @@ TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
         for (char ch : bName)
             bEscaped += ch == ' ' ? std::string("\\ ") : std::string(1, ch);
 
-        s.AddTostrVecRefMap("sys-groups", {a, b, a});
+        s.AddTostrVecRefMap(load, "sys-groups", {a, b, a});
         EXPECT_EQ("sys-groups", locationText(s, "sys-groups", "PhysicalPosition"));
         EXPECT_EQ(aName + " " + bEscaped + " ", locationText(s, "sys-groups", "Name"));
         EXPECT_TRUE(s.searchCache(aName, nullptr));
         EXPECT_TRUE(s.searchCache(bName, nullptr));
 
         // Front insertion updates the mirror in place and caches the newcomer.
-        s.InsertTostrVecRefMap("sys-groups", c);
+        s.InsertTostrVecRefMap(load, "sys-groups", c);
         EXPECT_EQ(cName + " " + aName + " " + bEscaped + " ", locationText(s, "sys-groups", "Name"));
         EXPECT_TRUE(s.searchCache(cName, nullptr));
 
         // Lists of manifests stay in memory: no mirror is cached for them,
         // and the restart below finds none.
-        s.AddTostrVecRefMap("col-Manifest", {a});
+        s.AddTostrVecRefMap(load, "col-Manifest", {a});
         EXPECT_EQ("<none>", locationText(s, "col-Manifest", "Name"));
         EXPECT_EQ(1u, s.getStrVecRefMap("col-Manifest").size());
 
@@ -1094,10 +1137,10 @@ TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
         location->setProperty("Name", api::Value(locationText(s, "sys-groups", "Name") +
                                                      "z root/vantor:TST_StoreItem%Id=gone ",
                                                  api::Type::TYPE_STRING));
-        s.cacheInstance(location, true, 1);
-        s.flushCachedInstances();
+        s.cacheInstance(load, location, true, 1);
+        s.flushCachedInstances(load);
         for (const char* key : {"sys-groups", "col-Manifest"})
-            s.RemovestrVecRefMap(key);
+            s.RemovestrVecRefMap(load, key);
     }
 
     api::SessionRef holder;
@@ -1109,9 +1152,9 @@ TEST_F(SessionTest, PersistedListsAreMirroredAndRebuiltAfterARestart)
     EXPECT_TRUE(again.GetInstanceRefFromInstIDMap(aName));
     EXPECT_TRUE(again.getStrVecRefMap("col-Manifest").empty());
     EXPECT_TRUE(again.getStrVecRefMap("unknown-view").empty());
-    again.RemovestrVecRefMap("sys-groups");
+    again.RemovestrVecRefMap(load, "sys-groups");
     for (const std::string& n : {aName, bName, cName})
-        again.RemoveInstanceRefToInstIDMap(n);
+        again.RemoveInstanceRefToInstIDMap(load, n);
 }
 
 TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
@@ -1120,6 +1163,7 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
     const std::string path = dir.path;
     EXPECT_EXIT(
         {
+            xr::Load load;
             Properties p;
             p.setProperty("bare" + PREFIX + "xmlfilepath", fixture("instances.xml"));
             p.setProperty("bare" + PREFIX + "prgxmlfilepath", fixture("noLocation.xml"));
@@ -1133,7 +1177,7 @@ TEST_F(SessionTest, WithoutTheLocationClassAPersistedListStaysInMemory)
             // The classes load first: their loaders' lines are not the store's.
             s.findClass("TST_BareItem", true);
             tirsatest::LogCapture log;
-            s.AddTostrVecRefMap("sys-groups", {a});
+            s.AddTostrVecRefMap(load, "sys-groups", {a});
             const std::vector<std::string> errors = log.lines("ERROR");
             const bool ok =
                 errors == std::vector<std::string>{"ERROR : class VANTOR_Location is not defined: "
@@ -1153,6 +1197,7 @@ TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
     const std::string path = dir.path;
     EXPECT_EXIT(
         {
+            xr::Load load;
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             api::SessionRef holder(new xr::Session("gone", settings("gone", path)));
@@ -1164,9 +1209,9 @@ TEST_F(SessionTest, AtShutDownTheSessionLetsGoOfItsInstancesAndThenOfItsHooks)
             for (auto it = holder->getInstances(*type, api::PropertySet::EMPTY); it->hasNext(); ++found)
                 it->next();
             api::InstanceRef one = s.GetInstanceRefFromInstIDMap("root/vantor:TST_StoreItem%Id=one");
-            s.InsertTostrVecRefMap("sys-groups", one);
-            s.AddInstanceRefToVoltoVolRefMap(one, one);
-            s.appendSynchronization(one);
+            s.InsertTostrVecRefMap(load, "sys-groups", one);
+            s.AddInstanceRefToVoltoVolRefMap(load, one, one);
+            s.appendSynchronization(load, one);
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
@@ -1199,6 +1244,7 @@ void enumerate(xr::Session& session, const char* className)
 
 TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
 {
+    xr::Load load;
     api::SessionRef holder;
     testing::internal::CaptureStdout();
     xr::Session& s = open(holder, "i1", settings("i1", dir.path, {{"persist_to_disk", "yes"}}));
@@ -1210,10 +1256,10 @@ TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
     const api::InstanceRef job = jobClass->newInstance(holder, keys, api::PropertySet::EMPTY);
     const std::string jobName = job->instanceName();
     ASSERT_EQ("root/vantor:TST_StoreJob%InstanceID=77", jobName);
-    s.cacheInstance(job, true, 1);
-    s.flushCachedInstances();
+    s.cacheInstance(load, job, true, 1);
+    s.flushCachedInstances(load);
     const api::InstanceRef a = item(s, "a");
-    s.AddTostrVecRefMap("sys-view", {a});
+    s.AddTostrVecRefMap(load, "sys-view", {a});
 
     // Not yet initialised: the map alone answers.
     EXPECT_FALSE(s.GetInstanceRefFromInstIDMap(jobName));
@@ -1232,24 +1278,24 @@ TEST_F(SessionTest, AnInitialisedSessionFindsCachedJobsAndDropsMirrors)
     {
         tirsatest::LogCapture log;
         ASSERT_NE("<none>", locationText(s, "sys-view", "Name"));
-        s.RemovestrVecRefMap("sys-view");
+        s.RemovestrVecRefMap(load, "sys-view");
         EXPECT_EQ("<none>", locationText(s, "sys-view", "Name"));
         EXPECT_TRUE(s.getStrVecRefMap("sys-view").empty());
-        s.InsertTostrVecRefMap("lone-groups", a);
-        s.InsertTostrVecRefMap("col-Manifest", a);
+        s.InsertTostrVecRefMap(load, "lone-groups", a);
+        s.InsertTostrVecRefMap(load, "col-Manifest", a);
         // Only the mirror is dropped: the list stays absent in memory.
-        s.AddTostrVecRefMap("unmirrored-volume", {});
-        s.RemovestrVecRefMap("col-Manifest");
-        s.RemovestrVecRefMap("lone-groups");
-        s.RemovestrVecRefMap("never-stored");
+        s.AddTostrVecRefMap(load, "unmirrored-volume", {});
+        s.RemovestrVecRefMap(load, "col-Manifest");
+        s.RemovestrVecRefMap(load, "lone-groups");
+        s.RemovestrVecRefMap(load, "never-stored");
         EXPECT_EQ(std::vector<std::string>{}, log.lines("ERROR"));
         // A list kept while persistence was off has no mirror to drop.
         xr::Session::persist_operation = "No";
-        s.AddTostrVecRefMap("memory-groups", {a});
+        s.AddTostrVecRefMap(load, "memory-groups", {a});
         xr::Session::persist_operation = "yes";
-        s.RemovestrVecRefMap("memory-groups");
+        s.RemovestrVecRefMap(load, "memory-groups");
         EXPECT_EQ(std::vector<std::string>{"ERROR : not found in cache memory-groups"}, log.lines("ERROR"));
-        s.RemovestrVecRefMap("unmirrored-volume");
+        s.RemovestrVecRefMap(load, "unmirrored-volume");
     }
 }
 
@@ -1277,6 +1323,7 @@ TEST(SessionMirror, NamesAreWrittenWithEscapedBlanksAndReadAtTheOthers)
 
 TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
 {
+    xr::Load load;
     const int threads = 4, rounds = 500;
     std::vector<std::vector<std::string>> wwns(threads);
     std::vector<std::vector<int64_t>> classIds(threads);
@@ -1287,8 +1334,8 @@ TEST_F(StoreTest, ConcurrentCallersGetEveryIdOnceAndLoseNoEntry)
                 wwns[t].push_back(xr::Session::getRandWwn());
                 classIds[t].push_back(session->getNextClassID());
                 const std::string id = "root/vantor:C%Id=" + std::to_string(t) + "-" + std::to_string(i);
-                session->AddInstanceRefToInstIDMap(id, named(id));
-                session->InsertTostrVecRefMap("shared-groups", named(id));
+                session->AddInstanceRefToInstIDMap(load, id, named(id));
+                session->InsertTostrVecRefMap(load, "shared-groups", named(id));
             }
         });
     }
@@ -1326,6 +1373,7 @@ std::vector<std::string> sortedNames(const xr::Session::InstanceVector& list)
 
 TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
 {
+    xr::Load load;
     // Clients look a member up anew for each call, so two inserts of one
     // member bring two objects of one name; the list must hold it once,
     // whether its names are known beforehand (a list built by inserts) or
@@ -1341,9 +1389,9 @@ TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
             const api::InstanceRef first = item(*session, "first");
             ASSERT_TRUE(first);
             if (c.storedWhole)
-                session->AddTostrVecRefMap(key, {first});
+                session->AddTostrVecRefMap(load, key, {first});
             else
-                session->InsertTostrVecRefMap(key, first);
+                session->InsertTostrVecRefMap(load, key, first);
             std::vector<api::InstanceRef> same, own;
             for (int t = 0; t < threads; ++t) {
                 same.push_back(item(*session, "same"));
@@ -1356,8 +1404,8 @@ TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
                     --waiting;
                     while (waiting.load() != 0)
                         std::this_thread::yield();
-                    session->InsertTostrVecRefMap(key, same[t]);
-                    session->InsertTostrVecRefMap(key, own[t]);
+                    session->InsertTostrVecRefMap(load, key, same[t]);
+                    session->InsertTostrVecRefMap(load, key, own[t]);
                 });
             for (std::thread& t : clients)
                 t.join();
@@ -1366,7 +1414,7 @@ TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
                 expected.push_back(o->instanceName());
             std::sort(expected.begin(), expected.end());
             const std::vector<std::string> listed = sortedNames(session->getStrVecRefMap(key));
-            session->RemovestrVecRefMap(key);
+            session->RemovestrVecRefMap(load, key);
             ASSERT_EQ(expected, listed) << c.name << ", round " << r;
         }
     }
@@ -1380,6 +1428,7 @@ TEST_F(StoreTest, ConcurrentInsertsOfOneNameListItOnce)
 // mirrors were written before.
 TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
 {
+    xr::Load load;
     const Properties p = settings("q1", dir.path, {{"persist_to_disk", "yes"}});
     const std::string journal = dir.path + "/xmlReaderSession.q1.InstCache.db.journal";
     const int COUNT = 1000;
@@ -1398,9 +1447,9 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
             made.push_back(item(s, "L" + std::to_string(i), i % 4 == 0 ? "out" : "kept"));
             ASSERT_TRUE(made.back());
         }
-        s.AddTostrVecRefMap("long-view", {made[0]});
+        s.AddTostrVecRefMap(load, "long-view", {made[0]});
         for (int i = 1; i < COUNT - 1; ++i)
-            s.InsertTostrVecRefMap("long-view", made[i]);
+            s.InsertTostrVecRefMap(load, "long-view", made[i]);
         const std::string cacheFile = dir.path + "/xmlReaderSession.q1.InstCache.db";
         int last = COUNT - 1;
         for (;; ++last) {
@@ -1410,7 +1459,7 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
             // folder has kept none of the journal since.
             ASSERT_TRUE(tirsatest::foldSettled(cacheFile));
             const std::size_t before = readFile(journal).size();
-            s.InsertTostrVecRefMap("long-view", made[static_cast<std::size_t>(last)]);
+            s.InsertTostrVecRefMap(load, "long-view", made[static_cast<std::size_t>(last)]);
             const std::size_t after = readFile(journal).size();
             if (after < before)
                 continue;
@@ -1439,8 +1488,8 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
         for (const std::string& n : old)
             oldText += n + " ";
         whole->setProperty("Name", api::Value(oldText, api::Type::TYPE_STRING));
-        s.cacheInstance(whole, true, 1);
-        s.flushCachedInstances();
+        s.cacheInstance(load, whole, true, 1);
+        s.flushCachedInstances(load);
     }
     std::vector<std::string> kept;
     {
@@ -1450,7 +1499,7 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(order, names(s.getStrVecRefMap("long-view")));
         EXPECT_EQ(old, names(s.getStrVecRefMap("old-view")));
-        s.RemoveItemstrVecRefMap("long-view", "Label", "out");
+        s.RemoveItemstrVecRefMap(load, "long-view", "Label", "out");
         for (const api::InstanceRef& member : s.getStrVecRefMap("long-view"))
             kept.push_back(member->instanceName());
         std::size_t out = 0;
@@ -1458,7 +1507,7 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
             out += i % 4 == 0;
         EXPECT_EQ(order.size() - out, kept.size());
         const api::InstanceRef newcomer = item(s, "N1", "kept");
-        s.InsertTostrVecRefMap("old-view", newcomer);
+        s.InsertTostrVecRefMap(load, "old-view", newcomer);
         old.insert(old.begin(), newcomer->instanceName());
     }
     api::SessionRef holder;
@@ -1471,12 +1520,13 @@ TEST_F(SessionTest, AMemberPutFirstInALongListWritesTheMirrorsFirstPartOnly)
     for (const std::string& n : kept)
         text += xr::mirror::escapeName(n) + " ";
     EXPECT_EQ(text, mirrorText(again, "long-view")) << "no part of the longer list is left";
-    again.RemovestrVecRefMap("long-view");
-    again.RemovestrVecRefMap("old-view");
+    again.RemovestrVecRefMap(load, "long-view");
+    again.RemovestrVecRefMap(load, "old-view");
 }
 
 TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
 {
+    xr::Load load;
     // Each change writes the list's mirror; the last one written must be
     // the list as the last change left it, so that a restart finds it.
     const Properties p = settings("m1", dir.path, {{"persist_to_disk", "yes"}});
@@ -1502,9 +1552,9 @@ TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
         for (int t = 0; t < threads; ++t)
             clients.emplace_back([&, t] {
                 for (int i = 0; i < each; ++i) {
-                    s.InsertTostrVecRefMap("shared-view", made[t][i]);
+                    s.InsertTostrVecRefMap(load, "shared-view", made[t][i]);
                     if (i % 3 == 0)
-                        s.RemoveItemstrVecRefMap("shared-view", "Label",
+                        s.RemoveItemstrVecRefMap(load, "shared-view", "Label",
                                                  "out" + std::to_string(t) + "-" + std::to_string(i));
                 }
             });
@@ -1524,7 +1574,7 @@ TEST_F(SessionTest, ConcurrentChangesOfAPersistedListLeaveItsMirrorAsTheList)
     xr::Session& again = open(holder, "m1", p);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(expected, sortedNames(again.getStrVecRefMap("shared-view")));
-    again.RemovestrVecRefMap("shared-view");
+    again.RemovestrVecRefMap(load, "shared-view");
 }
 
 }  // namespace

@@ -49,3 +49,27 @@ if(QUMO_FUZZ AND EXISTS ${XMLSIM_TEST_DIR}/fuzz/fuzz_simarray_lookup.cpp
   target_compile_options(fuzz_simarray_lookup PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_simarray_lookup PRIVATE -fsanitize=fuzzer)
 endif()
+
+# The array's changes are passed by hand: a write of a kept container with
+# no change, or with a change made by other than its opener, does not
+# build. xmlsim_ChangeUse builds the file as it is meant to be used; each
+# test builds one misuse of it and passes on the compiler's refusal.
+if(EXISTS ${XMLSIM_TEST_DIR}/misuse/ChangeMisuse.cpp)
+  add_library(xmlsim_ChangeUse OBJECT ${XMLSIM_TEST_DIR}/misuse/ChangeMisuse.cpp)
+  target_link_libraries(xmlsim_ChangeUse PRIVATE TirsaXmlSim)
+  target_include_directories(xmlsim_ChangeUse PRIVATE ${XMLSIM_SRC_DIR})
+  foreach(misuse IN ITEMS 1 2)
+    add_library(xmlsim_ChangeMisuse${misuse} OBJECT EXCLUDE_FROM_ALL ${XMLSIM_TEST_DIR}/misuse/ChangeMisuse.cpp)
+    target_link_libraries(xmlsim_ChangeMisuse${misuse} PRIVATE TirsaXmlSim)
+    target_include_directories(xmlsim_ChangeMisuse${misuse} PRIVATE ${XMLSIM_SRC_DIR})
+    target_compile_definitions(xmlsim_ChangeMisuse${misuse} PRIVATE MISUSE=${misuse})
+    add_test(NAME xmlsim_ChangeMisuse.Case${misuse}
+             COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target xmlsim_ChangeMisuse${misuse})
+    # One build of the tree at a time.
+    set_tests_properties(xmlsim_ChangeMisuse.Case${misuse} PROPERTIES RESOURCE_LOCK xmlsim_build_tree)
+  endforeach()
+  set_tests_properties(xmlsim_ChangeMisuse.Case1 PROPERTIES PASS_REGULAR_EXPRESSION
+    "ChangeMisuse.cpp:[0-9]+:[0-9]+: error: (too few arguments to function call|no matching (member )?function for call to)")
+  set_tests_properties(xmlsim_ChangeMisuse.Case2 PROPERTIES PASS_REGULAR_EXPRESSION
+    "ChangeMisuse.cpp:[0-9]+:[0-9]+: error: [^\n]*abstract class")
+endif()

@@ -456,6 +456,7 @@ std::string indexedAsWalked(AssocSession& s, const std::vector<std::string>& ele
 // failed.
 TEST(ElementIndexes, FollowEveryChangeAndItsTakeBack)
 {
+    xr::Load load;
     AssocSession s("80", "ElementIndexes", true, {}, shippedFiles());
     xr::Session& session = s.session();
     const Refs volumes = s.all(":Corv_StorageVolume%");
@@ -467,27 +468,31 @@ TEST(ElementIndexes, FollowEveryChangeAndItsTakeBack)
     const std::string first = session.registeredIdOf(volumes[0]->instanceName());
     const std::string second = session.registeredIdOf(volumes[1]->instanceName());
     ASSERT_TRUE(session.GetInstanceRefFromInstIDMap(first) && session.GetInstanceRefFromInstIDMap(second));
-    const auto change = [&] {
-        session.AddInstanceRefToInstIDMap(first, s.make("QX_StorageHardwareID", {{"InstanceID", "W+1"}}));
-        session.RemoveInstanceRefToInstIDMap(second);
-        s.add("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}, {"DeviceID", "0F00"},
-                                     {"SystemCreationClassName", "Corv_StorageSystem"}, {"SystemName", "ELSEWHERE"}});
-        session.AddInstanceRefToJobVolRefMap(job + "dev=1", volumes[0]->instanceName());
-        session.AddInstanceRefToJobVolRefMap(job + "dev=2", volumes[1]->instanceName());
-        session.AddInstanceRefToJobVolRefMap(job + "dev=2", "elsewhere");
-        session.AddInstanceRefToJobVolRefMap(job + xr::Session::OWNER_ENTRY, volumes[1]->instanceName());
-        session.AddInstanceRefToJobVolRefMap(kept + "dev=1", "elsewhere");
-        session.AddInstanceRefToJobVolRefMap(kept + xr::Session::OWNER_ENTRY, std::string());
+    const auto change = [&](xr::Change& load) {
+        session.AddInstanceRefToInstIDMap(load, first,
+                                          s.make("QX_StorageHardwareID", {{"InstanceID", "W+1"}}));
+        session.RemoveInstanceRefToInstIDMap(load, second);
+        const tapi::InstanceRef made =
+            s.make("Corv_StorageVolume", {{"CreationClassName", "Corv_StorageVolume"}, {"DeviceID", "0F00"},
+                                          {"SystemCreationClassName", "Corv_StorageSystem"}, {"SystemName", "ELSEWHERE"}});
+        session.AddInstanceRefToInstIDMap(load, made->instanceName(), made);
+        session.AddInstanceRefToJobVolRefMap(load, job + "dev=1", volumes[0]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(load, job + "dev=2", volumes[1]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(load, job + "dev=2", "elsewhere");
+        session.AddInstanceRefToJobVolRefMap(load, job + xr::Session::OWNER_ENTRY,
+                                             volumes[1]->instanceName());
+        session.AddInstanceRefToJobVolRefMap(load, kept + "dev=1", "elsewhere");
+        session.AddInstanceRefToJobVolRefMap(load, kept + xr::Session::OWNER_ENTRY, std::string());
     };
     // A job's entries from before the change, which it changes.
-    session.AddInstanceRefToJobVolRefMap(kept + "dev=1", volumes[0]->instanceName());
-    session.AddInstanceRefToJobVolRefMap(kept + xr::Session::OWNER_ENTRY, volumes[1]->instanceName());
+    session.AddInstanceRefToJobVolRefMap(load, kept + "dev=1", volumes[0]->instanceName());
+    session.AddInstanceRefToJobVolRefMap(load, kept + xr::Session::OWNER_ENTRY, volumes[1]->instanceName());
     const xr::Session::InstIDMap before = session.getInstIDMapCopy();
     const xr::Session::JobVolMap jobsBefore = session.getJobVolRefMapCopy();
     EXPECT_EQ("", indexedAsWalked(s, elements));
     try {
         xr::CallStores call(session);
-        change();
+        change(call);
         EXPECT_EQ("", indexedAsWalked(s, elements)) << "within the change";
         throw std::runtime_error("the change fails");
     } catch (const std::runtime_error&) {
@@ -495,8 +500,8 @@ TEST(ElementIndexes, FollowEveryChangeAndItsTakeBack)
     EXPECT_EQ(before, session.getInstIDMapCopy()) << "taken back";
     EXPECT_EQ(jobsBefore, session.getJobVolRefMapCopy()) << "taken back";
     EXPECT_EQ("", indexedAsWalked(s, elements)) << "after the take-back";
-    change();
-    session.eraseJobEntries(job);
+    change(load);
+    session.eraseJobEntries(load, job);
     EXPECT_EQ("", indexedAsWalked(s, elements)) << "kept, the job's entries erased";
 }
 

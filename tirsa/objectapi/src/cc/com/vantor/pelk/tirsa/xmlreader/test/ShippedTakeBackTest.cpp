@@ -43,6 +43,7 @@ struct Made {
 
 void makeWhatTheRowsChange(AssocSession& s, Made& m)
 {
+    xr::Load load;
     xr::Session& x = s.session();
     m.service = one(s, ":Corv_StorageConfigurationService%");
     m.pool = one(s, POOL);
@@ -103,7 +104,7 @@ void makeWhatTheRowsChange(AssocSession& s, Made& m)
     m.manifest = output(set, "Manifest");
     ASSERT_TRUE(m.collection && m.manifest);
     // A pool of the data taken out, to be revived.
-    x.deleteInstance(s.cls("CIM_StoragePool"));
+    x.deleteInstance(load, s.cls("CIM_StoragePool"));
     // A creation whose job ended (one still running would end failed at
     // each restart, stamped with that restart's time).
     ASSERT_EQ(4096, invoke(s, m.service, "CreateOrModifyElementFromStoragePool",
@@ -118,8 +119,15 @@ void makeWhatTheRowsChange(AssocSession& s, Made& m)
 
 struct Row {
     const char* what;
-    std::function<void(AssocSession&, const Made&)> change;
+    std::function<void(AssocSession&, const Made&, xr::CallStores&)> change;
 };
+
+// A method as a part of the row's change.
+int32_t call(xr::CallStores& change, AssocSession& s, const tapi::InstanceRef& on, const std::string& method,
+             const Args& args, tapi::ParameterSet* out = nullptr)
+{
+    return invoke(s, on, method, args, out, true, &change);
+}
 
 tapi::InstanceRef copyOf(const tapi::InstanceRef& x)
 {
@@ -128,80 +136,80 @@ tapi::InstanceRef copyOf(const tapi::InstanceRef& x)
 
 const Row ROWS[] = {
     {"an identifier registered, replaced by an instance of another class, and removed",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         x.AddInstanceRefToInstIDMap("a new identifier", m.volume);
-         x.AddInstanceRefToInstIDMap(x.registeredIdOf(nameOf(m.other)), m.identifier);
-         x.RemoveInstanceRefToInstIDMap(x.registeredIdOf(nameOf(m.shipped)));
+         x.AddInstanceRefToInstIDMap(change, "a new identifier", m.volume);
+         x.AddInstanceRefToInstIDMap(change, x.registeredIdOf(nameOf(m.other)), m.identifier);
+         x.RemoveInstanceRefToInstIDMap(change, x.registeredIdOf(nameOf(m.shipped)));
      }},
     {"key entries added and removed",
-     [](AssocSession& s, const Made& m) {
-         s.session().AddInstanceRefToKeyPropsMap("a new key", m.volume);
-         s.session().RemoveInstanceRefFromKeyPropsMap(tapi::InstanceName::encode(m.shipped));
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         s.session().AddInstanceRefToKeyPropsMap(change, "a new key", m.volume);
+         s.session().RemoveInstanceRefFromKeyPropsMap(change, tapi::InstanceName::encode(m.shipped));
      }},
     {"job entries set, emptied, and a job's entries erased",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         x.AddInstanceRefToJobVolRefMap(nameOf(m.job) + "dev=9", nameOf(m.shipped));
-         x.AddInstanceRefToJobVolRefMap(nameOf(m.job) + xr::Session::OWNER_ENTRY, std::string());
+         x.AddInstanceRefToJobVolRefMap(change, nameOf(m.job) + "dev=9", nameOf(m.shipped));
+         x.AddInstanceRefToJobVolRefMap(change, nameOf(m.job) + xr::Session::OWNER_ENTRY, std::string());
          for (const auto& e : x.getJobVolRefMapCopy())
              if (e.first.rfind(JOB_PREFIX, 0) == 0 && e.first.find("dev=") != std::string::npos) {
-                 x.eraseJobEntries(e.first.substr(0, e.first.find("dev=")));
+                 x.eraseJobEntries(change, e.first.substr(0, e.first.find("dev=")));
                  break;
              }
      }},
     {"volume pairs put and forgotten",
-     [](AssocSession& s, const Made& m) {
-         s.session().AddInstanceRefToVoltoVolRefMap(m.other, m.shipped);
-         s.session().forgetVolumePair(m.clone->getProperty("SystemElement").getValue().getReference(),
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         s.session().AddInstanceRefToVoltoVolRefMap(change, m.other, m.shipped);
+         s.session().forgetVolumePair(change, m.clone->getProperty("SystemElement").getValue().getReference(),
                                       m.clone->getProperty("SyncedElement").getValue().getReference());
      }},
     {"a group's view and policy",
-     [](AssocSession& s, const Made& m) {
-         s.session().AddInstanceRefToGroupToViewRefMap(m.group, m.volume);
-         s.session().AddInstanceRefToGroupToPolicyRefMap(m.group, m.rule);
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         s.session().AddInstanceRefToGroupToViewRefMap(change, m.group, m.volume);
+         s.session().AddInstanceRefToGroupToPolicyRefMap(change, m.group, m.rule);
      }},
     {"lists stored, put first, thinned and dropped",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         x.InsertTostrVecRefMap(m.list, m.shipped);
-         x.InsertTostrVecRefMap(m.list, m.identifier);
-         x.RemoveItemstrVecRefMap(m.list, "ElementName", "kept");
-         x.AddTostrVecRefMap("a new list", {m.volume, m.other});
+         x.InsertTostrVecRefMap(change, m.list, m.shipped);
+         x.InsertTostrVecRefMap(change, m.list, m.identifier);
+         x.RemoveItemstrVecRefMap(change, m.list, "ElementName", "kept");
+         x.AddTostrVecRefMap(change, "a new list", {m.volume, m.other});
          for (const auto& e : x.getStrVecRefMapCopy())
              if (e.first != m.list && e.first != "a new list") {
-                 x.RemovestrVecRefMap(e.first);
+                 x.RemovestrVecRefMap(change, e.first);
                  break;
              }
      }},
     {"synchronizations appended, once, removed and unregistered",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
          const tapi::InstanceRef another = copyOf(m.clone);
-         x.appendSynchronization(another);
-         EXPECT_FALSE(x.appendSynchronizationOnce(another));
-         EXPECT_TRUE(x.appendSynchronizationOnce(copyOf(m.clone)));
-         EXPECT_TRUE(x.removeSynchronization(m.clone));
-         x.unregisterSynchronization(m.clone);
+         x.appendSynchronization(change, another);
+         EXPECT_FALSE(x.appendSynchronizationOnce(change, another));
+         EXPECT_TRUE(x.appendSynchronizationOnce(change, copyOf(m.clone)));
+         EXPECT_TRUE(x.removeSynchronization(change, m.clone));
+         x.unregisterSynchronization(change, m.clone);
      }},
     {"a pool deleted, another revived",
-     [](AssocSession& s, const Made&) {
-         s.session().reviveDeletedInstance(s.cls("CIM_StoragePool"));
-         s.session().deleteInstance(s.cls("CIM_StoragePool"));
+     [](AssocSession& s, const Made&, xr::CallStores& change) {
+         s.session().reviveDeletedInstance(change, s.cls("CIM_StoragePool"));
+         s.session().deleteInstance(change, s.cls("CIM_StoragePool"));
      }},
     {"a record forgotten for good, another put back",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
          const std::string record = x.registeredIdOf(nameOf(m.shipped));
          xr::XMLInstance kept;
          std::string group;
          ASSERT_TRUE(x.recordNamed(record, kept, group));
-         x.forgetRecordForGood(record);
-         x.restoreRecord(group, kept);
-         EXPECT_NE(tapi::InstanceRef(), x.deleteInstance(s.cls("CIM_StorageVolume")));
+         x.forgetRecordForGood(change, record);
+         x.restoreRecord(change, group, kept);
+         EXPECT_NE(tapi::InstanceRef(), x.deleteInstance(change, s.cls("CIM_StorageVolume")));
      }},
     {"association records pushed, an instance's records dropped",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
          const auto record = [](const std::string& name, const std::string& leaf) {
              xr::XMLInstance made;
@@ -209,123 +217,125 @@ const Row ROWS[] = {
              made.SetLeafClass(leaf);
              return made;
          };
-         x.pushToAssociationMap(m.volume.get(), record("a+new+record", "Corv_SystemDevice"));
+         x.pushToAssociationMap(change, m.volume.get(), record("a+new+record", "Corv_SystemDevice"));
          // The system's entry changed again, by a new list and in a part
          // of its own that fails, is taken back to before the first.
-         x.pushToAssociationMap(m.system.get(), record("a+new+record", "Corv_SystemDevice"));
-         x.pushToAssociationMap(m.system.get(), record("another+record", "Corv_HostedService"));
+         x.pushToAssociationMap(change, m.system.get(), record("a+new+record", "Corv_SystemDevice"));
+         x.pushToAssociationMap(change, m.system.get(), record("another+record", "Corv_HostedService"));
          try {
-             xr::CallStores part(x);
-             x.pushToAssociationMap(m.system.get(), record("a+third+record", "Corv_SystemDevice"));
-             x.pushToAssociationMap(m.pool.get(), record("a+third+record", "Corv_SystemDevice"));
+             xr::CallStores part(change);
+             x.pushToAssociationMap(part, m.system.get(), record("a+third+record", "Corv_SystemDevice"));
+             x.pushToAssociationMap(part, m.pool.get(), record("a+third+record", "Corv_SystemDevice"));
              throw std::runtime_error("the part fails");
          } catch (const std::runtime_error&) {
          }
-         x.pushToAssociationMap(m.pool.get(), record("a+fourth+record", "Corv_SystemDevice"));
-         x.deleteFromAssociationMaps(m.pool);
+         x.pushToAssociationMap(change, m.pool.get(), record("a+fourth+record", "Corv_SystemDevice"));
+         x.deleteFromAssociationMaps(change, m.pool);
      }},
     {"statistics ids, associations and counters, and a manifest's clean-up",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         x.AddInstanceToPDCInstanceMap(m.volume, "4242");
-         x.pushToPDCAssocMap(m.volume, m.clone);
-         x.setPDCHistoricalData("a source", "a key", 7);
-         x.clearPDCData(m.manifest);
+         x.AddInstanceToPDCInstanceMap(change, m.volume, "4242");
+         x.pushToPDCAssocMap(change, m.volume, m.clone);
+         x.setPDCHistoricalData(change, "a source", "a key", 7);
+         x.clearPDCData(change, m.manifest);
      }},
     {"a pool charged, a volume removed, a shipped one forgotten",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         EXPECT_TRUE(x.takeSpace(s.sessionRef(), m.pool, "a holder", 1 << 20));
-         x.removeVolume(m.other);
-         x.forgetVolume(m.shipped);
+         EXPECT_TRUE(x.takeSpace(change, s.sessionRef(), m.pool, "a holder", 1 << 20));
+         x.removeVolume(change, m.other);
+         x.forgetVolume(change, m.shipped);
      }},
     {"a job made, an ended job removed",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          xr::Session& x = s.session();
-         dynamic_cast<xr::Instance&>(*m.service).createJob("CreateVolume");
-         xr::JobClock::Job removal;
-         removal.step = xr::JobClock::Step::Removal;
-         removal.name = nameOf(m.job);
-         x.jobStep(removal);
+         dynamic_cast<xr::Instance&>(*m.service).createJob(change, "CreateVolume");
+         x.removeJob(change, nameOf(m.job), m.job);
          EXPECT_FALSE(x.GetInstanceRefFromInstIDMap(nameOf(m.job)));
      }},
-    {"values set, removed, invalidated, and a client's change",
-     [](AssocSession& s, const Made& m) {
-         m.volume->setProperty("ElementName", text("changed"));
-         dynamic_cast<xr::Instance&>(*m.other).removeProperty("ElementName");
-         m.shipped->invalidate();
+    {"values set and removed by the change, and a client's change",
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         change.set(m.volume, "ElementName", text("changed"));
+         change.set(m.other, "ElementName", tapi::Value(T::TYPE_STRING));
          tapi::PropertySet changes;
          changes.add(tapi::Property(m.group->getClass().getProperty("ElementName", false), text("renamed")));
-         m.group->setProperties(changes);
+         dynamic_cast<xr::Instance&>(*m.group).setProperties(change, changes);
          (void)s;
      }},
     {"records cached and uncached",
-     [](AssocSession& s, const Made& m) {
-         s.session().cacheInstance(m.shipped, true, 1);
-         s.session().uncacheInstance(m.volume);
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         s.session().cacheInstance(change, m.shipped, true, 1);
+         s.session().uncacheInstance(change, m.volume);
      }},
     {"volumes made, grown and returned",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          const char create[] = "CreateOrModifyElementFromStoragePool";
-         EXPECT_EQ(4096, invoke(s, m.service, create,
+         EXPECT_EQ(4096, call(change, s, m.service, create,
                                 {{"InPool", ref(m.pool)},
                                  {"Size", bytes(1 << 20)},
                                  {"VantorNumberOfDevices",
                                   tapi::Value(static_cast<tapi::Value::uint32>(3), T::TYPE_UINT32)}}));
-         EXPECT_EQ(4096, invoke(s, m.service, create, {{"TheElement", ref(m.other)}, {"Size", bytes(2 << 20)}}));
-         EXPECT_EQ(4096, invoke(s, m.service, "ReturnToStoragePool", {{"TheElement", ref(m.shipped)}}));
+         EXPECT_EQ(4096,
+                   call(change, s, m.service, create, {{"TheElement", ref(m.other)}, {"Size",
+                        bytes(2 << 20)}}));
+         EXPECT_EQ(4096, call(change, s, m.service, "ReturnToStoragePool", {{"TheElement", ref(m.shipped)}}));
      }},
     {"hardware IDs, groups filled, emptied and deleted, a view deleted",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          tapi::ParameterSet set;
-         EXPECT_EQ(0, invoke(s, m.hardware, "CreateStorageHardwareID",
+         EXPECT_EQ(0, call(change, s, m.hardware, "CreateStorageHardwareID",
                              {{"StorageID", text("10000000C9E0000B")}, {"IDType", u16(2)}}, &set));
-         EXPECT_EQ(0, invoke(s, m.controller, "CreateGroup",
+         EXPECT_EQ(0, call(change, s, m.controller, "CreateGroup",
                              {{"GroupName", text("NEW_IG")}, {"Type", u16(2)},
                               {"Members", refs({output(set, "HardwareID")})}}));
-         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "AddMembers",
+         EXPECT_TRUE(doneOrJob(call(change, s, m.controller, "AddMembers",
                                       {{"MaskingGroup", ref(m.group)}, {"Members", refs({m.other})}})));
-         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "RemoveMembers",
+         EXPECT_TRUE(doneOrJob(call(change, s, m.controller, "RemoveMembers",
                                       {{"MaskingGroup", ref(m.group)}, {"Members", refs({m.volume})}})));
-         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "DeleteMaskingView", {{"ProtocolController", ref(m.view)}})));
-         EXPECT_TRUE(doneOrJob(invoke(s, m.controller, "DeleteGroup", {{"MaskingGroup", ref(m.group)}})));
+         EXPECT_TRUE(doneOrJob(call(change, s, m.controller, "DeleteMaskingView", {{"ProtocolController", ref(m.view)}})));
+         EXPECT_TRUE(doneOrJob(call(change, s, m.controller, "DeleteGroup", {{"MaskingGroup", ref(m.group)}})));
      }},
     {"a tier policy",
-     [](AssocSession& s, const Made& m) {
-         EXPECT_EQ(0, invoke(s, m.tiers, "ModifyStorageTierPolicyRule",
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         EXPECT_EQ(0, call(change, s, m.tiers, "ModifyStorageTierPolicyRule",
                              {{"PolicyRule", ref(m.rule)}, {"InElements", refs({m.group})}, {"Operation", u16(2)}}));
      }},
     {"a snapshot made, a clone detached",
-     [](AssocSession& s, const Made& m) {
-         EXPECT_EQ(4096, invoke(s, m.replication, "CreateElementReplica",
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         EXPECT_EQ(4096, call(change, s, m.replication, "CreateElementReplica",
                                 {{"SourceElement", ref(m.other)}, {"SyncType", u16(7)}}));
-         EXPECT_EQ(0, invoke(s, m.replication, "ModifyReplicaSynchronization",
+         EXPECT_EQ(0, call(change, s, m.replication, "ModifyReplicaSynchronization",
                              {{"Operation", u16(8)}, {"Synchronization", ref(m.clone)}}));
      }},
     {"a replication group and its replica",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          tapi::ParameterSet set;
-         EXPECT_EQ(0, invoke(s, m.replication, "CreateGroup",
+         EXPECT_EQ(0, call(change, s, m.replication, "CreateGroup",
                              {{"GroupName", text("NEW_RG")}, {"Members", refs({m.other})}}, &set));
-         EXPECT_TRUE(doneOrJob(invoke(s, m.replication, "CreateGroupReplica",
+         EXPECT_TRUE(doneOrJob(call(change, s, m.replication, "CreateGroupReplica",
                                       {{"SourceGroup", ref(output(set, "ReplicationGroup"))}})));
      }},
     {"manifests made, read and removed",
-     [](AssocSession& s, const Made& m) {
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
          tapi::ParameterSet set;
-         EXPECT_EQ(0, invoke(s, m.statistics, "CreateManifestCollection", {{"ElementName", text("new")}}, &set));
-         EXPECT_EQ(0, invoke(s, m.statistics, "AddOrModifyManifest",
+         EXPECT_EQ(0,
+                   call(change, s, m.statistics, "CreateManifestCollection", {{"ElementName", text("new")}},
+                        &set));
+         EXPECT_EQ(0, call(change, s, m.statistics, "AddOrModifyManifest",
                              {{"ManifestCollection", ref(output(set, "ManifestCollection"))},
                               {"ElementType", u16(2)},
                               {"ElementName", text("n")},
                               {"StatisticsList", strings({"ReadIOs"})}}));
-         EXPECT_EQ(0, invoke(s, m.statistics, "GetStatisticsCollection", {{"ManifestCollection", ref(m.collection)}}));
-         EXPECT_EQ(0, invoke(s, m.statistics, "RemoveManifests",
+         EXPECT_EQ(0,
+                   call(change, s, m.statistics, "GetStatisticsCollection", {{"ManifestCollection",
+                        ref(m.collection)}}));
+         EXPECT_EQ(0, call(change, s, m.statistics, "RemoveManifests",
                              {{"ManifestCollection", ref(m.collection)}, {"Manifests", refs({m.manifest})}}));
      }},
     {"a pool deleted on demand",
-     [](AssocSession& s, const Made& m) {
-         EXPECT_EQ(0, invoke(s, m.system, "TriggerAddOrDeleteEvent",
+     [](AssocSession& s, const Made& m, xr::CallStores& change) {
+         EXPECT_EQ(0, call(change, s, m.system, "TriggerAddOrDeleteEvent",
                              {{"ClassName", text("CIM_StoragePool")}, {"AddOrDelete", u16(0)}}));
      }},
 };
@@ -350,7 +360,7 @@ TEST(TakeBack, EveryChangeOfAFailedCallIsTakenBackInMemoryAndAfterARestart)
             std::string during;
             try {
                 xr::CallStores change(s.session());
-                row.change(s, m);
+                row.change(s, m, change);
                 during = whole(s, values, dir.path());
                 throw std::runtime_error("the change's code fails");
             } catch (const std::runtime_error&) {

@@ -66,8 +66,9 @@ public:
     // cases share a key or a list.
     void begin(int n)
     {
+        xr::Load load;
         for (const tapi::InstanceRef& r : sim.session().synchronizationsCopy())
-            sim.session().removeSynchronization(r);
+            sim.session().removeSynchronization(load, r);
         c.clear();
         f.clear();
         tag = "R" + std::to_string(n) + "-";
@@ -102,13 +103,14 @@ public:
     tapi::InstanceRef volume(const std::string& token, const std::string& className,
                              const std::string& deviceId, const std::string& systemName)
     {
+        xr::Load load;
         const std::string system =
             className.find("Corv") == 0 ? "Corv_StorageSystem" : "Farl_StorageSystem";
         tapi::InstanceRef made = sim.make(className, {{"CreationClassName", className},
                                                       {"DeviceID", deviceId},
                                                       {"SystemCreationClassName", system},
                                                       {"SystemName", systemName}});
-        sim.session().AddInstanceRefToInstIDMap(made->instanceName(), made);
+        sim.session().AddInstanceRefToInstIDMap(load, made->instanceName(), made);
         return named(token, made);
     }
     tapi::InstanceRef service(const std::string& token, const std::string& className,
@@ -158,9 +160,10 @@ public:
     // pair, by the source's family.
     tapi::InstanceRef replica(const tapi::InstanceRef& source, const tapi::InstanceRef& target)
     {
+        xr::Load load;
         tapi::InstanceRef record =
-            xr::replication::makeElementSynchronization(sim.session(), source, target);
-        xr::replication::registerSynchronization(sim.session(), record, source, target);
+            xr::replication::makeElementSynchronization(load, sim.session(), source, target);
+        xr::replication::registerSynchronization(load, sim.session(), record, source, target);
         return record;
     }
     // A record of the class with only the ends and the values given, not
@@ -169,7 +172,8 @@ public:
                              const tapi::InstanceRef& target,
                              const xr::replication::Settings& settings = {})
     {
-        return xr::replication::makeSynchronization(sim.session(), className, source, target,
+        xr::Load load;
+        return xr::replication::makeSynchronization(load, sim.session(), className, source, target,
                                                     settings);
     }
     // A replication group whose volume list ("+cg") holds the volumes; its
@@ -177,22 +181,24 @@ public:
     tapi::InstanceRef group(const std::string& token, const std::string& suffix,
                             const Refs& volumes)
     {
+        xr::Load load;
         const std::string id = tag + suffix;
         tapi::InstanceRef made = sim.make("QX_ReplicationGroup", {{"InstanceID", id}});
-        sim.session().AddInstanceRefToInstIDMap(made->instanceName(), made);
+        sim.session().AddInstanceRefToInstIDMap(load, made->instanceName(), made);
         if (!volumes.empty())
-            sim.session().AddTostrVecRefMap(id + "+cg", volumes);
+            sim.session().AddTostrVecRefMap(load, id + "+cg", volumes);
         return named(token, made);
     }
     // A group synchronization of the two groups, on the list and in the
     // map under its name.
     tapi::InstanceRef groupRecord(const tapi::InstanceRef& source, const tapi::InstanceRef& target)
     {
+        xr::Load load;
         tapi::InstanceRef made = record("QX_GroupSynchronized_RG_RG", source, target,
                                         {{"CopyState", xr::replication::u16(4)},
                                          {"SyncType", xr::replication::u16(7)}});
-        sim.session().appendSynchronization(made);
-        sim.session().AddInstanceRefToInstIDMap(made->instanceName(), made);
+        sim.session().appendSynchronization(load, made);
+        sim.session().AddInstanceRefToInstIDMap(load, made->instanceName(), made);
         return made;
     }
     // A snapshot's aspect of that identifier and the define state that
@@ -200,6 +206,7 @@ public:
     tapi::InstanceRef defineState(const std::string& token, const tapi::InstanceRef& volume,
                                   const std::string& aspectId)
     {
+        xr::Load load;
         tapi::InstanceRef aspect =
             named(token + ".aspect", sim.make("VANTOR_SynchronizationAspect", {{"InstanceID", aspectId}}));
         const tapi::ClassDef& type = sim.cls("VANTOR_SettingsDefineState");
@@ -209,7 +216,7 @@ public:
         keys.add(tapi::Property(managed, tapi::Value(volume, managed.getType().getType())));
         keys.add(tapi::Property(setting, tapi::Value(aspect, setting.getType().getType())));
         tapi::InstanceRef made = type.newInstance(sim.sessionRef(), keys, tapi::PropertySet::EMPTY);
-        sim.session().AddInstanceRefToInstIDMap(made->instanceName(), made);
+        sim.session().AddInstanceRefToInstIDMap(load, made->instanceName(), made);
         return named(token, made);
     }
     void set(const tapi::InstanceRef& instance, const std::string& name, const tapi::Value& value)

@@ -65,16 +65,16 @@ std::string stateOf(Array& array)
     return array.state() + "group " + text(array.at(GROUP), "ElementName") + "\n";
 }
 
-void putFirst(Array& array, const std::string& member)
+void putFirst(Array& array, xr::CallStores& change, const std::string& member)
 {
     ASSERT_TRUE(array.at(member)) << member;
-    array->InsertTostrVecRefMap(SHARED, array.at(member));
+    array->InsertTostrVecRefMap(change, SHARED, array.at(member));
 }
 
 struct Case {
     const char* what;
-    std::function<void(Array&)> first;
-    std::function<void(Array&)> second;
+    std::function<void(Array&, xr::CallStores&)> first;
+    std::function<void(Array&, xr::CallStores&)> second;
     // The first fails at its write (its journal then full), else its code
     // raises.
     bool firstWriteFails;
@@ -84,21 +84,24 @@ struct Case {
 
 const Case CASES[] = {
     {"a record of the first waits to be written while the second is stored",
-     [](Array& a) {
-         Array::set(a.at(GROUP), "ElementName", "first's name");
-         a->cacheInstance(a.at(GROUP), true, 1);
-         a->flushCachedInstances();
+     [](Array& a, xr::CallStores& change) {
+         Array::set(change, a.at(GROUP), "ElementName", "first's name");
+         a->cacheInstance(change, a.at(GROUP), true, 1);
+         a->flushCachedInstances(change);
      },
-     [](Array& a) { a->AddInstanceRefToJobVolRefMap("second's entry", "second's value"); }, false, true},
+     [](Array& a, xr::CallStores& change) { a->AddInstanceRefToJobVolRefMap(change, "second's entry",
+        "second's value"); },
+     false, true},
     {"both put a member first in one list",
-     [](Array& a) { putFirst(a, THIN_POOL); }, [](Array& a) { putFirst(a, GROUP); }, false, true},
+     [](Array& a, xr::CallStores& change) { putFirst(a, change, THIN_POOL); },
+     [](Array& a, xr::CallStores& change) { putFirst(a, change, GROUP); }, false, true},
     {"the first's write fails before the second ends",
-     [](Array& a) {
-         a->AddInstanceRefToJobVolRefMap("first's entry", "first's value");
-         Array::set(a.at(GROUP), "ElementName", "first's name");
-         a->cacheInstance(a.at(GROUP), true, 1);
+     [](Array& a, xr::CallStores& change) {
+         a->AddInstanceRefToJobVolRefMap(change, "first's entry", "first's value");
+         Array::set(change, a.at(GROUP), "ElementName", "first's name");
+         a->cacheInstance(change, a.at(GROUP), true, 1);
      },
-     [](Array& a) { putFirst(a, THIN_POOL); }, true, false},
+     [](Array& a, xr::CallStores& change) { putFirst(a, change, THIN_POOL); }, true, false},
 };
 
 xr::Session& sessionOf(Array& array)
@@ -111,8 +114,11 @@ xr::Session& sessionOf(Array& array)
 std::unique_ptr<Array> arrayIn(const std::string& dir, const std::string& id)
 {
     std::unique_ptr<Array> array(new Array(PERSISTENT, "volumes_prg.xml", id, dir));
-    if ((*array)->getStrVecRefMap(SHARED).empty())
-        (*array)->AddTostrVecRefMap(SHARED, {array->at(CORV_POOL)});
+    if ((*array)->getStrVecRefMap(SHARED).empty()) {
+        xr::CallStores change(sessionOf(*array));
+        (*array)->AddTostrVecRefMap(change, SHARED, {array->at(CORV_POOL)});
+        change.commit();
+    }
     return array;
 }
 
@@ -134,7 +140,7 @@ TEST(TwoChanges, TheFirstsFailureLeavesTheSecondAsIfItRanAlone)
             std::thread first([&] {
                 try {
                     xr::CallStores change(sessionOf(*array));
-                    c.first(*array);
+                    c.first(*array, change);
                     steps.reach(FIRST_CHANGED);
                     steps.await(FIRST_MAY_END);
                     if (!c.firstWriteFails)
@@ -159,7 +165,7 @@ TEST(TwoChanges, TheFirstsFailureLeavesTheSecondAsIfItRanAlone)
             std::thread second([&] {
                 try {
                     xr::CallStores change(sessionOf(*array));
-                    c.second(*array);
+                    c.second(*array, change);
                     steps.reach(SECOND_CHANGED);
                     if (!c.secondEndsFirst)
                         steps.await(FIRST_ENDED);
@@ -191,7 +197,7 @@ TEST(TwoChanges, TheFirstsFailureLeavesTheSecondAsIfItRanAlone)
             std::unique_ptr<Array> array = arrayIn(alone.path(), id);
             {
                 xr::CallStores change(sessionOf(*array));
-                c.second(*array);
+                c.second(*array, change);
                 change.commit();
             }
             expectedInMemory = stateOf(*array);

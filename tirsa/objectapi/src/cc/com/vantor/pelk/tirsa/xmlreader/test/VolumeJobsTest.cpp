@@ -280,8 +280,9 @@ TEST(VolumeJobTest, DeletionAnnouncesEachVolumeOnceAndForgetsIt)
 
     // Two volumes asked for, only the first named: one is deleted.
     tirsatest::LogCapture log;
-    api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}}, [&](const api::InstanceRef& j) {
-        array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", first->instanceName());
+    api::InstanceRef del = array.job("Corv", "DeleteVolume", {{"JobStatus", "2"}},
+                                     [&](xr::CallStores& change, const api::InstanceRef& j) {
+        array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", first->instanceName());
     });
     EXPECT_EQ("100 [17,2] 7", progress(array.read(del)));
     // The view that was announced with the volume goes with it, announced.
@@ -410,6 +411,7 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
                        array->GetInstanceRefFromJobVolRefMap("dropped")};
     };
     {
+        xr::Load load;
         Array before(persisted, "volumes_prg.xml", "h71b:restart", files.path());
         api::InstanceRef job = before.job("Corv", "CreateVolume",
                                           {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"},
@@ -422,8 +424,8 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
         ASSERT_FALSE(view.empty());
         device = text(before.at(volume), "DeviceID");
         wwn = text(before.at(volume), "VantorWWN");
-        before->AddInstanceRefToJobVolRefMap("dropped", "soon gone");
-        before->AddInstanceRefToJobVolRefMap("dropped", "");
+        before->AddInstanceRefToJobVolRefMap(load, "dropped", "soon gone");
+        before->AddInstanceRefToJobVolRefMap(load, "dropped", "");
         entries = entriesOf(before);
         EXPECT_EQ((Strings{volume, view, volume, ""}), entries);
     }
@@ -528,7 +530,7 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     const std::shared_future<void> released = release.get_future().share();
     std::future<void> changed = std::async(std::launch::async, [&] {
         array.record("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}},
-                     [&](const api::InstanceRef&) {
+                     [&](xr::CallStores&, const api::InstanceRef&) {
                          entered.set_value();
                          released.wait();
                      });
@@ -630,6 +632,7 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
         std::string made, pool, jobName, onDisk;
         Strings volumesBefore;
         {
+            xr::Load load;
             Array array(persisted, "volumes_prg.xml", id, files.path());
             if (c.kind != CREATION) {
                 api::InstanceRef first = array.job("Corv", "CreateVolume",
@@ -653,19 +656,21 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             } else if (c.kind == GROWTH) {
                 job = array.job("Corv", "CreateVolume", {{"Name", made}, {"OtherRecoveryAction", "2097152"}});
             } else if (c.kind == DELETION) {
-                job = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
-                    array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", made);
+                job = array.job("Corv", "DeleteVolume", {},
+                                [&](xr::CallStores& change, const api::InstanceRef& j) {
+                    array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", made);
                 });
             } else {
                 job = array.job("Corv", "CreateReplica", {{"Name", CORV_POOL}, {"ElementName", "replica"}},
-                                [&](const api::InstanceRef& j) {
-                                    array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", made);
+                                [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                    array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "+src",
+                                                                        made);
                                 });
             }
             jobends::noJobTime();
             // The job as its method would have stored it.
-            array->cacheInstance(job, true, 1);
-            array->flushCachedInstances();
+            array->cacheInstance(load, job, true, 1);
+            array->flushCachedInstances(load);
             const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
             const Strings running = texts(job, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"});
@@ -756,6 +761,7 @@ TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
     std::string creation, deletion, volume, pool;
     Strings volumes;
     {
+        xr::Load load;
         Array before(persisted, "volumes_prg.xml", "h128:earlier", files.path());
         api::InstanceRef first = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
         before.read(first);
@@ -766,13 +772,14 @@ TEST(VolumeJobTest, AJobOfAnEarlierRunEndsFailedAndMakesNothing)
         xr::Session::corvVolCreateDelay = 300;
         xr::Session::corvVolDeleteDelay = 300;
         api::InstanceRef made = before.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}});
-        api::InstanceRef gone = before.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
-            before->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volume);
+        api::InstanceRef gone = before.job("Corv", "DeleteVolume", {},
+                                           [&](xr::CallStores& change, const api::InstanceRef& j) {
+            before->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", volume);
         });
         jobends::noJobTime();
         for (const api::InstanceRef& job : {made, gone})
-            before->cacheInstance(job, true, 1);
-        before->flushCachedInstances();
+            before->cacheInstance(load, job, true, 1);
+        before->flushCachedInstances(load);
         creation = made->instanceName();
         deletion = gone->instanceName();
         pool = text(before.at(CORV_POOL), "RemainingManagedSpace");
@@ -822,14 +829,15 @@ TEST(VolumeJobTest, AJobWhoseWorkCannotBeStoredEndsFailedAndStaysSoAfterARestart
         EXPECT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=1"));
     };
     {
+        xr::Load load;
         Array array(persisted, "volumes_prg.xml", id, files.path());
         // Ended here by the test, never by the clock meanwhile.
         xr::Session::corvVolCreateDelay = 300;
         api::InstanceRef job = array.job("Corv", "CreateVolume",
                                          {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"JobStatus", "40"}});
         jobends::noJobTime();
-        array->cacheInstance(job, true, 1);
-        array->flushCachedInstances();
+        array->cacheInstance(load, job, true, 1);
+        array->flushCachedInstances(load);
         jobName = job->instanceName();
         pool = text(array.at(CORV_POOL), "RemainingManagedSpace");
         volumes = volumesOf(array);
@@ -876,13 +884,13 @@ TEST(VolumeJobTest, AJobsEndWritesTheCacheOnceAndAllOfItSurvivesARestart)
             }
             xr::CallStores deferral(*before.operator->());
             const std::string untouched = storedText(files.path());
-            before->AddTostrVecRefMap("deferred list", {pool});
-            before->flushCachedInstances();
+            before->AddTostrVecRefMap(deferral, "deferred list", {pool});
+            before->flushCachedInstances(deferral);
             {
                 // A nested one ends with the outer one.
-                xr::CallStores inner(*before.operator->());
-                before->AddTostrVecRefMap("deferred list", {});
-                before->AddTostrVecRefMap("deferred list", {pool, pool});
+                xr::CallStores inner(deferral);
+                before->AddTostrVecRefMap(inner, "deferred list", {});
+                before->AddTostrVecRefMap(inner, "deferred list", {pool, pool});
                 inner.commit();
             }
             EXPECT_EQ(untouched, storedText(files.path()));
@@ -927,6 +935,7 @@ TEST(VolumeJobTest, AJobsEndWritesTheCacheOnceAndAllOfItSurvivesARestart)
 // killed during the end never announces a volume its restart makes again.
 TEST(VolumeJobTest, AJobsEndAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
 {
+    xr::Load load;
     bexltest::TempDir files;
     Array array({{"persist_to_disk", "yes"}, {"corv_vol_create_delay_sec", "300"}}, "volumes_prg.xml",
                 "h71i:durable", files.path());
@@ -954,7 +963,7 @@ TEST(VolumeJobTest, AJobsEndAnnouncesItsVolumesOnlyOnceItsWritesAreDone)
     array.listener->clear();
     const api::InstanceRef volume = array.at(array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1"));
     ASSERT_TRUE(volume);
-    xr::Session::sendIndication(xr::Session::LifeCycle::Modification, array.ref, volume);
+    xr::Session::sendIndication(load, xr::Session::LifeCycle::Modification, array.ref, volume);
     EXPECT_TRUE(array.announced(1));
     EXPECT_EQ(Strings{"TIRSA_InstModification " + volume->instanceName()}, array.listener->all());
 }
@@ -992,8 +1001,9 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
         api::InstanceRef job = array.job("Corv", "CreateReplica",
                                          {{"Name", CORV_POOL}, {"ErrorDescription", c.requested},
                                           {"ElementName", "replica"}},
-                                         [&](const api::InstanceRef& j) {
-                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change,
+                                                                                 j->instanceName() + "+src", sourceId);
                                          });
         array.read(job);
 
@@ -1061,9 +1071,10 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         Array array;
         const std::size_t synchronizations = array->synchronizationsCopy().size();
         const uint64_t counter = xr::Session::uniqueID.load();
-        api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}}, [&](const api::InstanceRef& j) {
+        api::InstanceRef job = array.job("Corv", c.notify, {{"Name", c.pool}},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
             if (c.source)
-                array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src",
+                array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "+src",
                                                     volumeName("Corv", "0FFFC", CORV_SYSTEM));
         });
         array.read(job);
@@ -1097,8 +1108,9 @@ TEST(ReplicaJobTest, FarlightReplicaNotesTheSnapshotDelay)
         tirsatest::LogCapture log;
         api::InstanceRef job = array.job("Farl", c.notify,
                                          {{"Name", FARL_POOL}, {"ErrorDescription", "7"}, {"Owner", c.owner}},
-                                         [&](const api::InstanceRef& j) {
-                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change,
+                                                                                 j->instanceName() + "+src", sourceId);
                                          });
         array.read(job);
         // The source's size, not a family's.

@@ -49,8 +49,9 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
     EXPECT_EQ(volume.get(), array->getInstance(volume->instanceName(), api::PropertySet::EMPTY).get());
     EXPECT_EQ("client", text(volume, "ElementName"));
 
-    api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
-        array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volume->instanceName());
+    api::InstanceRef del = array.job("Corv", "DeleteVolume", {},
+                                     [&](xr::CallStores& change, const api::InstanceRef& j) {
+        array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", volume->instanceName());
     });
     EXPECT_EQ("100 [17,2] 7", progressOf(array->getInstance(del->instanceName(), api::PropertySet::EMPTY)));
 
@@ -82,9 +83,10 @@ TEST(VolumeLookupTest, ReadsOfAVolumeJobAndOfItsVolume)
 
 TEST(VolumeLookupTest, AVolumeTheSessionMadeButLostIsMadeAgain)
 {
+    xr::Load load;
     Array array;
     const std::string lost = volumeName("Corv", "0ABCDE", CORV_SYSTEM);
-    array->AddInstanceRefToJobVolRefMap(lost, "root/vantor:Corv_VolumeView%DeviceID=0ABCDE");
+    array->AddInstanceRefToJobVolRefMap(load, lost, "root/vantor:Corv_VolumeView%DeviceID=0ABCDE");
     const api::InstanceRef made = array->findInstance(lost, api::PropertySet::EMPTY);
     ASSERT_TRUE(made);
     EXPECT_EQ("dummy", text(made, "ElementName"));
@@ -122,8 +124,9 @@ TEST(VolumeLookupTest, WithPersistenceADeletedVolumeIsNotFoundBeforeOrAfterARest
         ASSERT_FALSE(volumeId.empty());
         ASSERT_TRUE(array->searchCache(volumeId, nullptr)) << "made volumes are cached";
 
-        api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
-            array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", volumeId);
+        api::InstanceRef del = array.job("Corv", "DeleteVolume", {},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+            array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", volumeId);
         });
         EXPECT_EQ("100", text(array->getInstance(del->instanceName(), api::PropertySet::EMPTY), "PercentComplete"));
         ASSERT_TRUE(array.announced(6));

@@ -49,8 +49,9 @@ TEST(VolumePersistence, JobToVolumeEntriesAndTheirInstancesComeBackAfterARestart
         keptView = array->GetInstanceRefFromJobVolRefMap(kept);
         ASSERT_FALSE(keptView.empty());
         // The second volume is deleted by a job of its own before the stop.
-        api::InstanceRef del = array.job("Corv", "DeleteVolume", {}, [&](const api::InstanceRef& j) {
-            array->AddInstanceRefToJobVolRefMap(j->instanceName() + "dev=1", gone);
+        api::InstanceRef del = array.job("Corv", "DeleteVolume", {},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+            array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", gone);
         });
         ASSERT_EQ("100", text(array.read(del), "PercentComplete"));
         // The deleted volume's view went with it.
@@ -182,9 +183,10 @@ TEST(VolumePersistence, ElementNameEntriesAreWrittenNoMoreAndDroppedAtAStart)
     EXPECT_EQ(kept, storedEntries(dir.path()));
     // As an earlier run left them.
     {
+        xr::Load load;
         Array earlier(PERSISTENT, "volumes_prg.xml", ID, dir.path());
-        earlier->AddInstanceRefToJobVolRefMap(unread + "named", "0001");
-        earlier->AddInstanceRefToJobVolRefMap(unread + "other", "0002");
+        earlier->AddInstanceRefToJobVolRefMap(load, unread + "named", "0001");
+        earlier->AddInstanceRefToJobVolRefMap(load, unread + "other", "0002");
     }
     Strings left = kept;
     left.push_back(unread + "named 0001");
@@ -249,8 +251,9 @@ TEST(VolumePersistence, AReplicasSynchronizationComesBackAfterARestart)
         api::InstanceRef job = array.job("Corv", "CreateReplica",
                                          {{"Name", CORV_POOL}, {"ErrorDescription", "7"},
                                           {"ElementName", "replica"}},
-                                         [&](const api::InstanceRef& j) {
-                                             array->AddInstanceRefToJobVolRefMap(j->instanceName() + "+src", sourceId);
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change,
+                                                                                 j->instanceName() + "+src", sourceId);
                                          });
         array.read(job);
         targetId = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
@@ -320,24 +323,24 @@ TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
         all << "group " << text(group, "ElementName") << "\n";
         return all.str();
     };
-    const auto change = [&] {
-        array->AddInstanceRefToInstIDMap("taken id", group);
-        array->RemoveInstanceRefToInstIDMap(CORV_POOL);
-        array->AddInstanceRefToKeyPropsMap("taken key", group);
-        array->AddInstanceRefToJobVolRefMap("taken job", "taken volume");
-        array->AddTostrVecRefMap("taken list", {pool, group});
-        array->InsertTostrVecRefMap(CORV_POOL, group);
-        array->AddInstanceRefToVoltoVolRefMap(pool, group);
-        ASSERT_TRUE(array->takeSpace(array.ref, pool, "taken holder", 1048576));
-        Array::set(group, "ElementName", "taken");
-        array->cacheInstance(group, true, 1);
-        array->flushCachedInstances();
+    const auto change = [&](xr::Change& load) {
+        array->AddInstanceRefToInstIDMap(load, "taken id", group);
+        array->RemoveInstanceRefToInstIDMap(load, CORV_POOL);
+        array->AddInstanceRefToKeyPropsMap(load, "taken key", group);
+        array->AddInstanceRefToJobVolRefMap(load, "taken job", "taken volume");
+        array->AddTostrVecRefMap(load, "taken list", {pool, group});
+        array->InsertTostrVecRefMap(load, CORV_POOL, group);
+        array->AddInstanceRefToVoltoVolRefMap(load, pool, group);
+        ASSERT_TRUE(array->takeSpace(load, array.ref, pool, "taken holder", 1048576));
+        Array::set(load, group, "ElementName", "taken");
+        array->cacheInstance(load, group, true, 1);
+        array->flushCachedInstances(load);
     };
     const std::string before = state();
     // Left by an exception: not stored, taken back.
     try {
         xr::CallStores call(*array.operator->());
-        change();
+        change(call);
         throw std::runtime_error("left half made");
     } catch (const std::runtime_error&) {
     }
@@ -346,14 +349,14 @@ TEST(VolumePersistence, AChangeThatCannotBeStoredIsTakenBackWhole)
         ::unlink(journal.c_str());
         ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str()));
         xr::CallStores call(*array.operator->());
-        change();
+        change(call);
         EXPECT_THROW(call.commit(), api::Exception);
     }
     EXPECT_EQ(before, state());
     ASSERT_EQ(0, ::unlink(journal.c_str()));
     {
         xr::CallStores call(*array.operator->());
-        change();
+        change(call);
         call.commit();
     }
     const std::string after = state();

@@ -158,7 +158,7 @@ public:
     // the properties a provisioning method writes.
     // What the method writes besides (the job map's entries), in its change.
     api::InstanceRef job(const std::string& family, const std::string& method, const Settings& props = {},
-                         const std::function<void(const api::InstanceRef&)>& inChange = {})
+                         const std::function<void(xr::CallStores&, const api::InstanceRef&)>& inChange = {})
     {
         const api::InstanceRef maker =
             at(service(family, family == "Corv" ? CORV_SYSTEM : FARL_SYSTEM));
@@ -167,18 +167,19 @@ public:
         // Made as a method makes it: the job runs once its change is kept,
         // with the properties the method gave it.
         xr::CallStores change(*session);
-        api::InstanceRef made = dynamic_cast<xr::Instance&>(*maker).createJob(method);
+        api::InstanceRef made = dynamic_cast<xr::Instance&>(*maker).createJob(change, method);
         for (const auto& kv : props)
-            set(made, kv.first, kv.second);
+            set(change, made, kv.first, kv.second);
         if (inChange)
-            inChange(made);
+            inChange(change, made);
         change.commit();
         return made;
     }
     // A job as its method leaves it, that runs five minutes: nothing it
     // describes is made by its end while a test looks at it.
     api::InstanceRef record(const std::string& family, const std::string& method, const Settings& props = {},
-                            const std::function<void(const api::InstanceRef&)>& inChange = {})
+                            const std::function<void(xr::CallStores&,
+                                                     const api::InstanceRef&)>& inChange = {})
     {
         std::atomic<int64_t>* const delays[] = {&xr::Session::corvVolCreateDelay, &xr::Session::farlVolCreateDelay,
                                                 &xr::Session::corvVolDeleteDelay, &xr::Session::farlVolDeleteDelay,
@@ -192,8 +193,10 @@ public:
             delays[i]->store(kept[i]);
         return made;
     }
-    // A string property, or a string array given as "a|b|c".
-    static void set(const api::InstanceRef& instance, const std::string& name, const std::string& value)
+    // A string property, or a string array given as "a|b|c", written by
+    // the change.
+    static void set(xr::Change& change, const api::InstanceRef& instance, const std::string& name,
+                    const std::string& value)
     {
         const api::PropertyDef& def = instance->getClass().getProperty(name, false);
         if (Type::isArray(def.getType().getType())) {
@@ -206,9 +209,9 @@ public:
                     break;
                 start = bar + 1;
             }
-            instance->setProperty(name, list);
+            change.set(instance, name, list);
         } else {
-            instance->setProperty(name, Value(value, Type::TYPE_STRING));
+            change.set(instance, name, Value(value, Type::TYPE_STRING));
         }
     }
     // A client's read of the job once it has ended (within half a minute).

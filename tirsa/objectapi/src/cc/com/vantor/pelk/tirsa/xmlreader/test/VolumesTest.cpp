@@ -79,12 +79,13 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
           "VantorRewindorEnabled=false", "VantorRaidLevel=RAID5", "VantorDataFormat=FBA"}},
     };
     for (const Made& c : cases) {
+        xr::Load load;
         // The array of the other family is left out in the "80" mode.
         Array array(Settings{{"VERSION", std::string(c.family) == "Farl" ? "72" : "80"}});
         api::InstanceRef job = describe(array, c.family, c.job);
         xr::Session::uniqueID = c.counter;
         xr::Session::JobVolMap entries = array->getJobVolRefMapCopy();
-        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        const api::InstanceRef volume = array->makeAVolume(load, job, "1");
         ASSERT_TRUE(volume) << c.name;
         EXPECT_EQ(c.volume, texts(volume, VOLUME_PROPERTIES)) << c.name;
         EXPECT_EQ(c.counter + 1, xr::Session::uniqueID.load()) << c.name;
@@ -108,11 +109,12 @@ TEST(VolumeMaterialisationTest, CreationsOfBothFamilies)
 
 TEST(VolumeMaterialisationTest, SecondVolumeOfAJobGoesFirstInTheSystemsList)
 {
+    xr::Load load;
     Array array;
     api::InstanceRef job = describe(array, "Corv", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "512"}});
     xr::Session::uniqueID = 40;
-    const api::InstanceRef first = array->makeAVolume(job, "1");
-    const api::InstanceRef second = array->makeAVolume(job, "2");
+    const api::InstanceRef first = array->makeAVolume(load, job, "1");
+    const api::InstanceRef second = array->makeAVolume(load, job, "2");
     ASSERT_TRUE(first && second);
     EXPECT_EQ("00028", text(first, "DeviceID"));
     EXPECT_EQ("00029", text(second, "DeviceID"));
@@ -152,6 +154,7 @@ TEST(VolumeMaterialisationTest, PlaceholderJobAndOwners)
          "DEBUG : makeAVolume error..cleanup dunmere db and restart ARRAY+11111111"},
     };
     for (const Case& c : cases) {
+        xr::Load load;
         Array array;
         api::InstanceRef job;
         if (c.noName) {
@@ -166,7 +169,7 @@ TEST(VolumeMaterialisationTest, PlaceholderJobAndOwners)
                             {"Owner", c.owner}});
         }
         tirsatest::LogCapture log;
-        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        const api::InstanceRef volume = array->makeAVolume(load, job, "1");
         ASSERT_TRUE(volume) << c.name;
         EXPECT_EQ(c.keys, texts(volume, {"CreationClassName", "SystemCreationClassName", "SystemName",
                                          "Caption", "ElementName", "ConsumableBlocks"}))
@@ -183,11 +186,12 @@ TEST(VolumeMaterialisationTest, PlaceholderJobAndOwners)
 
 TEST(VolumeMaterialisationTest, SnapshotDeletionMakesAnUnregisteredVolume)
 {
+    xr::Load load;
     Array array;
     api::InstanceRef job = array.record("Corv", "DeleteSnapshot",
                                      {{"Name", CORV_POOL}, {"OtherRecoveryAction", "4096"}, {"ElementName", "s"}});
     xr::Session::uniqueID = 7;
-    const api::InstanceRef volume = array->makeAVolume(job, "1");
+    const api::InstanceRef volume = array->makeAVolume(load, job, "1");
     ASSERT_TRUE(volume);
     EXPECT_EQ((Strings{"DeviceID=00007", "VantorWWN=60000000000000000000000000000007",
                        "Caption=" + CORV_POOL, "ConsumableBlocks=<absent>", "ElementName=<absent>",
@@ -202,10 +206,11 @@ TEST(VolumeMaterialisationTest, SnapshotDeletionMakesAnUnregisteredVolume)
 
 TEST(VolumeMaterialisationTest, GrowthOfARegisteredVolume)
 {
+    xr::Load load;
     Array array;
     api::InstanceRef create = describe(array, "Corv",
                                        {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"ElementName", "old"}});
-    const api::InstanceRef volume = array->makeAVolume(create, "1");
+    const api::InstanceRef volume = array->makeAVolume(load, create, "1");
     ASSERT_TRUE(volume);
     const Strings before = texts(volume, VOLUME_PROPERTIES);
     const uint64_t counter = xr::Session::uniqueID.load();
@@ -214,7 +219,7 @@ TEST(VolumeMaterialisationTest, GrowthOfARegisteredVolume)
                                      {{"Name", volume->instanceName()}, {"OtherRecoveryAction", "2048"},
                                       {"ElementName", "grown"}});
     tirsatest::LogCapture log;
-    const api::InstanceRef grown = array->makeAVolume(grow, "1");
+    const api::InstanceRef grown = array->makeAVolume(load, grow, "1");
     EXPECT_EQ(volume.get(), grown.get());
     Strings expected = before;
     for (std::string& line : expected) {
@@ -230,20 +235,21 @@ TEST(VolumeMaterialisationTest, GrowthOfARegisteredVolume)
 
     const std::string unknown = volumeName("Corv", "FFFFF", CORV_SYSTEM);
     api::InstanceRef missing = describe(array, "Corv", {{"Name", unknown}, {"OtherRecoveryAction", "1"}});
-    EXPECT_FALSE(array->makeAVolume(missing, "1"));
+    EXPECT_FALSE(array->makeAVolume(load, missing, "1"));
     EXPECT_EQ(Strings{"ERROR : vol does not exist to expand " + unknown}, log.lines("ERROR : "));
     EXPECT_EQ(counter, xr::Session::uniqueID.load());
 }
 
 TEST(VolumeMaterialisationTest, NamesakeLeavesTheIdentifierMap)
 {
+    xr::Load load;
     Array array;
     api::InstanceRef job = describe(array, "Corv", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "512"}});
     xr::Session::uniqueID = 300;
-    const api::InstanceRef first = array->makeAVolume(job, "1");
+    const api::InstanceRef first = array->makeAVolume(load, job, "1");
     ASSERT_TRUE(first);
     xr::Session::uniqueID = 300;
-    const api::InstanceRef second = array->makeAVolume(job, "2");
+    const api::InstanceRef second = array->makeAVolume(load, job, "2");
     ASSERT_TRUE(second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->instanceName(), second->instanceName());
@@ -260,10 +266,11 @@ TEST(VolumeMaterialisationTest, ConcurrentCreationsNeverShareANumber)
     for (int t = 0; t < threads; ++t) {
         running.emplace_back([&, t] {
             for (int i = 0; i < each; ++i) {
+                xr::Load load;
                 // Each thread its own job record: records have no lock.
                 api::InstanceRef own = describe(array, "Corv",
                                                 {{"Name", CORV_POOL}, {"OtherRecoveryAction", "512"}});
-                made[t].push_back(array->makeAVolume(own, "1"));
+                made[t].push_back(array->makeAVolume(load, own, "1"));
             }
         });
     }
@@ -339,16 +346,17 @@ TEST(VolumeViewTest, AVolumeThePoolCannotHoldGetsNoView)
         {"thin corvanta pool", "80", "Corv", THIN_POOL, "104857600", "52428800"},
     };
     for (const Case& c : cases) {
+        xr::Load load;
         Array array(Settings{{"VERSION", c.version}});
         api::InstanceRef job =
             describe(array, c.family, {{"Name", c.pool}, {"OtherRecoveryAction", c.size}, {"ElementName", "v-1"}});
-        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        const api::InstanceRef volume = array->makeAVolume(load, job, "1");
         ASSERT_TRUE(volume) << c.name;
         volume->setProperty("BlockSize", Value(Value::uint64(4096), Type::TYPE_UINT64));
         const api::InstanceRef pool = array.at(c.pool);
         ASSERT_TRUE(pool) << c.name;
         const Strings before = texts(pool, POOL_PROPERTIES);
-        EXPECT_FALSE(xr::Session::sendVolumeViewIndication(array.ref, job, volume)) << c.name;
+        EXPECT_FALSE(xr::Session::sendVolumeViewIndication(load, array.ref, job, volume)) << c.name;
         EXPECT_EQ(before, texts(pool, POOL_PROPERTIES)) << c.name;
         EXPECT_EQ(Strings{}, records(array, pool)) << c.name;
         EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
@@ -394,10 +402,11 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
          "4096", "8589934592"},
     };
     for (const ViewCase& c : cases) {
+        xr::Load load;
         Array array(Settings{{"VERSION", c.version}});
         api::InstanceRef job = describe(array, c.family,
                                         {{"Name", c.pool}, {"OtherRecoveryAction", c.size}, {"ElementName", "v-1"}});
-        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        const api::InstanceRef volume = array->makeAVolume(load, job, "1");
         ASSERT_TRUE(volume) << c.name;
         volume->setProperty("BlockSize", Value(Value::uint64(4096), Type::TYPE_UINT64));
         const api::InstanceRef pool = array.at(c.pool);
@@ -406,7 +415,7 @@ TEST(VolumeViewTest, ViewPoolChargeRecordsAndIndications)
         const std::string remaining = text(pool, "RemainingManagedSpace");
 
         tirsatest::LogCapture log;
-        const api::InstanceRef view = xr::Session::sendVolumeViewIndication(array.ref, job, volume);
+        const api::InstanceRef view = xr::Session::sendVolumeViewIndication(load, array.ref, job, volume);
         ASSERT_TRUE(view) << c.name;
         EXPECT_EQ(std::string(c.family) + "_VolumeView", view->getClass().getName()) << c.name;
         EXPECT_EQ(c.view, texts(view, VIEW_PROPERTIES)) << c.name;
@@ -459,16 +468,17 @@ TEST(VolumeViewTest, NoViewForPlaceholderOrUnknownPools)
           "root/vantor:Corv_VirtualProvisioningPool%InstanceID=nope"}},
     };
     for (const Case& c : cases) {
+        xr::Load load;
         Array array;
         api::InstanceRef job = describe(array, "Corv",
                                         {{"Name", c.pool}, {"OtherRecoveryAction", "1024"}, {"ElementName", "n"}});
-        const api::InstanceRef volume = array->makeAVolume(job, "1");
+        const api::InstanceRef volume = array->makeAVolume(load, job, "1");
         ASSERT_TRUE(volume) << c.name;
         const api::InstanceRef pool = array.at(CORV_POOL);
         const Strings poolBefore = texts(pool, POOL_PROPERTIES);
         const int64_t ids = array->getMaxClassID();
         tirsatest::LogCapture log;
-        EXPECT_FALSE(xr::Session::sendVolumeViewIndication(array.ref, job, volume)) << c.name;
+        EXPECT_FALSE(xr::Session::sendVolumeViewIndication(load, array.ref, job, volume)) << c.name;
         EXPECT_EQ(c.errors, log.lines("ERROR : ")) << c.name;
         EXPECT_EQ(poolBefore, texts(pool, POOL_PROPERTIES)) << c.name;
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
@@ -479,12 +489,13 @@ TEST(VolumeViewTest, NoViewForPlaceholderOrUnknownPools)
 
 TEST(VolumeViewTest, NothingIsSentWhenTheSessionHasIndicationsOff)
 {
+    xr::Load load;
     Array array(Settings{{"com.vantor.pelk.tirsa.api.Session.indications.enable", "false"}}, "volumes_prg.xml",
                 "h71b:quiet");
     api::InstanceRef job = describe(array, "Corv", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}});
-    const api::InstanceRef volume = array->makeAVolume(job, "1");
+    const api::InstanceRef volume = array->makeAVolume(load, job, "1");
     ASSERT_TRUE(volume);
-    const api::InstanceRef view = xr::Session::sendVolumeViewIndication(array.ref, job, volume);
+    const api::InstanceRef view = xr::Session::sendVolumeViewIndication(load, array.ref, job, volume);
     ASSERT_TRUE(view);
     EXPECT_EQ(Strings(), array.listener->all());
     EXPECT_EQ("1073740800", text(array.at(CORV_POOL), "RemainingManagedSpace"));

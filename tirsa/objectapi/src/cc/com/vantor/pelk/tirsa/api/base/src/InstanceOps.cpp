@@ -55,7 +55,7 @@ bool isNullValue(const Value& value, Type::TypeE property_type)
 }
 
 // A draft of one instance's values: what they were when it was made, what
-// they are to be, and what of them the thread changed.
+// they are to be, and what of them the change changed.
 struct Draft {
     api::InstanceRef keep;
     std::shared_ptr<InstanceValues> base;
@@ -78,17 +78,36 @@ struct Touch {
 
 const std::size_t NO_TOUCH = SIZE_MAX;
 
-// The drafts of the thread's open ValueDrafts, by instance, and the
-// instances no reader knew yet that it changed in place; null when none is
-// open. With parts open, the log of what each touched first, and where
-// each open part's begins, the innermost last.
-struct DraftSet {
+// A copy to change, made by the change and read by no other yet.
+std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
+{
+    auto made = std::make_shared<InstanceValues>();
+    made->properties = values.properties;
+    made->sparse = values.sparse;
+    return made;
+}
+
+}  // namespace
+
+// The drafts of one change and its parts, by instance, and the instances
+// no reader knew yet that it changed in place. With parts open, the log of
+// what each touched first, and where each open part's begins, the
+// innermost last. Under its lock: a change may be handed to other threads.
+struct ValueDrafts::Set {
+    std::recursive_mutex lock;
     std::unordered_map<const InstanceOps*, Draft> drafts;
     std::unordered_map<const InstanceOps*, api::InstanceRef> inPlace;
     std::vector<Touch> log;
     std::unordered_map<const InstanceOps*, std::size_t> lastTouch;
     std::vector<std::size_t> parts;
+    // Ended (published or dropped): a write to it is a write outside it.
+    bool ended = false;
 
+    Draft* draftOf(const InstanceOps* instance)
+    {
+        const auto found = drafts.find(instance);
+        return found == drafts.end() ? nullptr : &found->second;
+    }
     // Before a change of the instance in a part: its draft as it is, once
     // per part.
     void touch(const InstanceOps* instance, const Draft* draft)
@@ -130,62 +149,65 @@ struct DraftSet {
     }
 };
 
-// What the instances keep of this thread: its open drafts.
-struct ThreadState {
-    DraftSet* openDrafts = nullptr;
-};
-thread_local ThreadState here;
+namespace {
 
-Draft* draftOf(const InstanceOps* instance)
-{
-    if (here.openDrafts == nullptr)
-        return nullptr;
-    const auto found = here.openDrafts->drafts.find(instance);
-    return found == here.openDrafts->drafts.end() ? nullptr : &found->second;
-}
-
-// A copy to change, made by this thread and read by no other yet.
-std::shared_ptr<InstanceValues> copyOf(const InstanceValues& values)
-{
-    auto made = std::make_shared<InstanceValues>();
-    made->properties = values.properties;
-    made->sparse = values.sparse;
-    return made;
-}
+// The drafts the calling thread reads, the latest first; none outside a
+// change's Reading. It decides what a read sees, never where a write goes.
+thread_local const ValueDrafts::Reading* reading = nullptr;
 
 }  // namespace
 
-// One change of an instance's values: on this thread's draft of them, in
+// The values of the instance as the drafts the thread reads have them;
+// null where none drafts it.
+std::shared_ptr<const InstanceValues> InstanceOps::readDraft() const
+{
+    for (const ValueDrafts::Reading* view = reading; view != nullptr; view = view->below) {
+        ValueDrafts::Set& set = *view->set;
+        const std::lock_guard<std::recursive_mutex> hold(set.lock);
+        if (const Draft* draft = set.draftOf(this))
+            return draft->work;
+    }
+    return nullptr;
+}
+
+// One change of an instance's values: on the change's draft of them, in
 // place on values no reader holds (under the values lock), or on a copy
-// that takes their place when it ends.
+// that takes their place when it ends. With no drafts (a write outside a
+// change) the values change at once.
 class InstanceOps::Writing {
 public:
-    explicit Writing(const InstanceOps& owner) : owner(owner)
+    Writing(const InstanceOps& owner, ValueDrafts::Set* drafts) : owner(owner), set(drafts)
     {
-        if ((draft = draftOf(&owner)) != nullptr) {
-            here.openDrafts->touch(&owner, draft);
-            // What this thread found in its draft, and what a part keeps
-            // of it, stays as it was.
-            if (draft->work.use_count() > 1)
-                draft->work = copyOf(*draft->work);
-            target = draft->work.get();
-            return;
+        if (set != nullptr) {
+            inSet = std::unique_lock<std::recursive_mutex>(set->lock);
+            if (set->ended)
+                throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                     "A change's values are written after its end.");
+            if ((draft = set->draftOf(&owner)) != nullptr) {
+                set->touch(&owner, draft);
+                // What a reader found in the draft, and what a part keeps
+                // of it, stays as it was.
+                if (draft->work.use_count() > 1)
+                    draft->work = copyOf(*draft->work);
+                target = draft->work.get();
+                return;
+            }
         }
         hold = std::unique_lock<std::mutex>(owner.values_lock);
         // Values readers may know of (handed to one, or published) are
-        // drafted by a change open on this thread, even where nobody holds
-        // them now; an instance the change is still making is not.
+        // drafted by the change, even where nobody holds them now; an
+        // instance the change is still making is not.
         const bool known = owner.known.load(std::memory_order_relaxed);
-        const bool inPart = here.openDrafts != nullptr && !here.openDrafts->parts.empty();
-        if (owner.unheld() && (here.openDrafts == nullptr || (!known && !inPart))) {
+        const bool inPart = set != nullptr && !set->parts.empty();
+        if (owner.unheld() && (set == nullptr || (!known && !inPart))) {
             target = owner.values.get();
-            if (here.openDrafts != nullptr)
-                here.openDrafts->inPlace.emplace(&owner, api::InstanceRef(const_cast<InstanceOps*>(&owner)));
+            if (set != nullptr)
+                set->inPlace.emplace(&owner, api::InstanceRef(const_cast<InstanceOps*>(&owner)));
             return;
         }
-        if (here.openDrafts != nullptr) {
-            here.openDrafts->touch(&owner, nullptr);
-            Draft& made = here.openDrafts->drafts[&owner];
+        if (set != nullptr) {
+            set->touch(&owner, nullptr);
+            Draft& made = set->drafts[&owner];
             made.keep = api::InstanceRef(const_cast<InstanceOps*>(&owner));
             made.base = owner.values;
             made.work = copyOf(*owner.values);
@@ -211,7 +233,7 @@ public:
             dropped = changing.replaceValues(std::move(fresh));
         else
             changing.sparse_now.store(target->sparse, std::memory_order_release);
-        if (here.openDrafts == nullptr)
+        if (set == nullptr)
             changing.known.store(true, std::memory_order_relaxed);
         hold.unlock();
         changing.changed();
@@ -247,6 +269,8 @@ private:
     }
 
     const InstanceOps& owner;
+    ValueDrafts::Set* set;
+    std::unique_lock<std::recursive_mutex> inSet;
     Draft* draft = nullptr;
     std::unique_lock<std::mutex> hold;
     std::shared_ptr<InstanceValues> fresh;
@@ -255,14 +279,13 @@ private:
 
 // ---- ValueDrafts
 
-ValueDrafts::ValueDrafts() : outermost(here.openDrafts == nullptr)
+ValueDrafts::ValueDrafts() : set(std::make_shared<Set>()), outermost(true) {}
+
+ValueDrafts::ValueDrafts(ValueDrafts& outer) : set(outer.set), outermost(false)
 {
-    if (outermost) {
-        here.openDrafts = new DraftSet;
-        return;
-    }
-    mark = here.openDrafts->log.size();
-    here.openDrafts->parts.push_back(mark);
+    const std::lock_guard<std::recursive_mutex> hold(set->lock);
+    mark = set->log.size();
+    set->parts.push_back(mark);
 }
 
 ValueDrafts::~ValueDrafts()
@@ -272,8 +295,9 @@ ValueDrafts::~ValueDrafts()
         return;
     }
     // Its part stays the outermost's.
-    if (!ended && here.openDrafts != nullptr && !here.openDrafts->parts.empty())
-        here.openDrafts->parts.pop_back();
+    const std::lock_guard<std::recursive_mutex> hold(set->lock);
+    if (!ended && !set->parts.empty())
+        set->parts.pop_back();
 }
 
 void ValueDrafts::publish()
@@ -288,33 +312,43 @@ void ValueDrafts::drop()
 
 void ValueDrafts::end(bool publish)
 {
-    if (here.openDrafts == nullptr)
-        return;
-    if (!outermost) {
-        if (publish || ended)
+    std::unordered_map<const InstanceOps*, Draft> drafts;
+    std::unordered_map<const InstanceOps*, api::InstanceRef> inPlace;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(set->lock);
+        if (set->ended)
             return;
-        here.openDrafts->takeBack(mark);
-        if (!here.openDrafts->parts.empty())
-            here.openDrafts->parts.pop_back();
-        ended = true;
-        return;
+        if (!outermost) {
+            if (publish || ended)
+                return;
+            set->takeBack(mark);
+            if (!set->parts.empty())
+                set->parts.pop_back();
+            ended = true;
+            return;
+        }
+        // Its writes are over: its drafts are published, or dropped, with
+        // no lock of it held.
+        set->ended = true;
+        drafts.swap(set->drafts);
+        inPlace.swap(set->inPlace);
+        set->log.clear();
+        set->lastTouch.clear();
     }
-    std::unique_ptr<DraftSet> drafts(here.openDrafts);
-    here.openDrafts = nullptr;
     // What it made in place is there for readers from now on.
-    for (const auto& made : drafts->inPlace)
+    for (const auto& made : inPlace)
         made.first->known.store(true, std::memory_order_relaxed);
-    for (auto& entry : drafts->drafts) {
+    for (auto& entry : drafts) {
         InstanceOps& owner = const_cast<InstanceOps&>(*entry.first);
         Draft& draft = entry.second;
         std::shared_ptr<const InstanceValues> dropped;
         {
-            const std::lock_guard<std::mutex> hold(owner.values_lock);
+            const std::lock_guard<std::mutex> values(owner.values_lock);
             if (!publish)
                 continue;
             std::shared_ptr<InstanceValues> next = draft.work;
             // Another thread published meanwhile (a fill, say): what this
-            // one changed goes onto those values, the rest stays theirs.
+            // change changed goes onto those values, the rest stays theirs.
             if (owner.values != draft.base) {
                 next = copyOf(*owner.values);
                 for (const Type::String& name : draft.touched) {
@@ -333,6 +367,25 @@ void ValueDrafts::end(bool publish)
         if (publish)
             owner.changed();
     }
+}
+
+ValueDrafts::Reading::Reading(const ValueDrafts& drafts) : set(drafts.set), below(reading)
+{
+    reading = this;
+}
+
+ValueDrafts::Reading::~Reading()
+{
+    // Out of the thread's list wherever it is in it.
+    if (reading == this) {
+        reading = below;
+        return;
+    }
+    for (const Reading* above = reading; above != nullptr; above = above->below)
+        if (above->below == this) {
+            above->below = below;
+            return;
+        }
 }
 
 // ---- ConstPropertyMapIterator
@@ -413,7 +466,7 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
         inst_name.swap(name);
     }
     const std::shared_ptr<const InstanceValues> theirs = other.visible();
-    Writing writing(*this);
+    Writing writing(*this, nullptr);
     InstanceValues& mine = writing.values();
     std::vector<std::string> gone;
     for (const auto& property : mine.properties)
@@ -431,8 +484,8 @@ InstanceOps& InstanceOps::operator=(const InstanceOps& other)
 
 std::shared_ptr<const InstanceValues> InstanceOps::visible() const
 {
-    if (const Draft* draft = draftOf(this))
-        return draft->work;
+    if (std::shared_ptr<const InstanceValues> draft = readDraft())
+        return draft;
     const std::lock_guard<std::mutex> hold(values_lock);
     known.store(true, std::memory_order_relaxed);
     return values;
@@ -440,19 +493,20 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
 
 bool InstanceOps::sparseNow() const
 {
-    if (const Draft* draft = draftOf(this))
-        return draft->work->sparse;
+    if (reading != nullptr)
+        if (const std::shared_ptr<const InstanceValues> draft = readDraft())
+            return draft->sparse;
     return sparse_now.load(std::memory_order_acquire);
 }
 
 bool InstanceOps::drafted() const
 {
-    return draftOf(this) != nullptr;
+    return reading != nullptr && readDraft() != nullptr;
 }
 
 void InstanceOps::setSparse(bool sparse)
 {
-    Writing writing(*this);
+    Writing writing(*this, nullptr);
     writing.sparse(sparse);
 }
 
@@ -500,7 +554,7 @@ void InstanceOps::populateHeld() const
         ~Reset() { flag.store(false, std::memory_order_relaxed); }
     } reset{populating};
     const_cast<InstanceOps*>(this)->privilegedPopulate();
-    Writing writing(*this);
+    Writing writing(*this, nullptr);
     writing.sparse(false);
 }
 
@@ -514,7 +568,7 @@ bool InstanceOps::invalidate()
 {
     if (sparseNow())
         return false;
-    Writing writing(*this);
+    Writing writing(*this, nullptr);
     InstanceValues& now = writing.values();
     std::vector<std::string> dropped;
     for (const auto& property : now.properties)
@@ -607,8 +661,8 @@ bool InstanceOps::checkPropertyValue(const api::PropertyDef** slot, const std::s
     return false;
 }
 
-void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::string& name,
-                                   const api::Value& value, bool update_sparse)
+void InstanceOps::localSetProperty(ValueDrafts* drafts, const api::PropertyDef** slot,
+                                   const std::string& name, const api::Value& value, bool update_sparse)
 {
     const api::PropertyDef* local = nullptr;
     if (slot == nullptr)
@@ -617,7 +671,7 @@ void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::str
         *slot = &getClass().getProperty(name, false);
     const api::PropertyDef& def = **slot;
     const bool assigned = checkPropertyValue(slot, name, value);
-    Writing writing(*this);
+    Writing writing(*this, drafts != nullptr ? drafts->set.get() : nullptr);
     if (assigned)
         writing.put(def, name, value);
     else
@@ -630,7 +684,13 @@ void InstanceOps::localSetProperty(const api::PropertyDef** slot, const std::str
 void InstanceOps::privilegedSetProperty(const std::string& name, const api::Value& value)
 {
     StackTrack mark("privilegedSetProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    localSetProperty(nullptr, name, value, true);
+    localSetProperty(nullptr, nullptr, name, value, true);
+}
+
+void InstanceOps::changeProperty(ValueDrafts* drafts, const std::string& name, const api::Value& value)
+{
+    StackTrack mark("changeProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    localSetProperty(drafts, nullptr, name, value, true);
 }
 
 void InstanceOps::setProperty(const std::string& name, const api::Value& value)
@@ -640,7 +700,7 @@ void InstanceOps::setProperty(const std::string& name, const api::Value& value)
     checkPropertyWriteable(&def, name);
     api::Value copy(value);
     interceptSetProperty(name, copy);
-    localSetProperty(&def, name, copy, false);
+    localSetProperty(nullptr, &def, name, copy, false);
 }
 
 void InstanceOps::removeProperty(const std::string& name)
@@ -650,10 +710,16 @@ void InstanceOps::removeProperty(const std::string& name)
     checkPropertyWriteable(&def, name);
     api::Value none(def->getType().getType());
     interceptSetProperty(name, none);
-    localSetProperty(&def, name, none, false);
+    localSetProperty(nullptr, &def, name, none, false);
 }
 
 void InstanceOps::setProperties(const api::PropertySet& set)
+{
+    setProperties(nullptr, set, [this](std::vector<api::Property>& work) { interceptSetProperties(work); });
+}
+
+void InstanceOps::setProperties(ValueDrafts* drafts, const api::PropertySet& set,
+                                const std::function<void(std::vector<api::Property>&)>& intercept)
 {
     StackTrack mark("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (set.size() == 0)
@@ -667,7 +733,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         checkPropertyWriteable(&def, def->getName());
         work.push_back(property);
     }
-    interceptSetProperties(work);
+    intercept(work);
     if (work.empty())
         return;
     bool some_null = false;
@@ -680,7 +746,7 @@ void InstanceOps::setProperties(const api::PropertySet& set)
         populate();
     // All of them in one step: a reader sees none or all, and the version
     // is renewed once the values hold them.
-    Writing writing(*this);
+    Writing writing(*this, drafts != nullptr ? drafts->set.get() : nullptr);
     for (const api::Property& property : work) {
         const api::PropertyDef& def = property.getDefinition();
         const Value& value = property.getValue();
@@ -737,7 +803,7 @@ void InstanceOps::setKeyProperties(const api::PropertySet& keys)
     while (defs->hasNext()) {
         const api::PropertyDef* def = &defs->next();
         const api::Value& value = keys.get(def->getName()).getValue();
-        localSetProperty(&def, def->getName(), value, false);
+        localSetProperty(nullptr, &def, def->getName(), value, false);
     }
 }
 

@@ -686,7 +686,17 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
     if (!was.instance) {
         const bool subscription = &cache == &subs_cache;
         const Type::String name = found->first;
-        return [self, subscription, name, was] { self->putBack(subscription, name, was); };
+        // Where the files hold it may change before it is put back: a fold
+        // empties the journal.
+        const auto held = std::make_shared<InstCacheRec>(was);
+        if (put_aside.size() >= put_aside_prune_at) {
+            put_aside.erase(std::remove_if(put_aside.begin(), put_aside.end(),
+                                           [](const std::weak_ptr<InstCacheRec>& w) { return w.expired(); }),
+                            put_aside.end());
+            put_aside_prune_at = std::max<std::size_t>(64, 2 * put_aside.size());
+        }
+        put_aside.push_back(held);
+        return [self, subscription, name, held] { self->putBack(subscription, name, *held); };
     }
     return [self, was] { self->AnyClassDefSession::cacheInstance(was.instance, was.persist, was.ses_rc_bias); };
 }
@@ -850,6 +860,9 @@ void AnyClassDefSession::eachStoredLine(Visit visit) const
             visit(entry.second.stored);
     for (auto& change : changes)
         visit(change.second.stored);
+    for (const std::weak_ptr<InstCacheRec>& aside : put_aside)
+        if (const std::shared_ptr<InstCacheRec> held = aside.lock())
+            visit(held->stored);
 }
 
 void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const

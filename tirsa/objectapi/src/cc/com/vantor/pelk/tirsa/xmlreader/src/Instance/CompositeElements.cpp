@@ -48,7 +48,8 @@ api::Value::InstanceVector dependents(const Session& session, const api::Instanc
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateOrModifyCompositeElement(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateOrModifyCompositeElement(CallStores& change,
+                                                                api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateOrModifyCompositeElement()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -60,27 +61,27 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(api::ParameterSe
         uint64_t size = 0;
         if (const api::Parameter* given = parameters.find(PARAM_NAME_Size))
             size = given->getValue().getUint64();
-        api::InstanceRef job = createJob(Session::createVolume);
+        api::InstanceRef job = createJob(change, Session::createVolume);
         const std::string jobPath = job->instanceName();
-        job->setProperty("Name", masking::stringValue("Name"));
+        change.set(job, "Name", masking::stringValue("Name"));
         const api::Value::InstanceVector pools = masking::membersOf(parameters, "VantorInPools");
         if (!pools.empty()) {
             const std::string poolPath = pools.front()->instanceName();
-            job->setProperty("Name", masking::stringValue(poolPath));
-            session.AddInstanceRefToInstIDMap(poolPath, pools.front());
+            change.set(job, "Name", masking::stringValue(poolPath));
+            session.AddInstanceRefToInstIDMap(change, poolPath, pools.front());
         }
         const api::Value::InstanceVector members = masking::membersOf(parameters, "InElements");
         for (std::size_t n = 1; n <= members.size(); ++n)
-            session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n),
+            session.AddInstanceRefToJobVolRefMap(change, jobPath + "dev=" + std::to_string(n),
                                                  members[n - 1]->instanceName());
         std::string devices = "1";
         if (const api::Parameter* given = parameters.find("VantorNumberOfDevices"))
             devices = std::to_string(given->getValue().getUint32());
-        job->setProperty("JobStatus", masking::stringValue(devices));
-        job->setProperty("OtherRecoveryAction", masking::stringValue(std::to_string(size)));
-        job->setProperty("ElementName", masking::stringValue("meta-" + std::to_string(size)));
+        change.set(job, "JobStatus", masking::stringValue(devices));
+        change.set(job, "OtherRecoveryAction", masking::stringValue(std::to_string(size)));
+        change.set(job, "ElementName", masking::stringValue("meta-" + std::to_string(size)));
         job->assurePopulated();
-        masking::persist(session, job);
+        masking::persist(change, session, job);
         parameters.add(api::Parameter(
             outputs.getMethod(COMPOSITE_METHOD, false).getParameter(PARAM_NAME_Job),
             api::Value(job, api::Type::TYPE_REFERENCE)));
@@ -93,7 +94,7 @@ api::Value Instance::invokeMethodCreateOrModifyCompositeElement(api::ParameterSe
     return masking::sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodGetCompositeElements(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetCompositeElements(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetCompositeElements()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -112,7 +113,7 @@ api::Value Instance::invokeMethodGetCompositeElements(api::ParameterSet& paramet
 }
 
 api::Value Instance::invokeMethodVantorGetStoragePoolConstituentElements(
-    api::ParameterSet& parameters)
+    CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorGetStoragePoolConstituentElements()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);

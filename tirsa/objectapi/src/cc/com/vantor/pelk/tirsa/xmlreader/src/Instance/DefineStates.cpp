@@ -78,7 +78,7 @@ int syncTypeOf(const api::InstanceRef& record)
 
 // The given synchronization when it is one, else the first snapshot
 // record whose target is the define state's volume.
-void removeFor(Session& session, const api::InstanceRef& state, bool isSynchronization)
+void removeFor(CallStores& change, Session& session, const api::InstanceRef& state, bool isSynchronization)
 {
     const Session::InstanceVector records = session.synchronizationsCopy();
     api::InstanceRef chosen;
@@ -105,13 +105,13 @@ void removeFor(Session& session, const api::InstanceRef& state, bool isSynchroni
             }
         }
     }
-    if (chosen && session.removeSynchronization(chosen))
+    if (chosen && session.removeSynchronization(change, chosen))
         replication::debug(__LINE__, std::string(METHOD) + " removed " + chosen->instanceName());
 }
 
 }  // namespace
 
-api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodModifySettingsDefineState(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodModifySettingsDefineState()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -160,17 +160,17 @@ api::Value Instance::invokeMethodModifySettingsDefineState(api::ParameterSet& pa
         return refused("no target to attach");
 
     try {
-        const api::InstanceRef job = createJob("CIM_SettingsDefineState");
+        const api::InstanceRef job = createJob(change, "CIM_SettingsDefineState");
         replication::debug(__LINE__, std::string(METHOD) + " started " + job->instanceName());
         replication::requireClass(session, CLASS_NAME_CIM_ReplicationService);
         if (op == ATTACH_TARGET) {
             const api::InstanceRef aspect = referenceAt(state, "SettingData");
             referenceAt(state, "ManagedElement");
-            session.AddInstanceRefToJobVolRefMap(job->instanceName(), target->instanceName());
-            session.InsertTostrVecRefMap(
+            session.AddInstanceRefToJobVolRefMap(change, job->instanceName(), target->instanceName());
+            session.InsertTostrVecRefMap(change,
                 aspect->getProperty("InstanceID").getValue().getString() + "-safs", target);
         } else if (op == REMOVE_SYNCHRONIZATION) {
-            removeFor(session, state, isSynchronization);
+            removeFor(change, session, state, isSynchronization);
         }
         replication::addOutput(session, parameters, CLASS_NAME_CIM_ReplicationService, METHOD,
                                PARAM_NAME_Job, api::Value(job, api::Type::TYPE_REFERENCE));

@@ -17,7 +17,6 @@
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/mt/SysMutex.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
-#include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -35,41 +34,6 @@ bool sameName(const std::string& asked, const char* row)
 {
     return ::strcasecmp(asked.c_str(), row) == 0;
 }
-
-// What the caller of the outermost method dispatched on the thread waits
-// once its change has ended; null outside one.
-thread_local int64_t* callerWait = nullptr;
-
-// The outermost dispatch's: it waits on the way out of a change kept, so
-// that the wait holds no lock another client needs.
-class CallerWait {
-public:
-    CallerWait() : own(callerWait == nullptr)
-    {
-        if (own)
-            callerWait = &milliseconds;
-    }
-    CallerWait(const CallerWait&) = delete;
-    CallerWait& operator=(const CallerWait&) = delete;
-    ~CallerWait()
-    {
-        if (own)
-            callerWait = nullptr;
-    }
-    void waitOut()
-    {
-        if (!own)
-            return;
-        callerWait = nullptr;
-        own = false;
-        if (milliseconds > 0)
-            com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
-    }
-
-private:
-    bool own;
-    int64_t milliseconds = 0;
-};
 
 // A method's answer that tells its caller it failed: a code other than 0
 // (done) and 4096 (a job started).
@@ -98,17 +62,6 @@ std::vector<std::string> namesOf(const api::ParameterSet& parameters)
 }
 
 }  // namespace
-
-void Instance::waitOutsideTheChange(int64_t milliseconds)
-{
-    if (milliseconds <= 0)
-        return;
-    if (callerWait != nullptr) {
-        *callerWait += milliseconds;
-        return;
-    }
-    com::vantor::pelk::bexl::sys::System::sleep(static_cast<unsigned int>(milliseconds));
-}
 
 api::Value dispatchMethod(const Session& session, const api::ClassDef& type,
                           const std::string& method, const std::vector<ClassGroup>& groups,
@@ -146,41 +99,45 @@ api::Value dispatchMethod(const Session& session, const api::ClassDef& type,
 api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethod()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const api::ClassDef& mine = getClass();
-    if (methodlog::debugging())
-        methodlog::debug(__FILE__, __LINE__,
-                         "InvokeMethod - " + name + " for " + instanceName() + " " + mine.getName());
     Session& session = simulatedSession(getSession());
     // A provider started again from its cache file may be asked a method
     // first: what the file holds is registered before the handler looks.
     session.Initialize();
     // A method's changes are stored as one, at its end, one change of the
     // session at a time; one that could not be stored, or that its handler
-    // left by an exception, makes nothing and answers no success. A call
-    // whose answer tells it failed keeps nothing either, whatever its
-    // handler did before the failure it caught.
-    CallerWait wait;
-    CallStores stores(session);
+    // left by an exception, makes nothing and answers no success.
+    CallStores change(session);
+    const api::Value answer = invokeMethod(change, name, parameters);
+    change.commit();
+    // Only once the change has ended, its jobs that take no time with it.
+    change.waitOut();
+    return answer;
+}
+
+api::Value Instance::invokeMethod(CallStores& change, const std::string& name, api::ParameterSet& parameters)
+{
+    const api::ClassDef& mine = getClass();
+    if (methodlog::debugging())
+        methodlog::debug(__FILE__, __LINE__,
+                         "InvokeMethod - " + name + " for " + instanceName() + " " + mine.getName());
+    Session& session = simulatedSession(getSession());
+    // A call whose answer tells it failed keeps nothing, whatever its
+    // handler did before the failure it caught: its part is taken back.
+    CallStores part(change);
     const std::vector<std::string> given = namesOf(parameters);
     const api::Value answer =
         dispatchMethod(session, mine, name, methodClassGroups(), methodsOfEveryClass(),
                        [&](const MethodRow& row, api::Value& result) {
                            if (row.handler == nullptr)
                                return false;
-                           result = (this->*row.handler)(parameters);
+                           result = (this->*row.handler)(part, parameters);
                            return true;
                        });
-    if (!toldFailure(answer)) {
-        stores.commit();
-        // Only once the outermost change has ended, its jobs that take no
-        // time with it.
-        if (CallStores::openFor(session) == nullptr)
-            wait.waitOut();
+    if (!toldFailure(answer))
         return answer;
-    }
     // Nor does it hand out what it made (the job it started is gone too);
     // what it found out stays told.
-    stores.abandon();
+    part.abandon();
     for (const std::string& output : namesOf(parameters)) {
         if (std::find(given.begin(), given.end(), output) != given.end())
             continue;
@@ -188,8 +145,6 @@ api::Value Instance::invokeMethod(const std::string& name, api::ParameterSet& pa
         if (out.isAssigned() && out.getType().getBase() == api::Type::TYPE_REFERENCE)
             parameters.remove(output);
     }
-    if (CallStores::openFor(session) == nullptr)
-        wait.waitOut();
     return answer;
 }
 

@@ -115,7 +115,7 @@ std::optional<std::string> poolOf(Session& session, const api::InstanceRef& regi
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateElementReplica(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateElementReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -142,8 +142,8 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         if (!registered)
             return sint32Value(5);
         if (in.collection) {
-            session.InsertTostrVecRefMap(text(in.collection, "InstanceID") + "+cg", in.source);
-            session.InsertTostrVecRefMap(in.source->instanceName() + "+RG", in.collection);
+            session.InsertTostrVecRefMap(change, text(in.collection, "InstanceID") + "+cg", in.source);
+            session.InsertTostrVecRefMap(change, in.source->instanceName() + "+RG", in.collection);
         }
 
         if (!in.target) {
@@ -161,7 +161,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
             }
             debug(__LINE__, std::string(METHOD) + " replica pool " + *texts.name);
             const api::InstanceRef job =
-                handOverToJob(*this, session, TAG_CreateReplica, texts,
+                handOverToJob(change, *this, session, TAG_CreateReplica, texts,
                               {{"+src", in.source->instanceName()}}, parameters, SERVICE_CLASS,
                               METHOD);
             debug(__LINE__, std::string(METHOD) + " started " + job->instanceName());
@@ -172,16 +172,16 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         const std::string sourceDevice = text(in.source, "DeviceID");
         const std::string sourceSystem = text(in.source, "SystemName");
         const std::string replicasKey = sourceDevice + plus + sourceSystem + "-vostrel";
-        session.InsertTostrVecRefMap(replicasKey, in.target);
+        session.InsertTostrVecRefMap(change, replicasKey, in.target);
         const std::string targetDevice = text(in.target, "DeviceID");
         const std::optional<std::string> pool = poolOf(session, registered);
         const api::MethodDef& aspectMethod = getClass().getMethod(ASPECT_METHOD, false);
 
         if (in.syncType && replicainputs::makesRecord(*in.syncType)) {
             const api::InstanceRef record =
-                makeElementSynchronization(session, in.source, in.target);
-            registerSynchronization(session, record, in.source, in.target);
-            session.InsertTostrVecRefMap(replicasKey, in.target);
+                makeElementSynchronization(change, session, in.source, in.target);
+            registerSynchronization(change, session, record, in.source, in.target);
+            session.InsertTostrVecRefMap(change, replicasKey, in.target);
             debug(__LINE__, std::string(METHOD) + " made " + record->instanceName());
         }
 
@@ -189,7 +189,7 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
         if (in.syncType)
             texts.errorDescription = std::to_string(*in.syncType);
         texts.name = pool;
-        const api::InstanceRef job = handOverToJob(
+        const api::InstanceRef job = handOverToJob(change,
             *this, session, TAG_CreateGroupReplica, texts,
             {{"+src", in.source->instanceName()}, {"dev=1", in.target->instanceName()}},
             parameters, SERVICE_CLASS, METHOD);
@@ -204,14 +204,14 @@ api::Value Instance::invokeMethodCreateElementReplica(api::ParameterSet& paramet
             if (session.GetInstanceRefFromJobVolRefMap(slot).size() < 2)
                 break;
         }
-        session.AddInstanceRefToJobVolRefMap(slot, SLOT_TAKEN);
+        session.AddInstanceRefToJobVolRefMap(change, slot, SLOT_TAKEN);
         debug(__LINE__, std::string(METHOD) + " snapshot slot " + slot);
 
         api::ParameterSet aspect;
         aspect.add(api::Parameter(aspectMethod.getParameter("Name"), stringValue(slot)));
         aspect.add(api::Parameter(aspectMethod.getParameter("SourceElement"),
                                   api::Value(registered, api::Type::TYPE_REFERENCE)));
-        invokeMethodCreateSynchronizationAspect(aspect);
+        invokeMethodCreateSynchronizationAspect(change, aspect);
     } catch (const api::Exception& e) {
         logCaught(METHOD, e);
         trapped = true;

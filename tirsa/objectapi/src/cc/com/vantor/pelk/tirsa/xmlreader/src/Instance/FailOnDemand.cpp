@@ -98,7 +98,7 @@ unsigned short Instance::takeFailOnDemand(const std::string& key) const
 
 // ---------------------------------------------------------------- methods
 
-api::Value Instance::invokeMethodSetFailOnDemand(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodSetFailOnDemand(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodSetFailOnDemand()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
@@ -119,14 +119,14 @@ api::Value Instance::invokeMethodSetFailOnDemand(api::ParameterSet& parameters)
     return sint32Value(0);
 }
 
-api::Value Instance::invokeMethodGetErrors(api::ParameterSet& /*parameters*/)
+api::Value Instance::invokeMethodGetErrors(CallStores& /*change*/, api::ParameterSet& /*parameters*/)
 {
     StackTrack track("invokeMethodGetErrors()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     throw api::Exception(6, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
                          "GetErrors \n");
 }
 
-api::Value Instance::invokeMethodLomarRemoveMembers(api::ParameterSet& /*parameters*/)
+api::Value Instance::invokeMethodLomarRemoveMembers(CallStores& /*change*/, api::ParameterSet& /*parameters*/)
 {
     StackTrack track("invokeMethodLomarRemoveMembers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     return sint32Value(0);

@@ -27,7 +27,8 @@ void debug(int line, const std::string& text)
     methodlog::debug(__FILE__, static_cast<unsigned>(line), text);
 }
 
-void deleteGroup(Session& session, const std::string& systemName, const api::InstanceRef& group,
+void deleteGroup(CallStores& change, Session& session, const std::string& systemName,
+                 const api::InstanceRef& group,
                  Session::InstanceVector& gone)
 {
     const std::string g = idOf(group);
@@ -44,10 +45,10 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
                         others.push_back(other);
             if (methodlog::debugging())
                 debug(__LINE__, "delete view of group " + g + " " + d);
-            deleteView(session, systemName, view, gone);
+            deleteView(change, session, systemName, view, gone);
             for (const api::InstanceRef& other : others)
                 if (goesWithItsLastView(other) && session.getStrVecRefMap(idOf(other) + "-groupToView").empty())
-                    deleteGroup(session, systemName, other, gone);
+                    deleteGroup(change, session, systemName, other, gone);
         }
     }
     if (isA(group, requireClass(session, "QX_DeviceMaskingGroup"))) {
@@ -59,22 +60,22 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
             for (const api::InstanceRef& child : children) {
                 if (methodlog::debugging())
                     debug(__LINE__, "delete related child SG " + child->instanceName());
-                session.RemovestrVecRefMap(idOf(child) + "-pgroup");
+                session.RemovestrVecRefMap(change, idOf(child) + "-pgroup");
             }
         }
         for (const api::InstanceRef& view : session.getStrVecRefMap(g + "-groupToView")) {
             const std::string d = text(view, "DeviceID");
             if (methodlog::debugging())
                 debug(__LINE__, "remove member from group to view " + g + " " + d);
-            session.RemoveItemstrVecRefMap(d + "-group", "InstanceID", g);
-            session.RemoveItemstrVecRefMap(g + "-groupToView", "DeviceID", d);
+            session.RemoveItemstrVecRefMap(change, d + "-group", "InstanceID", g);
+            session.RemoveItemstrVecRefMap(change, g + "-groupToView", "DeviceID", d);
         }
     }
     for (const char* suffix :
          {"-groupToView", "-volume", "-group", "-pgroup", "-policy", "-twwn", "-Igroup"})
-        session.RemovestrVecRefMap(g + suffix);
-    session.RemoveItemstrVecRefMap(systemName + "-groups", "InstanceID", g);
-    session.RemoveInstanceRefToInstIDMap(group->instanceName());
+        session.RemovestrVecRefMap(change, g + suffix);
+    session.RemoveItemstrVecRefMap(change, systemName + "-groups", "InstanceID", g);
+    session.RemoveInstanceRefToInstIDMap(change, group->instanceName());
 
     const Session::InstanceVector identifiers = session.getStrVecRefMap(g + "-iwwn");
     if (methodlog::debugging())
@@ -82,39 +83,38 @@ void deleteGroup(Session& session, const std::string& systemName, const api::Ins
     for (const api::InstanceRef& identifier : identifiers) {
         if (methodlog::debugging())
             debug(__LINE__, "remove HID to IG " + identifier->instanceName());
-        session.RemoveItemstrVecRefMap(idOf(identifier) + "-wwnToGroup", "InstanceID", g);
+        session.RemoveItemstrVecRefMap(change, idOf(identifier) + "-wwnToGroup", "InstanceID", g);
     }
-    session.RemovestrVecRefMap(g + "-iwwn");
+    session.RemovestrVecRefMap(change, g + "-iwwn");
     gone.push_back(group);
 }
 
 }  // namespace
 
-api::Value Instance::invokeMethodDeleteGroup(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteGroup(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = true;
-    // The deletion reaches the disk once, when the call ends: a host that
-    // dies in the wait leaves the group whole there, to be deleted again.
-    CallStores durable(session);
+    // The deletion reaches the disk once, when the call's change ends: a
+    // host that dies in the wait leaves the group whole there, to be
+    // deleted again.
     Session::InstanceVector gone;
     try {
         if (const api::Parameter* group = parameters.find("MaskingGroup"))
-            deleteGroup(session, systemName, referenceOf(*group), gone);
-        const api::InstanceRef job = createJob(METH_NAME_DeleteGroup);
+            deleteGroup(change, session, systemName, referenceOf(*group), gone);
+        const api::InstanceRef job = createJob(change, METH_NAME_DeleteGroup);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteGroup, PARAM_NAME_Job, referenceValue(job));
         // A quarter of the unexport delay, once the call's change has ended.
-        waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 4000);
+        change.waitAfterwards(Session::getCorvUnExportDelay() * 1000000 / 4000);
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
         completed = false;
     }
     try {
-        uncache(session, gone);
-        durable.commit();
+        uncache(change, session, gone);
     } catch (const api::Exception& e) {
         methodlog::exception(__FILE__, __LINE__, "invokeMethodDeleteGroup: ", e);
         completed = false;

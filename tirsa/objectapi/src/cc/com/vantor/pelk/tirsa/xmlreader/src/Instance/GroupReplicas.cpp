@@ -73,10 +73,10 @@ bool sameInstance(const api::InstanceRef& a, const api::InstanceRef& b)
 // One CreateGroupReplica call after its forced-failure test.
 class GroupReplica {
 public:
-    GroupReplica(Instance& service, Session& session, const api::SessionRef& sessionRef,
+    GroupReplica(CallStores& change, Instance& service, Session& session, const api::SessionRef& sessionRef,
                  const std::string& systemName, const api::ClassDef& groupClass,
                  const api::ClassDef& groupPairClass, const api::ClassDef& pairClass)
-        : service(service), session(session), sessionRef(sessionRef), systemName(systemName),
+        : change(change), service(service), session(session), sessionRef(sessionRef), systemName(systemName),
           groupClass(groupClass), groupPairClass(groupPairClass), pairClass(pairClass)
     {
     }
@@ -106,10 +106,10 @@ public:
         api::PropertySet keys(1);
         keys.add(api::Property(requireProperty(groupClass, "InstanceID"), stringValue(id)));
         target = Instance::NewInstance(sessionRef, groupClass, keys, keys);
-        target->setProperty("ElementName", stringValue("VANTOR_SMI_RG" + time));
+        change.set(target, "ElementName", stringValue("VANTOR_SMI_RG" + time));
         target->assurePopulated();
-        session.AddInstanceRefToInstIDMap(target->instanceName(), target);
-        persist(session, target);
+        session.AddInstanceRefToInstIDMap(change, target->instanceName(), target);
+        persist(change, session, target);
         madeTarget = true;
         debug(__LINE__, "CreateGroupReplica target group " + target->instanceName());
     }
@@ -130,7 +130,7 @@ public:
         for (const api::InstanceRef& member : members) {
             api::ParameterSet replica;
             replica.add(api::Parameter(sourceElement, referenceValue(member)));
-            service.invokeMethodCreateElementReplica(replica);
+            service.invokeMethodCreateElementReplica(change, replica);
             const api::Parameter* job = replica.find(Instance::PARAM_NAME_Job);
             const api::InstanceRef jobRef = job ? job->getValue().getReference() : api::InstanceRef();
             if (!jobRef) {
@@ -140,7 +140,7 @@ public:
             }
             // Its target is made now, inside this call, to go in the group.
             if (const api::InstanceRef memberJob = session.GetInstanceRefFromInstIDMap(jobRef->instanceName()))
-                session.endJob(memberJob);
+                session.endJob(change, memberJob);
             const api::InstanceRef made = session.GetInstanceRefFromVoltoVolRefMap(member);
             if (!made) {
                 methodlog::error(__FILE__, __LINE__,
@@ -150,7 +150,7 @@ public:
             }
             debug(__LINE__, "CreateGroupReplica target " + made->instanceName() + " of " +
                                 member->instanceName());
-            session.InsertTostrVecRefMap(remote ? t + "+lomarvols" : idOf(target) + "+cg", made);
+            session.InsertTostrVecRefMap(change, remote ? t + "+lomarvols" : idOf(target) + "+cg", made);
         }
     }
 
@@ -162,14 +162,14 @@ public:
         keys.add(api::Property(system, api::Value(source, system.getType().getType())));
         keys.add(api::Property(synced, api::Value(target, synced.getType().getType())));
         const api::InstanceRef record = Instance::NewInstance(sessionRef, groupPairClass, keys, keys);
-        record->setProperty("CopyState", u16(4));
-        record->setProperty("SyncType", u16(7));
-        record->setProperty("VantorCopyStateDesc", stringValue("ACTIVE"));
+        change.set(record, "CopyState", u16(4));
+        change.set(record, "SyncType", u16(7));
+        change.set(record, "VantorCopyStateDesc", stringValue("ACTIVE"));
         record->assurePopulated();
-        session.AddInstanceRefToInstIDMap(target->instanceName() + GROUP_OF_SYSTEM, target);
-        session.AddInstanceRefToInstIDMap(record->instanceName(), record);
-        session.InsertTostrVecRefMap(source->instanceName() + "+RG", record);
-        persist(session, record);
+        session.AddInstanceRefToInstIDMap(change, target->instanceName() + GROUP_OF_SYSTEM, target);
+        session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
+        session.InsertTostrVecRefMap(change, source->instanceName() + "+RG", record);
+        persist(change, session, record);
         return record;
     }
 
@@ -210,22 +210,23 @@ public:
               const api::InstanceRef& tgt)
     {
         if (collection) {
-            session.InsertTostrVecRefMap(collectionId + "+cg", src);
-            session.InsertTostrVecRefMap(src->instanceName() + "+RG", collection);
+            session.InsertTostrVecRefMap(change, collectionId + "+cg", src);
+            session.InsertTostrVecRefMap(change, src->instanceName() + "+RG", collection);
             const api::InstanceRef tg = record->getProperty("SyncedElement").getValue().getReference();
             const api::InstanceRef sg = record->getProperty("SystemElement").getValue().getReference();
-            session.InsertTostrVecRefMap(idOf(tg) + "+cg", tgt);
-            session.InsertTostrVecRefMap(idOf(sg) + "+cg", src);
+            session.InsertTostrVecRefMap(change, idOf(tg) + "+cg", tgt);
+            session.InsertTostrVecRefMap(change, idOf(sg) + "+cg", src);
         }
-        const api::InstanceRef e = makeSynchronization(
+        const api::InstanceRef e = makeSynchronization(change,
             session, pairClass.getName(), src, tgt,
             {{"ReplicaType", u16(2)}, {"SyncState", u16(6)}, {"CopyType", u16(3)},
              {"PercentSynced", u16(100)}, {"CopyState", u16(3)}, {"VantorCopyState", u32(3)},
              {"SyncType", u16(6)}, {"VantorCopyStateDesc", stringValue("ACTIVE")},
              {"Mode", u16(mode)}});
-        registerSynchronization(session, e, src, tgt);
+        registerSynchronization(change, session, e, src, tgt);
     }
 
+    CallStores& change;
     Instance& service;
     Session& session;
     const api::SessionRef& sessionRef;
@@ -244,7 +245,7 @@ public:
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateGroupReplica(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroupReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -255,7 +256,8 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
         return sint32Value(5);
     }
     const api::ClassDef& serviceClass = requireClass(session, SERVICE_CLASS);
-    GroupReplica call(*this, session, sessionRef, getProperty(PARAM_NAME_SystemName).getValue().getString(),
+    GroupReplica call(change, *this, session, sessionRef,
+                      getProperty(PARAM_NAME_SystemName).getValue().getString(),
                       requireClass(session, GROUP_CLASS), requireClass(session, GROUP_PAIR_CLASS),
                       requireClass(session, CLASS_QX_StorageSynchronized));
 
@@ -267,12 +269,12 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
         serviceClass.getMethod(METH_NAME_CreateElementReplica, false)
             .getParameter(PARAM_NAME_SourceElement);
 
-    const api::InstanceRef job = createJob(CREATE_GROUP_REPLICA);
+    const api::InstanceRef job = createJob(change, CREATE_GROUP_REPLICA);
     const std::string failKey = call.systemName + "+" + CREATE_GROUP_REPLICA;
     if (failsOnDemand(session, failKey)) {
-        job->setProperty("ErrorDescription", stringValue("failOnDemand"));
+        change.set(job, "ErrorDescription", stringValue("failOnDemand"));
         job->assurePopulated();
-        persist(session, job);
+        persist(change, session, job);
         throw api::Exception(0, api::ERROR_CLASS_UNSUPPORTED_OPERATION,
                              api::ERROR_FAMILY_NOT_SUPPORTED, 0, 0,
                              std::string(CREATE_GROUP_REPLICA) + "(fail on demand)");
@@ -283,12 +285,12 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
         const std::string j = job->instanceName();
         if (!call.target)
             call.makeTargetGroup();
-        session.AddInstanceRefToJobVolRefMap(j, call.source->instanceName());
-        session.AddInstanceRefToInstIDMap(call.source->instanceName() + GROUP_OF_SYSTEM,
+        session.AddInstanceRefToJobVolRefMap(change, j, call.source->instanceName());
+        session.AddInstanceRefToInstIDMap(change, call.source->instanceName() + GROUP_OF_SYSTEM,
                                           call.source);
         if (call.madeTarget)
             call.replicateMembers(sourceElement);
-        session.AddInstanceRefToJobVolRefMap(j, call.target->instanceName());
+        session.AddInstanceRefToJobVolRefMap(change, j, call.target->instanceName());
 
         const api::InstanceRef record = call.relateGroups();
         for (const auto& members : call.pairs())
@@ -304,7 +306,7 @@ api::Value Instance::invokeMethodCreateGroupReplica(api::ParameterSet& parameter
 }
 
 api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
-    api::ParameterSet& parameters)
+    CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroupReplicaFromElementSynchronizations()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
@@ -341,7 +343,7 @@ api::Value Instance::invokeMethodCreateGroupReplicaFromElementSynchronizations(
         keyedPair(sessionRef, groupPairClass, "SystemElement", source, "SyncedElement", target);
     const std::string key = record->instanceName() + "+RG";
     for (const api::InstanceRef& s : synchronizations)
-        session.InsertTostrVecRefMap(key, s);
+        session.InsertTostrVecRefMap(change, key, s);
     parameters.add(api::Parameter(outputDef, referenceValue(record)));
     failOnDemand(session, systemName + "+" + FROM_SYNCHRONIZATIONS, FROM_SYNCHRONIZATIONS);
     return sint32Value(0);

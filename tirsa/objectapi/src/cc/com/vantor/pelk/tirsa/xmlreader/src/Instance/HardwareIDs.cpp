@@ -156,7 +156,8 @@ api::InstanceRef heldId(Session& session, const std::string& name)
 // The identifier leaves every map and list of the system that names it,
 // the cache and, when it came with the data, the data for good; the
 // privilege made with it goes too.
-void forgetHardwareId(Session& session, const std::string& systemName, const api::InstanceRef& hid)
+void forgetHardwareId(CallStores& change, Session& session, const std::string& systemName,
+                      const api::InstanceRef& hid)
 {
     const std::string id = idOf(hid);
     const std::string name = hid->instanceName();
@@ -167,35 +168,35 @@ void forgetHardwareId(Session& session, const std::string& systemName, const api
     const std::string privilegeName = session.GetInstanceRefFromJobVolRefMap(name);
     if (!privilegeName.empty()) {
         if (const api::InstanceRef privilege = session.GetInstanceRefFromInstIDMap(privilegeName)) {
-            session.RemoveItemstrVecRefMap(systemName + "-farlPrivs", "InstanceID", idOf(privilege));
-            session.RemoveInstanceRefToInstIDMap(privilegeName);
-            session.RemoveInstanceRefFromKeyPropsMap(privilegeName);
-            session.forgetCachedInstance(privilege);
+            session.RemoveItemstrVecRefMap(change, systemName + "-farlPrivs", "InstanceID", idOf(privilege));
+            session.RemoveInstanceRefToInstIDMap(change, privilegeName);
+            session.RemoveInstanceRefFromKeyPropsMap(change, privilegeName);
+            session.forgetCachedInstance(change, privilege);
         }
-        session.AddInstanceRefToJobVolRefMap(name, std::string());
+        session.AddInstanceRefToJobVolRefMap(change, name, std::string());
     }
     for (const char* list : {"-hids", "-iwwn"})
-        session.RemoveItemstrVecRefMap(systemName + list, "InstanceID", id);
-    session.RemovestrVecRefMap(id + "-wwnToGroup");
+        session.RemoveItemstrVecRefMap(change, systemName + list, "InstanceID", id);
+    session.RemovestrVecRefMap(change, id + "-wwnToGroup");
     // The targets of the initiator, named by its node and port.
     const std::size_t lead = 1 + plus.size();
     if (id.size() > lead && id.compare(1, plus.size(), plus) == 0)
-        session.RemovestrVecRefMap(id.substr(lead) + "-twwn");
+        session.RemovestrVecRefMap(change, id.substr(lead) + "-twwn");
     for (const std::string& key : {name, record}) {
-        session.RemoveInstanceRefToInstIDMap(key);
-        session.RemoveInstanceRefFromKeyPropsMap(key);
+        session.RemoveInstanceRefToInstIDMap(change, key);
+        session.RemoveInstanceRefFromKeyPropsMap(change, key);
     }
-    session.forgetRecordForGood(record);
-    session.forgetCachedInstance(hid);
+    session.forgetRecordForGood(change, record);
+    session.forgetCachedInstance(change, hid);
     // Named again, the port is no longer made up from its name.
-    session.AddInstanceRefToJobVolRefMap(Session::DELETED_HARDWARE_ID + id, Session::DELETED_MARK);
+    session.AddInstanceRefToJobVolRefMap(change, Session::DELETED_HARDWARE_ID + id, Session::DELETED_MARK);
 }
 
 // A port made again is the client's once more.
-void madeAgain(Session& session, const std::string& id)
+void madeAgain(CallStores& change, Session& session, const std::string& id)
 {
     if (!session.GetInstanceRefFromJobVolRefMap(Session::DELETED_HARDWARE_ID + id).empty())
-        session.AddInstanceRefToJobVolRefMap(Session::DELETED_HARDWARE_ID + id, std::string());
+        session.AddInstanceRefToJobVolRefMap(change, Session::DELETED_HARDWARE_ID + id, std::string());
 }
 
 }  // namespace
@@ -209,15 +210,15 @@ bool Instance::isIscsiHardwareId(const api::Instance& hid)
     return id != nullptr && !id->getValue().isNull() && id->getValue().toString().compare(0, 1, "I") == 0;
 }
 
-void Instance::identifyMember(api::Instance& hid)
+void Instance::identifyMember(Change& change, api::Instance& hid)
 {
     if (!valued(hid, "StorageID"))
-        hid.setProperty("StorageID", text(storageIdOf(hid.getProperty("InstanceID").getValue().getString())));
-    identifyHardwareId(hid);
+        change.set(hid, "StorageID", text(storageIdOf(hid.getProperty("InstanceID").getValue().getString())));
+    identifyHardwareId(change, hid);
     hid.assurePopulated();
 }
 
-bool Instance::identifyHardwareId(api::Instance& hid)
+bool Instance::identifyHardwareId(Change& change, api::Instance& hid)
 {
     const std::string id = hid.getProperty("InstanceID").getValue().getString();
     std::string port = id.substr(id.empty() ? 0 : 1);
@@ -230,17 +231,17 @@ bool Instance::identifyHardwareId(api::Instance& hid)
     bool changed = false;
     if (!valued(hid, "StorageID")) {
         // A node's name and its port's, joined: the port's is the last 16.
-        hid.setProperty("StorageID", text(iscsi ? port : storageIdOf(port)));
+        change.set(hid, "StorageID", text(iscsi ? port : storageIdOf(port)));
         changed = true;
     }
     if (!valued(hid, "IDType")) {
-        hid.setProperty("IDType", u16(iscsi ? ISCSI_NAME : PORT_WWN));
+        change.set(hid, "IDType", u16(iscsi ? ISCSI_NAME : PORT_WWN));
         changed = true;
     }
     return changed;
 }
 
-void Instance::identifyKeptHardwareIds(Session& session)
+void Instance::identifyKeptHardwareIds(Change& change, Session& session)
 {
     const api::ClassDef* type = session.findClass(HARDWARE_ID_CLASS, true);
     if (type == nullptr || !Session::getPersistOperation())
@@ -252,18 +253,18 @@ void Instance::identifyKeptHardwareIds(Session& session)
             kept.push_back(it->next());
         bool changed = false;
         for (const api::InstanceRef& hid : kept)
-            if (hid && identifyHardwareId(*hid)) {
-                session.cacheInstance(hid, true, 1);
+            if (hid && identifyHardwareId(change, *hid)) {
+                session.cacheInstance(change, hid, true, 1);
                 changed = true;
             }
         if (changed)
-            session.flushCachedInstances();
+            session.flushCachedInstances(change);
     } catch (const api::Exception& e) {
         logCaught("identifyKeptHardwareIds", e);
     }
 }
 
-api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateStorageHardwareID(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -315,26 +316,26 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
             debug(__LINE__, "instanceID " + id);
             api::InstanceRef made = type.newInstance(sessionRef, idKeys(type, id),
                                                      api::PropertySet::EMPTY);
-            made->setProperty("VantorHostName", text(hostName));
-            made->setProperty(PARAM_NAME_StorageID, text(storageId));
-            made->setProperty("IDType", u16(idType));
+            change.set(made, "VantorHostName", text(hostName));
+            change.set(made, PARAM_NAME_StorageID, text(storageId));
+            change.set(made, "IDType", u16(idType));
             made->assurePopulated();
             const std::string path = made->instanceName();
             debug(__LINE__, "hidref create : " + path);
             api::InstanceRef held = session.GetInstanceRefFromInstIDMap(path);
             if (!held) {
                 // Stored first: what could not be kept is not answered.
-                persist(session, made);
-                session.AddInstanceRefToInstIDMap(path, made);
-                madeAgain(session, id);
+                persist(change, session, made);
+                session.AddInstanceRefToInstIDMap(change, path, made);
+                madeAgain(change, session, id);
                 held = made;
             } else {
                 // One the lookup made of its name before is the client's now,
                 // and kept as such.
-                identifyHardwareId(*held);
-                persist(session, held);
+                identifyHardwareId(change, *held);
+                persist(change, session, held);
             }
-            Instance::waitOutsideTheChange(Session::getFarlExportDelay() * 1000000 / 1000);
+            change.waitAfterwards(Session::getFarlExportDelay() * 1000000 / 1000);
             addOutput(session, parameters, CLASS_NAME_VANTOR_StorageHardwareIDManagementService,
                       METH_NAME_CreateStorageHardwareID,
                       "HardwareID", referenceValue(held));
@@ -349,7 +350,7 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(api::ParameterSet& para
     return sint32Value(code);
 }
 
-api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteStorageHardwareID(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteStorageHardwareID()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -379,13 +380,13 @@ api::Value Instance::invokeMethodDeleteStorageHardwareID(api::ParameterSet& para
     if (!hid)
         throw api::Exception(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_NOT_FOUND, 0, 0,
                              "no hardware ID " + named->instanceName());
-    forgetHardwareId(session, systemName, hid);
+    forgetHardwareId(change, session, systemName, hid);
     failOnDemand(session, systemName + "+" + METHOD, METHOD);
     return sint32Value(0);
 }
 
 api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
-    api::ParameterSet& parameters)
+    CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorManuallyRegisterHostInitiators()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
@@ -428,34 +429,34 @@ api::Value Instance::invokeMethodVantorManuallyRegisterHostInitiators(
             const api::PropertySet keys = idKeys(hidType, hardwareId);
             api::InstanceRef hid = NewInstance(sessionRef, hidType, keys, keys);
             hid->assurePopulated();
-            hid->setProperty("StorageID", text(storageId));
-            hid->setProperty("IDType", u16(PORT_WWN));
+            change.set(hid, "StorageID", text(storageId));
+            change.set(hid, "IDType", u16(PORT_WWN));
             const std::string hidPath = hid->instanceName();
-            session.AddInstanceRefToKeyPropsMap(hidPath, hid);
-            session.AddInstanceRefToInstIDMap(hidPath, hid);
-            persist(session, hid);
-            madeAgain(session, hardwareId);
-            session.InsertTostrVecRefMap(systemName + "-hids", hid);
+            session.AddInstanceRefToKeyPropsMap(change, hidPath, hid);
+            session.AddInstanceRefToInstIDMap(change, hidPath, hid);
+            persist(change, session, hid);
+            madeAgain(change, session, hardwareId);
+            session.InsertTostrVecRefMap(change, systemName + "-hids", hid);
             if (endpoints != nullptr) {
                 for (const api::InstanceRef& target : targets)
-                    session.InsertTostrVecRefMap(initiator + "-twwn", target);
+                    session.InsertTostrVecRefMap(change, initiator + "-twwn", target);
             }
 
             const api::ClassDef& privilegeType = requireClass(session, PRIVILEGE_CLASS);
             api::InstanceRef privilege = privilegeType.newInstance(
                 sessionRef, idKeys(privilegeType, privilegeId), api::PropertySet::EMPTY);
-            privilege->setProperty("VantorInitiatorType", u16(3));
-            privilege->setProperty("VantorFailoverMode", u16(4));
+            change.set(privilege, "VantorInitiatorType", u16(3));
+            change.set(privilege, "VantorFailoverMode", u16(4));
             if (storageId.find("2481") != std::string::npos)
-                privilege->setProperty("VantorInitiatorType", u16(31));
-            privilege->setProperty("VantorHostName", text(hostName));
+                change.set(privilege, "VantorInitiatorType", u16(31));
+            change.set(privilege, "VantorHostName", text(hostName));
             privilege->assurePopulated();
             const std::string privilegePath = privilege->instanceName();
-            session.AddInstanceRefToInstIDMap(privilegePath, privilege);
-            session.AddInstanceRefToKeyPropsMap(privilegePath, privilege);
-            persist(session, privilege);
-            session.InsertTostrVecRefMap(systemName + "-farlPrivs", privilege);
-            session.AddInstanceRefToJobVolRefMap(hidPath, privilegePath);
+            session.AddInstanceRefToInstIDMap(change, privilegePath, privilege);
+            session.AddInstanceRefToKeyPropsMap(change, privilegePath, privilege);
+            persist(change, session, privilege);
+            session.InsertTostrVecRefMap(change, systemName + "-farlPrivs", privilege);
+            session.AddInstanceRefToJobVolRefMap(change, hidPath, privilegePath);
         }
         completed = true;
     } catch (const api::Exception& e) {

@@ -242,11 +242,11 @@ api::InstanceRef Instance::NewInstance(const api::SessionRef& session,
     return ref;
 }
 
-void Instance::AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
-                                const std::string& instanceId)
+void Instance::AddInstRefToMaps(Change& change, const api::SessionRef& session,
+                                const api::InstanceRef& instance, const std::string& instanceId)
 {
     StackTrack track("AddInstRefToMaps()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    simulatedSession(session).AddInstanceRefToInstIDMap(instanceId, instance);
+    simulatedSession(session).AddInstanceRefToInstIDMap(change, instanceId, instance);
 }
 
 // ---------------------------------------------------------------- accessors
@@ -272,6 +272,12 @@ void Instance::privilegedSetProperty(const std::string& name, const api::Value& 
 {
     const NotedChange noted;
     api::base::InstanceOps::privilegedSetProperty(name, value);
+}
+
+void Instance::changeProperty(api::base::ValueDrafts* drafts, const std::string& name, const api::Value& value)
+{
+    const NotedChange noted;
+    api::base::InstanceOps::changeProperty(drafts, name, value);
 }
 
 void Instance::removeProperty(const std::string& name)

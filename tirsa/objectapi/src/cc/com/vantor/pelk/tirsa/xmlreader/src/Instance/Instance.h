@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CallStores.h"
 #include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
@@ -77,16 +78,16 @@ public:
                                         const api::PropertySet& properties);
     // Registers the instance under the identifier in the session's
     // InstanceID map; the session must be a simulated-array session.
-    static void AddInstRefToMaps(const api::SessionRef& session, const api::InstanceRef& instance,
-                                 const std::string& instanceId);
+    static void AddInstRefToMaps(Change& change, const api::SessionRef& session,
+                                 const api::InstanceRef& instance, const std::string& instanceId);
 
     // ---- block statistics: the methods of a block statistics service.
     // Every one answers sint32 0; missing required parameters end it
     // quietly with a DEBUG line. The caller holds mutex40.
-    api::Value invokeMethodCreateManifestCollection(api::ParameterSet& parameters);
-    api::Value invokeMethodAddOrModifyManifest(api::ParameterSet& parameters);
-    api::Value invokeMethodRemoveManifests(api::ParameterSet& parameters);
-    api::Value invokeMethodGetStatisticsCollection(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateManifestCollection(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodAddOrModifyManifest(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveManifests(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodGetStatisticsCollection(CallStores& change, api::ParameterSet& parameters);
     // The result-role ends of the source's statistics associations of that
     // class (or a class related to it either way) whose role end is the
     // source itself.
@@ -100,7 +101,7 @@ public:
     // One record per element of the manifest, "+" written as the session's
     // separator; empty without elements. Counters advance in the session's
     // history.
-    std::string processAManifest(const api::InstanceRef& manifest,
+    std::string processAManifest(Change& change, const api::InstanceRef& manifest,
                                  const std::vector<api::InstanceRef>& elements);
     // The class's instance of that Name (any case), else a copy of its
     // first instance, else null.
@@ -111,22 +112,28 @@ public:
     // The instance's own flag, separate from the object layer's populate
     // state: true for every instance a factory makes.
     bool isSparse() const override;
-    // Stores without the write check and without interception.
+    // Stores without the write check and without interception, at once:
+    // the fill of an instance, an instance being made before anyone can
+    // read it, a query's own values. The array's writes take their change
+    // (Change::set), which comes here.
     void privilegedSetProperty(const std::string& name, const api::Value& value) override;
+    void changeProperty(api::base::ValueDrafts* drafts, const std::string& name, const api::Value& value);
     void removeProperty(const std::string& name) override;
     bool invalidate() override;
     // Counts the changes of the properties of every simulated instance in
     // the process, raised after each change (also of a failed one): equal
     // counts, no value of any of them changed in between.
     static uint64_t valueChanges() { return valueChangeCount.load(std::memory_order_acquire); }
-    // The array's own write (the session's and the methods'): any non-key
-    // property, whatever the class lets a client change. Keys are refused.
+    // Any non-key property, whatever the class lets a client change, at
+    // once (keys are refused): for what privilegedSetProperty serves.
     void setProperty(const std::string& name, const api::Value& value) override;
     // A client's write (ModifyInstance, SetProperty): only the properties
     // the class marks writable. The change is copied onto the instance the
     // session holds under this name and is in the instance cache when the
     // call returns.
     void setProperties(const api::PropertySet& properties) override;
+    // The same as a part of the change given.
+    void setProperties(CallStores& change, const api::PropertySet& properties);
 
     // Every record whose key text is not "TRUE" (any case), typed by its type
     // text; a record that cannot be stored is left out.
@@ -157,7 +164,7 @@ public:
     // A host port's identifier read by clients as its StorageID and IDType
     // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
     // those it lacks are taken from its InstanceID. True when it changed.
-    static bool identifyHardwareId(api::Instance& hid);
+    static bool identifyHardwareId(Change& change, api::Instance& hid);
     // Whether the identifier names an iSCSI initiator (IDType 5, or the "I"
     // form where it has no IDType): the array has no iSCSI ports, so no
     // group takes one.
@@ -165,137 +172,148 @@ public:
     // A group member that is a host port's identifier keeps the StorageID it
     // was made with; one without (kept by an earlier version) takes the last
     // 16 characters of its id. Then as identifyHardwareId.
-    static void identifyMember(api::Instance& hid);
+    static void identifyMember(Change& change, api::Instance& hid);
     // The identifiers kept in the persistent cache, each given what it
     // lacks of the above and kept so.
-    static void identifyKeptHardwareIds(Session& session);
+    static void identifyKeptHardwareIds(Change& change, Session& session);
 
     // The storage configuration service's volume methods (Provisioning.cpp):
     // each answers a sint32 code and adds its output parameters to the set.
-    api::Value invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateOrModifyElementFromStoragePool(CallStores& change,
+                                                                api::ParameterSet& parameters);
     api::Value invokeMethodVantorCreateMultipleTypeElementsFromStoragePool(
-        api::ParameterSet& parameters);
+        CallStores& change, api::ParameterSet& parameters);
     // Both ReturnToStoragePool and ReturnElementsToStoragePool.
-    api::Value invokeMethodReturnToStoragePool(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorBindElement(api::ParameterSet& parameters);
+    api::Value invokeMethodReturnToStoragePool(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorReturnToStoragePool(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorBindElement(CallStores& change, api::ParameterSet& parameters);
 
     // The controller configuration service's masking groups
     // (MaskingGroups.cpp, Membership.cpp, GroupDeletion.cpp): CreateGroup
     // answers 0, the others 4096 with a job (4 when their work was cut
     // short); forced failures raise.
-    api::Value invokeMethodCreateGroup(api::ParameterSet& parameters);
-    api::Value invokeMethodAddMembers(api::ParameterSet& parameters);
-    api::Value invokeMethodRemoveMembers(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorMoveMembers(api::ParameterSet& parameters);
-    api::Value invokeMethodDeleteGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateGroup(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodAddMembers(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodRemoveMembers(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorMoveMembers(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteGroup(CallStores& change, api::ParameterSet& parameters);
     // Masking views of the Corvanta controller configuration service
     // (MaskingViews.cpp): each answers sint32 4096 with a Job, 4 when its
     // work was cut short, 5 for a call without a group it needs.
-    api::Value invokeMethodCreateMaskingView(api::ParameterSet& parameters);
-    api::Value invokeMethodDeleteMaskingView(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateMaskingView(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteMaskingView(CallStores& change, api::ParameterSet& parameters);
     // The view of ElementName on the system, recorded and listed; null when
     // an object-layer failure stopped it (logged).
-    api::InstanceRef createView(api::ParameterSet& parameters, std::string systemName);
+    api::InstanceRef createView(CallStores& change, api::ParameterSet& parameters, std::string systemName);
     // Protocol controllers of the Farlight controller configuration
     // service (ProtocolControllers.cpp): sint32 4096, 4 when cut short, 5
     // for an empty ProtocolControllers.
-    api::Value invokeMethodExposePaths(api::ParameterSet& parameters);
-    api::Value invokeMethodHidePaths(api::ParameterSet& parameters);
-    api::Value invokeMethodDeleteProtocolController(api::ParameterSet& parameters);
+    api::Value invokeMethodExposePaths(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodHidePaths(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteProtocolController(CallStores& change, api::ParameterSet& parameters);
     // Hardware identifiers and host-initiator registration (HardwareIDs.cpp):
     // sint32 0, 4 when cut short, 5 for a registration without its arrays.
-    api::Value invokeMethodCreateStorageHardwareID(api::ParameterSet& parameters);
-    api::Value invokeMethodDeleteStorageHardwareID(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorManuallyRegisterHostInitiators(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateStorageHardwareID(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteStorageHardwareID(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorManuallyRegisterHostInitiators(CallStores& change,
+                                                                api::ParameterSet& parameters);
 
     // Pool size limits and extents (PoolQueries.cpp), composite elements
     // and pool constituents (CompositeElements.cpp), pool settings
     // (StorageSettings.cpp), tier policy rules, the Rewindor flag and system
     // refresh (TierPolicy.cpp). A class they need that the schema lacks is
     // raised as NOT_FOUND.
-    api::Value invokeMethodGetSupportedSizeRange(api::ParameterSet& parameters);
-    api::Value invokeMethodGetAvailableExtents(api::ParameterSet& parameters);
-    api::Value invokeMethodCreateOrModifyCompositeElement(api::ParameterSet& parameters);
-    api::Value invokeMethodGetCompositeElements(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorGetStoragePoolConstituentElements(api::ParameterSet& parameters);
-    api::Value invokeMethodCreateSetting(api::ParameterSet& parameters);
-    api::Value invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters);
-    api::Value invokeMethodVantorRefreshSystem(api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedSizeRange(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodGetAvailableExtents(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodCreateOrModifyCompositeElement(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodGetCompositeElements(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorGetStoragePoolConstituentElements(CallStores& change,
+                                                                   api::ParameterSet& parameters);
+    api::Value invokeMethodCreateSetting(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodModifyStorageTierPolicyRule(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorSetUnsetRewindor(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodVantorRefreshSystem(CallStores& change, api::ParameterSet& parameters);
 
     // The replication capabilities' queries (ReplicationQueries.cpp): sint32
     // 0, 4 when a failure cut them short.
-    api::Value invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters);
-    api::Value invokeMethodGetSupportedOperations(api::ParameterSet& parameters);
+    api::Value invokeMethodGetDefaultReplicationSettingData(CallStores& change,
+                                                            api::ParameterSet& parameters);
+    api::Value invokeMethodGetSupportedOperations(CallStores& change, api::ParameterSet& parameters);
     // The replication service's aspects (SynchronizationAspects.cpp): sint32
     // 0, 4 when failed on demand or cut short, 5 without a known source
     // volume.
-    api::Value invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateSynchronizationAspect(CallStores& change, api::ParameterSet& parameters);
     // Remote-replication groups of the replication service
     // (ReplicationGroups.cpp): CreateGroup answers sint32 0, 4 when forced
     // to fail or cut short, 5 without GroupName and Members; DeleteGroup
     // answers sint32 0 with a Job after the unexport wait, 4 for a group it
     // cannot delete, and raises a forced failure.
-    api::Value invokeMethodCreateLomarGroup(api::ParameterSet& parameters);
-    api::Value invokeMethodDeleteLomarGroup(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateLomarGroup(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodDeleteLomarGroup(CallStores& change, api::ParameterSet& parameters);
     // Element and list replicas of the replication service
     // (ElementReplicas.cpp, ListReplicas.cpp): sint32 0 and 4096 with a
     // Job, 5 for inputs they cannot use, 4 when their work was cut short;
     // forced failures raise.
-    api::Value invokeMethodCreateElementReplica(api::ParameterSet& parameters);
-    api::Value invokeMethodCreateListReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateElementReplica(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodCreateListReplica(CallStores& change, api::ParameterSet& parameters);
     // Group replicas (GroupReplicas.cpp): CreateGroupReplica answers
     // sint32 0 with a Job and the group Synchronization, 5 without
     // SourceGroup, 4 when its work was cut short, and raises a forced
     // failure before its work; CreateGroupReplicaFromElementSynchronizations
     // answers sint32 0 with the GroupSynchronization, 5 for inputs it
     // cannot use, and raises a forced failure after its work.
-    api::Value invokeMethodCreateGroupReplica(api::ParameterSet& parameters);
+    api::Value invokeMethodCreateGroupReplica(CallStores& change, api::ParameterSet& parameters);
     api::Value invokeMethodCreateGroupReplicaFromElementSynchronizations(
-        api::ParameterSet& parameters);
+        CallStores& change, api::ParameterSet& parameters);
 
     // ---- extrinsic methods
     // Runs the handler of every class group the instance's class belongs
     // to, then the methods every class accepts; the last handler's value is
     // the answer, the default Value when no handler ran.
+    // A change of its own: it waits what its handlers gathered to wait
+    // (CallStores::waitAfterwards) once it has ended.
     api::Value invokeMethod(const std::string& name, api::ParameterSet& parameters) override;
+    // The same as a part of the change given, which its opener ends.
+    api::Value invokeMethod(CallStores& change, const std::string& name, api::ParameterSet& parameters);
 
     // Test methods every simulated instance accepts.
-    api::Value invokeMethodTriggerModifyEvent(api::ParameterSet& parameters);
-    api::Value invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& parameters);
-    api::Value invokeMethodSetFailOnDemand(api::ParameterSet& parameters);
-    [[noreturn]] api::Value invokeMethodGetErrors(api::ParameterSet& parameters);
+    api::Value invokeMethodTriggerModifyEvent(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodTriggerAddOrDeleteEvent(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodSetFailOnDemand(CallStores& change, api::ParameterSet& parameters);
+    [[noreturn]] api::Value invokeMethodGetErrors(CallStores& change, api::ParameterSet& parameters);
     // The replication service's RemoveMembers: answers 0, does nothing.
-    api::Value invokeMethodLomarRemoveMembers(api::ParameterSet& parameters);
+    api::Value invokeMethodLomarRemoveMembers(CallStores& change, api::ParameterSet& parameters);
 
     // Changes of synchronizations (ReplicaSynchronization.cpp): one
     // operation on one synchronization answers uint32 0 with a Job (sint32
     // 4 on a failed snapshot, uint32 4 otherwise), a list's copy state
     // sint32 0 (uint32 4); both answer 5 for inputs they cannot use.
-    api::Value invokeMethodModifyReplicaSynchronization(api::ParameterSet& parameters);
-    api::Value invokeMethodModifyListSynchronization(api::ParameterSet& parameters);
+    api::Value invokeMethodModifyReplicaSynchronization(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodModifyListSynchronization(CallStores& change, api::ParameterSet& parameters);
     // A snapshot's define state (DefineStates.cpp): sint32 4096 with a Job,
     // 4 when its work was cut short, 5 for inputs it cannot use.
-    api::Value invokeMethodModifySettingsDefineState(api::ParameterSet& parameters);
+    api::Value invokeMethodModifySettingsDefineState(CallStores& change, api::ParameterSet& parameters);
     // The relationships of the array's replicas (ReplicationRelationships.cpp):
     // sint32 0 with Synchronizations; forced failures raise.
-    api::Value invokeMethodGetReplicationRelationships(api::ParameterSet& parameters);
-    api::Value invokeMethodGetReplicationRelationshipInstances(api::ParameterSet& parameters);
+    api::Value invokeMethodGetReplicationRelationships(CallStores& change, api::ParameterSet& parameters);
+    api::Value invokeMethodGetReplicationRelationshipInstances(CallStores& change,
+                                                               api::ParameterSet& parameters);
 
     // Toggles the property between the two values and announces it with a
     // modification indication carrying the instance as it was.
-    void sendArrayModificationEvent(const api::InstanceRef& instance, const std::string& name,
-                                    const api::Value& value1, const api::Value& value2);
+    void sendArrayModificationEvent(CallStores& change, const api::InstanceRef& instance,
+                                    const std::string& name, const api::Value& value1,
+                                    const api::Value& value2);
     // The same toggle without an indication.
-    void sendSwitchModificationEvent(const api::InstanceRef& instance, const std::string& name,
-                                     const api::Value& value1, const api::Value& value2) const;
+    void sendSwitchModificationEvent(CallStores& change, const api::InstanceRef& instance,
+                                     const std::string& name, const api::Value& value1,
+                                     const api::Value& value2) const;
     // Announce the named element; the session's instances stay as they are.
-    void creationEvent(const api::ClassDef& type, const std::string& elementName);
-    void deletionEvent(const api::ClassDef& type, const std::string& elementName);
+    void creationEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName);
+    void deletionEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName);
     // Revive or delete one instance of the class, then announce it.
-    void creationEvent(const api::ClassDef& type);
-    void deletionEvent(const api::ClassDef& type);
+    void creationEvent(CallStores& change, const api::ClassDef& type);
+    void deletionEvent(CallStores& change, const api::ClassDef& type);
 
     // The fail-on-demand key of a method on this instance's system:
     // SystemName + "+" + the method (or the variant suffix a handler uses).
@@ -306,9 +324,11 @@ public:
 
     // Copies client changes of a volume or masking group onto the instance
     // the session holds under the same name; only changes made through
-    // setProperties arrive here.
+    // setProperties arrive here, with the change of the client's write.
+    // The object layer's hook asked alone is a change of its own.
     void interceptSetProperties(std::vector<api::Property>& properties) override;
-    void interceptSetProperty(const std::string& name, const api::Value& value);
+    void interceptSetProperties(CallStores& change, std::vector<api::Property>& properties);
+    void interceptSetProperty(CallStores& change, const std::string& name, const api::Value& value);
 
     // ---- jobs
     // "root/vantor:QX_ConcreteJob%InstanceID=": a job's name is this and its
@@ -319,12 +339,7 @@ public:
     // session's identifier map, and cached with persistence on. A failure is
     // logged and raised as an Exception of family FAILED; the job made so
     // far is then withdrawn.
-    api::InstanceRef createJob(std::string methodName);
-    // The caller of the method dispatched on this thread waits that long (a
-    // configured delay of the array) once the method's change has ended,
-    // holding nothing of the session; a handler called without the
-    // dispatcher waits now.
-    static void waitOutsideTheChange(int64_t milliseconds);
+    api::InstanceRef createJob(CallStores& change, std::string methodName);
     // Raised by a method asked to delete again, resize, mask or copy a
     // volume whose deletion job is still running, in words naming the job;
     // the handlers' guards let it through to the client.

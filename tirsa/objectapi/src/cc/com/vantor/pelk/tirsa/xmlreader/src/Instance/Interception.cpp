@@ -5,6 +5,7 @@
 // writable, and its change reaches the instance cache, or is undone and
 // fails the client's call when it cannot be stored; the array's own
 // writes need no such mark.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ using com::vantor::pelk::bexl::sys::StackTrack;
 const char VOLUME_FRAGMENT[] = "_StorageVolume";
 const char MASKING_GROUP_FRAGMENT[] = "_DeviceMaskingGroup";
 
+// A step of keeping a client's change, its failure logged as it is raised.
+void stored(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const api::Exception& e) {
+        methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
+        throw;
+    }
+}
+
 }  // namespace
 
 void Instance::setProperty(const std::string& name, const api::Value& value)
@@ -46,10 +58,22 @@ void Instance::setProperties(const api::PropertySet& properties)
 {
     StackTrack track("setProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const NotedChange noted;
-    if (!Session::getPersistOperation()) {
-        api::base::InstanceOps::setProperties(properties);
+    Session& session = simulatedSession(getSession());
+    // A change that is not stored is not made: the change takes both
+    // instances back, and the client's call fails.
+    CallStores change(session);
+    setProperties(change, properties);
+    stored([&change] { change.commit(); });
+}
+
+void Instance::setProperties(CallStores& change, const api::PropertySet& properties)
+{
+    const NotedChange noted;
+    api::base::InstanceOps::setProperties(change.drafts(), properties, [this, &change](std::vector<api::Property>& work) {
+        interceptSetProperties(change, work);
+    });
+    if (!Session::getPersistOperation())
         return;
-    }
     // What later reads return is the registered instance, which the
     // interception changed too; a next start reads it from the cache.
     Session& session = simulatedSession(getSession());
@@ -57,21 +81,20 @@ void Instance::setProperties(const api::PropertySet& properties)
         session.GetInstanceRefFromInstIDMap(session.registeredIdOf(instanceName()));
     if (!changed)
         changed = api::InstanceRef(this);
-    // A change that is not stored is not made: the change takes both
-    // instances back, and the client's call fails.
-    CallStores stores(session);
-    api::base::InstanceOps::setProperties(properties);
-    try {
-        session.cacheInstance(changed, true, 1);
-        session.flushCachedInstances();
-        stores.commit();
-    } catch (const api::Exception& e) {
-        methodlog::exception(__FILE__, __LINE__, "setProperties: ", e);
-        throw;
-    }
+    stored([&] {
+        session.cacheInstance(change, changed, true, 1);
+        session.flushCachedInstances(change);
+    });
 }
 
 void Instance::interceptSetProperties(std::vector<api::Property>& properties)
+{
+    CallStores change(simulatedSession(getSession()));
+    interceptSetProperties(change, properties);
+    change.commit();
+}
+
+void Instance::interceptSetProperties(CallStores& change, std::vector<api::Property>& properties)
 {
     StackTrack track("interceptSetProperties()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     for (const api::Property& property : properties) {
@@ -79,11 +102,11 @@ void Instance::interceptSetProperties(std::vector<api::Property>& properties)
             methodlog::debug(__FILE__, __LINE__,
                              "interceptSetProperties " + property.getName() + " "
                                  + property.getValue().toString());
-        interceptSetProperty(property.getName(), property.getValue());
+        interceptSetProperty(change, property.getName(), property.getValue());
     }
 }
 
-void Instance::interceptSetProperty(const std::string& name, const api::Value& value)
+void Instance::interceptSetProperty(CallStores& change, const std::string& name, const api::Value& value)
 {
     StackTrack track("interceptSetProperty()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
@@ -98,9 +121,9 @@ void Instance::interceptSetProperty(const std::string& name, const api::Value& v
                 if (methodlog::debugging())
                     methodlog::debug(__FILE__, __LINE__,
                                      "interceptSetProperty  " + name + " " + value.toString());
-                registered->setProperty(name, value);
+                change.set(registered, name, value);
                 registered->assurePopulated();
-                Session::sendIndication(Session::LifeCycle::Modification, session, registered);
+                Session::sendIndication(change, Session::LifeCycle::Modification, session, registered);
             }
         }
         if (myName.find(MASKING_GROUP_FRAGMENT) != std::string::npos) {
@@ -117,7 +140,7 @@ void Instance::interceptSetProperty(const std::string& name, const api::Value& v
                     methodlog::debug(__FILE__, __LINE__,
                                      "interceptSetProperty  " + name + " " + old + " to "
                                          + value.toString());
-                registered->setProperty(name, value);
+                change.set(registered, name, value);
                 registered->assurePopulated();
             }
         }

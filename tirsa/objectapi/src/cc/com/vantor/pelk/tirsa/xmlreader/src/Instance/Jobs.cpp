@@ -53,7 +53,7 @@ bool Instance::jobNameTaken(const Session& session, const std::string& name)
     return Session::getPersistOperation() && session.searchCache(name, nullptr);
 }
 
-api::InstanceRef Instance::createJob(std::string methodName)
+api::InstanceRef Instance::createJob(CallStores& change, std::string methodName)
 {
     StackTrack track("createJob()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -61,8 +61,8 @@ api::InstanceRef Instance::createJob(std::string methodName)
         Session& session = simulatedSession(sessionRef);
         session.resumeUniqueID();
         // Nobody may read a job its method never returned: a job left half
-        // made is taken back with its change's part.
-        CallStores made(session);
+        // made is taken back with its part of the change.
+        CallStores made(change);
         api::InstanceRef job;
         std::string jobName;
         {
@@ -87,32 +87,32 @@ api::InstanceRef Instance::createJob(std::string methodName)
 
             const std::string systemClass =
                 getProperty("SystemCreationClassName").getValue().toString();
-            job->setProperty("ErrorDescription", api::Value("", Type::TYPE_STRING));
-            job->setProperty("PercentComplete", api::Value(uint16_t(0), Type::TYPE_UINT16));
-            Session::settleJobState(job);
-            job->setProperty("Notify", api::Value(methodName, Type::TYPE_STRING));
-            job->setProperty("Name", api::Value("Name", Type::TYPE_STRING));
-            job->setProperty("Owner",
+            made.set(job, "ErrorDescription", api::Value("", Type::TYPE_STRING));
+            made.set(job, "PercentComplete", api::Value(uint16_t(0), Type::TYPE_UINT16));
+            Session::settleJobState(made, job);
+            made.set(job, "Notify", api::Value(methodName, Type::TYPE_STRING));
+            made.set(job, "Name", api::Value("Name", Type::TYPE_STRING));
+            made.set(job, "Owner",
                              api::Value(systemClass + " " +
                                             getProperty("SystemName").getValue().toString(),
                                         Type::TYPE_STRING));
             // It runs from now: the time of its operation on its family.
             const api::DateTime now = api::DateTime::getCurrentDateTime();
-            job->setProperty("StartTime", api::Value(now, Type::TYPE_DATETIME));
+            made.set(job, "StartTime", api::Value(now, Type::TYPE_DATETIME));
             if (jobClass->findProperty("TimeOfLastStateChange") != nullptr)
-                job->setProperty("TimeOfLastStateChange", api::Value(now, Type::TYPE_DATETIME));
-            job->setProperty("JobStatus", api::Value("1", Type::TYPE_STRING));
-            job->setProperty("ElementName", api::Value("NA", Type::TYPE_STRING));
+                made.set(job, "TimeOfLastStateChange", api::Value(now, Type::TYPE_DATETIME));
+            made.set(job, "JobStatus", api::Value("1", Type::TYPE_STRING));
+            made.set(job, "ElementName", api::Value("NA", Type::TYPE_STRING));
             job->assurePopulated();
-            session.AddInstanceRefToInstIDMap(jobName, job);
+            session.AddInstanceRefToInstIDMap(made, jobName, job);
         }
         // The job's owner: the element whose method made it.
-        session.AddInstanceRefToJobVolRefMap(jobName + Session::OWNER_ENTRY, instanceName());
+        session.AddInstanceRefToJobVolRefMap(made, jobName + Session::OWNER_ENTRY, instanceName());
         if (Session::getPersistOperation()) {
-            session.cacheInstance(job, true, 1);
-            session.flushCachedInstances();
+            session.cacheInstance(made, job, true, 1);
+            session.flushCachedInstances(made);
         }
-        session.startJob(job);
+        session.startJob(made, job);
         made.commit();
         return job;
     } catch (const api::Exception& e) {

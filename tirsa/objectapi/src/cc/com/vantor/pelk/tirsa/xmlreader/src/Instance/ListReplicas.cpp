@@ -58,7 +58,7 @@ bool readInputs(const Session& session, const api::ParameterSet& parameters, Inp
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateListReplica(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateListReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -100,7 +100,7 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
         for (std::size_t i = 0; i < in.sources.size(); ++i) {
             const api::InstanceRef& source = in.sources[i];
             const api::InstanceRef& target = in.targets[i];
-            session.InsertTostrVecRefMap(
+            session.InsertTostrVecRefMap(change,
                 text(source, "DeviceID") + plus + text(source, "SystemName") + "-vostrel",
                 target);
             const std::string sourceName = source->instanceName();
@@ -109,14 +109,14 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
             if (in.collection) {
                 debug(__LINE__, std::string(METHOD) + " collection " + in.collection->instanceName());
                 const std::string members = text(in.collection, "InstanceID") + "+cg";
-                session.InsertTostrVecRefMap(members, source);
-                session.InsertTostrVecRefMap(members, target);
-                session.InsertTostrVecRefMap(sourceName + "+RG", in.collection);
+                session.InsertTostrVecRefMap(change, members, source);
+                session.InsertTostrVecRefMap(change, members, target);
+                session.InsertTostrVecRefMap(change, sourceName + "+RG", in.collection);
             }
             poolKey = text(stored[i], "Caption");
             if (replicainputs::makesRecord(in.syncType)) {
-                const api::InstanceRef record = makeElementSynchronization(session, source, target);
-                registerSynchronization(session, record, source, target);
+                const api::InstanceRef record = makeElementSynchronization(change, session, source, target);
+                registerSynchronization(change, session, record, source, target);
                 debug(__LINE__, std::string(METHOD) + " made " + record->instanceName());
             }
         }
@@ -128,7 +128,8 @@ api::Value Instance::invokeMethodCreateListReplica(api::ParameterSet& parameters
                 texts.name = pool->instanceName();
         }
         debug(__LINE__, "replica pool " + poolKey);
-        handOverToJob(*this, session, TAG_CreateGroupReplica, texts, {}, parameters, SERVICE_CLASS, METHOD);
+        handOverToJob(change, *this, session, TAG_CreateGroupReplica, texts, {}, parameters, SERVICE_CLASS,
+                      METHOD);
     } catch (const api::Exception& e) {
         logCaught(METHOD, e);
         trapped = true;

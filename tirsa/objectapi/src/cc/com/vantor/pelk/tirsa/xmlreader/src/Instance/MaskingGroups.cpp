@@ -80,9 +80,9 @@ void debug(int line, const std::string& text)
 // group it makes.
 class GroupCreation {
 public:
-    GroupCreation(Session& session, const api::SessionRef& sessionRef,
+    GroupCreation(CallStores& change, Session& session, const api::SessionRef& sessionRef,
                   const std::string& systemName)
-        : session(session), sessionRef(sessionRef), systemName(systemName),
+        : change(change), session(session), sessionRef(sessionRef), systemName(systemName),
           plus(Session::sharedText(Session::PLUS))
     {
     }
@@ -102,8 +102,8 @@ public:
 
     void storeAndCache(const api::InstanceRef& instance)
     {
-        session.AddInstanceRefToInstIDMap(instance->instanceName(), instance);
-        persist(session, instance);
+        session.AddInstanceRefToInstIDMap(change, instance->instanceName(), instance);
+        persist(change, session, instance);
     }
 
     // The name as the client gave it, whatever it holds.
@@ -119,6 +119,7 @@ public:
     void targetGroup(const api::ClassDef& type, api::ParameterSet& parameters);
     void initiatorGroup(const api::ClassDef& type, api::ParameterSet& parameters);
 
+    CallStores& change;
     Session& session;
     const api::SessionRef& sessionRef;
     const std::string systemName;
@@ -140,40 +141,40 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
 {
     failOn("CreateGroup_SG", true);
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
-    group->setProperty("VantorMaximumBandwidth",
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "VantorMaximumBandwidth",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    group->setProperty("VantorMaximumIO",
+    change.set(group, "VantorMaximumIO",
                        api::Value(static_cast<api::Value::uint32>(0), api::Type::TYPE_UINT32));
-    group->setProperty("VantorFastSetting", stringValue(NULL_SETTING));
+    change.set(group, "VantorFastSetting", stringValue(NULL_SETTING));
     const api::Value associated(true, api::Type::TYPE_BOOLEAN);
     if (srp.size() >= 2) {
         failOn("CreateGroup_T3_SG", true);
         const std::string fastSetting = slo + plus + workload + plus + srp;
-        group->setProperty("VantorAssociatedToView", associated);
-        group->setProperty("VantorFastSetting", stringValue(fastSetting));
-        group->setProperty("VantorSLO", stringValue(slo));
-        group->setProperty("VantorSRP", stringValue(srp));
-        group->setProperty("VantorWorkload", stringValue(workload));
+        change.set(group, "VantorAssociatedToView", associated);
+        change.set(group, "VantorFastSetting", stringValue(fastSetting));
+        change.set(group, "VantorSLO", stringValue(slo));
+        change.set(group, "VantorSRP", stringValue(srp));
+        change.set(group, "VantorWorkload", stringValue(workload));
         group->assurePopulated();
         if (methodlog::debugging())
             debug(__LINE__, "create telvo t3 group name " + systemName + " " + id +
                                 " fastsetting " + fastSetting);
     } else {
-        group->setProperty("VantorAssociatedToView", associated);
+        change.set(group, "VantorAssociatedToView", associated);
         for (const char* name : {"VantorSLO", "VantorSRP", "VantorWorkload", "VantorFastSetting"})
-            group->setProperty(name, stringValue(NULL_SETTING));
+            change.set(group, name, stringValue(NULL_SETTING));
         group->assurePopulated();
         for (const api::InstanceRef& member : members) {
             if (!isA(member, type))
                 continue;
             failOn("CreateGroup_CSG", true);
             const std::string child = idOf(member);
-            session.InsertTostrVecRefMap(id + "-group", member);
+            session.InsertTostrVecRefMap(change, id + "-group", member);
             // The parent shows the volumes of its last child.
-            session.AddTostrVecRefMap(id + "-volume", session.getStrVecRefMap(child + "-volume"));
-            session.InsertTostrVecRefMap(child + "-pgroup", group);
+            session.AddTostrVecRefMap(change, id + "-volume", session.getStrVecRefMap(child + "-volume"));
+            session.InsertTostrVecRefMap(change, child + "-pgroup", group);
         }
     }
     if (!members.empty() && isA(members.front(), *volume)) {
@@ -182,33 +183,33 @@ void GroupCreation::deviceGroup(const api::ClassDef& type, api::ParameterSet& pa
                 debug(__LINE__, "volume name " + member->getProperty("ElementName")
                                                      .getValue()
                                                      .toString());
-            session.InsertTostrVecRefMap(id + "-volume", member);
+            session.InsertTostrVecRefMap(change, id + "-volume", member);
         }
     }
     if (methodlog::debugging())
         debug(__LINE__, "createGroup SG " + group->instanceName());
-    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
-    session.InsertTostrVecRefMap(systemName + "-groups", group);
+    session.AddInstanceRefToInstIDMap(change, group->instanceName(), group);
+    session.InsertTostrVecRefMap(change, systemName + "-groups", group);
     output(parameters, group);
-    persist(session, group);
+    persist(change, session, group);
 }
 
 void GroupCreation::targetGroup(const api::ClassDef& type, api::ParameterSet& parameters)
 {
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
-    persist(session, group);
-    session.AddInstanceRefToInstIDMap(group->instanceName(), group);
+    persist(change, session, group);
+    session.AddInstanceRefToInstIDMap(change, group->instanceName(), group);
     // A forced failure here leaves the group stored, its ports unlinked.
     failOn("CreateGroup_PG", true);
     output(parameters, group);
     for (const api::InstanceRef& member : members) {
         if (!isA(member, *endpoint))
             continue;
-        session.InsertTostrVecRefMap(id + "-twwn", member);
-        persist(session, member);
+        session.InsertTostrVecRefMap(change, id + "-twwn", member);
+        persist(change, session, member);
     }
 }
 
@@ -219,24 +220,24 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
     if (methodlog::debugging())
         debug(__LINE__, "create QX_StorageHardwareID ");
     api::InstanceRef group = newGroup(type, id);
-    group->setProperty("ElementName", stringValue(elementName()));
-    group->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+    change.set(group, "ElementName", stringValue(elementName()));
+    change.set(group, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
     group->assurePopulated();
     if (!members.empty() && isA(members.front(), *hardwareId)) {
         api::InstanceRef fresh = newGroup(*hardwareId, idOf(members.front()));
-        session.AddInstanceRefToKeyPropsMap(fresh->instanceName(), fresh);
+        session.AddInstanceRefToKeyPropsMap(change, fresh->instanceName(), fresh);
         storeAndCache(fresh);
         // Every member counts as a hardware identifier once the first is one.
         for (const api::InstanceRef& member : members) {
             const std::string s = idOf(member);
-            Instance::identifyMember(*member);
-            session.AddInstanceRefToInstIDMap(member->instanceName(), member);
-            session.InsertTostrVecRefMap(id + "-iwwn", member);
-            session.InsertTostrVecRefMap(systemName + "-iwwn", member);
-            session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
+            Instance::identifyMember(change, *member);
+            session.AddInstanceRefToInstIDMap(change, member->instanceName(), member);
+            session.InsertTostrVecRefMap(change, id + "-iwwn", member);
+            session.InsertTostrVecRefMap(change, systemName + "-iwwn", member);
+            session.InsertTostrVecRefMap(change, s + "-wwnToGroup", group);
             if (methodlog::debugging())
                 debug(__LINE__, "save hid to group " + s + " " + id);
-            persist(session, member);
+            persist(change, session, member);
         }
     } else if (!members.empty() && isA(members.front(), *initiatorGroupClass)) {
         for (const api::InstanceRef& child : members) {
@@ -244,14 +245,14 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
             // A child keeps the name it was made with; its id may hold more
             // separators than a name's last part.
             if (textOrEmpty(child, "ElementName").empty())
-                child->setProperty("ElementName", stringValue(Instance::split(c, plus, 2)));
-            child->setProperty("DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
+                change.set(child, "ElementName", stringValue(Instance::split(c, plus, 2)));
+            change.set(child, "DeleteWhenBecomesUnassociated", deleteWhenUnassociated);
             child->assurePopulated();
             storeAndCache(child);
             if (methodlog::debugging())
                 debug(__LINE__, "parent IG name pg=" + id + " cg=" + c);
-            session.InsertTostrVecRefMap(id + "-Igroup", child);
-            session.InsertTostrVecRefMap(c + "-pgroup", group);
+            session.InsertTostrVecRefMap(change, id + "-Igroup", child);
+            session.InsertTostrVecRefMap(change, c + "-pgroup", group);
         }
     }
     output(parameters, group);
@@ -260,7 +261,7 @@ void GroupCreation::initiatorGroup(const api::ClassDef& type, api::ParameterSet&
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = systemNameOf(*this);
@@ -297,7 +298,7 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
     }
 
     refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
-    GroupCreation creation(session, sessionRef, systemName);
+    GroupCreation creation(change, session, sessionRef, systemName);
     if (const api::Parameter* name = parameters.find(PARAM_NAME_GroupName)) {
         creation.groupName = name->getValue().getString();
         std::unique_ptr<Session::InstanceVector> existing(
@@ -394,9 +395,9 @@ api::Value Instance::invokeMethodCreateGroup(api::ParameterSet& parameters)
                 }
         }
     for (const api::InstanceRef& member : creation.members)
-        session.AddInstanceRefToKeyPropsMap(member->instanceName(), member);
+        session.AddInstanceRefToKeyPropsMap(change, member->instanceName(), member);
 
-    waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
+    change.waitAfterwards(Session::getCorvExportDelay() * 1000000 / 4000);
 
     if (type == 4)
         creation.deviceGroup(*groupClass, parameters);

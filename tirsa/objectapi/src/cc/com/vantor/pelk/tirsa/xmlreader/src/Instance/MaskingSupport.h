@@ -214,12 +214,12 @@ inline void addOutput(const Session& session, api::ParameterSet& parameters,
 }
 
 // With persistence on, the instance goes to the persistent cache.
-inline void persist(Session& session, const api::InstanceRef& instance)
+inline void persist(Change& change, Session& session, const api::InstanceRef& instance)
 {
     if (!instance || !Session::getPersistOperation())
         return;
-    session.cacheInstance(instance, true, 1);
-    session.flushCachedInstances();
+    session.cacheInstance(change, instance, true, 1);
+    session.flushCachedInstances(change);
 }
 
 
@@ -261,10 +261,11 @@ inline bool goesWithItsLastView(const api::InstanceRef& group)
 // end. An initiator or port group whose only view it was, and that goes
 // with its last view, loses its members' lists, and a port group the
 // instance map too.
-void deleteView(Session& session, const std::string& systemName, const api::InstanceRef& view,
+void deleteView(CallStores& change, Session& session, const std::string& systemName,
+                const api::InstanceRef& view,
                 Session::InstanceVector& gone);
 // With persistence on, what went leaves the cache.
-void uncache(Session& session, const Session::InstanceVector& gone);
+void uncache(CallStores& change, Session& session, const Session::InstanceVector& gone);
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader::masking
 

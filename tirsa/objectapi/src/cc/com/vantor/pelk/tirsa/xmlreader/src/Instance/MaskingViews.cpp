@@ -44,7 +44,8 @@ std::string firstGroupId(const api::ParameterSet& parameters, const char* name,
 
 }  // namespace
 
-void masking::deleteView(Session& session, const std::string& systemName, const api::InstanceRef& view,
+void masking::deleteView(CallStores& change, Session& session, const std::string& systemName,
+                         const api::InstanceRef& view,
                          Session::InstanceVector& gone)
 {
     const std::string viewId = view->getProperty("DeviceID").getValue().getString();
@@ -71,12 +72,12 @@ void masking::deleteView(Session& session, const std::string& systemName, const 
                     continue;
                 debug(__LINE__, " remove relationship IG = " + mId + " related = " +
                                     idOf(parent));
-                session.RemoveItemstrVecRefMap(mId + "-pgroup", "InstanceID", cigId);
-                session.RemoveItemstrVecRefMap(mId + "-Igroup", "InstanceID", cigId);
+                session.RemoveItemstrVecRefMap(change, mId + "-pgroup", "InstanceID", cigId);
+                session.RemoveItemstrVecRefMap(change, mId + "-Igroup", "InstanceID", cigId);
             }
         }
-        session.RemovestrVecRefMap(cigId + "-group");
-        session.RemoveItemstrVecRefMap(cigId + "-groupToView", "DeviceID", viewId);
+        session.RemovestrVecRefMap(change, cigId + "-group");
+        session.RemoveItemstrVecRefMap(change, cigId + "-groupToView", "DeviceID", viewId);
         const Session::InstanceVector hids = session.getStrVecRefMap(cigId + "-iwwn");
         debug(__LINE__,
               "get HIDs for IG " + cigId + " " + std::to_string(hids.size()));
@@ -84,11 +85,11 @@ void masking::deleteView(Session& session, const std::string& systemName, const 
             if (!hid)
                 continue;
             debug(__LINE__, "remove HID to IG " + hid->instanceName());
-            session.RemoveItemstrVecRefMap(idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
+            session.RemoveItemstrVecRefMap(change, idOf(hid) + "-wwnToGroup", "InstanceID", cigId);
         }
-        session.RemovestrVecRefMap(cigId + "-iwwn");
-        session.RemovestrVecRefMap(cigId + "-Igroup");
-        session.RemovestrVecRefMap(cigId + "-pgroup");
+        session.RemovestrVecRefMap(change, cigId + "-iwwn");
+        session.RemovestrVecRefMap(change, cigId + "-Igroup");
+        session.RemovestrVecRefMap(change, cigId + "-pgroup");
     }
 
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
@@ -98,47 +99,48 @@ void masking::deleteView(Session& session, const std::string& systemName, const 
         if (session.getStrVecRefMap(pgId + "-groupToView").size() != 1 || !goesWithItsLastView(group))
             continue;
         debug(__LINE__, "auto delete PG=" + pgId);
-        session.RemovestrVecRefMap(pgId + "-group");
-        session.RemovestrVecRefMap(pgId + "-pgroup");
-        session.RemoveItemstrVecRefMap(pgId + "-groupToView", "DeviceID", viewId);
-        session.RemovestrVecRefMap(pgId + "-twwn");
-        session.RemoveInstanceRefToInstIDMap(group->instanceName());
+        session.RemovestrVecRefMap(change, pgId + "-group");
+        session.RemovestrVecRefMap(change, pgId + "-pgroup");
+        session.RemoveItemstrVecRefMap(change, pgId + "-groupToView", "DeviceID", viewId);
+        session.RemovestrVecRefMap(change, pgId + "-twwn");
+        session.RemoveInstanceRefToInstIDMap(change, group->instanceName());
     }
 
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-group")) {
         if (group)
-            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
     }
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Igroup")) {
         if (!group)
             continue;
         debug(__LINE__, "remove " + idOf(group) + "-groupToView" + viewId);
-        session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+        session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
     }
     for (const api::InstanceRef& group : session.getStrVecRefMap(viewId + "-Tgroup")) {
         if (group)
-            session.RemoveItemstrVecRefMap(idOf(group) + "-groupToView", "DeviceID", viewId);
+            session.RemoveItemstrVecRefMap(change, idOf(group) + "-groupToView", "DeviceID", viewId);
     }
 
     debug(__LINE__, "delete " + systemName + "-view" + viewId);
-    session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", viewId);
+    session.RemoveItemstrVecRefMap(change, systemName + "-view", "DeviceID", viewId);
     for (const char* suffix : {"-initiators", "-view", "-group", "-Tgroup", "-Igroup", "-twwn"})
-        session.RemovestrVecRefMap(viewId + suffix);
+        session.RemovestrVecRefMap(change, viewId + suffix);
 
-    session.RemoveInstanceRefToInstIDMap(view->instanceName());
+    session.RemoveInstanceRefToInstIDMap(change, view->instanceName());
     gone.push_back(view);
 }
 
-void masking::uncache(Session& session, const Session::InstanceVector& gone)
+void masking::uncache(CallStores& change, Session& session, const Session::InstanceVector& gone)
 {
     if (gone.empty() || !Session::getPersistOperation())
         return;
     for (const api::InstanceRef& instance : gone)
-        session.uncacheInstance(instance);
-    session.flushCachedInstances();
+        session.uncacheInstance(change, instance);
+    session.flushCachedInstances(change);
 }
 
-api::InstanceRef Instance::createView(api::ParameterSet& parameters, std::string systemName)
+api::InstanceRef Instance::createView(CallStores& change, api::ParameterSet& parameters,
+                                      std::string systemName)
 {
     StackTrack track("createView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -157,15 +159,15 @@ api::InstanceRef Instance::createView(api::ParameterSet& parameters, std::string
         keys.add(api::Property(requireProperty(type, "DeviceID"), text(deviceId)));
         keys.add(api::Property(requireProperty(type, "SystemName"), text(systemName)));
         api::InstanceRef view = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-        view->setProperty("ElementName", text(deviceId));
-        view->setProperty("VantorAdapterRole", text("MASK_VIEW"));
-        view->setProperty("Name", text(deviceId));
-        view->setProperty("MaxUnitsControlled",
+        change.set(view, "ElementName", text(deviceId));
+        change.set(view, "VantorAdapterRole", text("MASK_VIEW"));
+        change.set(view, "Name", text(deviceId));
+        change.set(view, "MaxUnitsControlled",
                           api::Value(static_cast<uint32_t>(8192), api::Type::TYPE_UINT32));
         view->assurePopulated();
-        session.AddInstanceRefToInstIDMap(view->instanceName(), view);
-        persist(session, view);
-        session.InsertTostrVecRefMap(systemName + "-view", view);
+        session.AddInstanceRefToInstIDMap(change, view->instanceName(), view);
+        persist(change, session, view);
+        session.InsertTostrVecRefMap(change, systemName + "-view", view);
         return view;
     } catch (const api::Exception& e) {
         logCaught("create view ", e);
@@ -173,7 +175,7 @@ api::InstanceRef Instance::createView(api::ParameterSet& parameters, std::string
     }
 }
 
-api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateMaskingView(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodCreateMaskingView";
@@ -188,7 +190,7 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
     bool completed = false;
     try {
         Hold hold(mutex30->acquire());
-        api::InstanceRef job = createJob(METH_NAME_CreateMaskingView);
+        api::InstanceRef job = createJob(change, METH_NAME_CreateMaskingView);
         api::InstanceRef deviceGroup, targetGroup, initiatorGroup;
         const std::string deviceGroupId =
             firstGroupId(parameters, "DeviceMaskingGroup", deviceGroup);
@@ -196,30 +198,30 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
             firstGroupId(parameters, "TargetMaskingGroup", targetGroup);
         const std::string initiatorGroupId =
             firstGroupId(parameters, "InitiatorMaskingGroup", initiatorGroup);
-        const api::InstanceRef view = createView(parameters, systemName);
+        const api::InstanceRef view = createView(change, parameters, systemName);
         if (!view) {
             hold.release(true);
             methodlog::error(__FILE__, __LINE__,
                              std::string(HANDLER) + ": no view made for " + job->instanceName());
         } else {
             debug(__LINE__, "create masking view " + view->instanceName());
-            session.AddInstanceRefToJobVolRefMap(job->instanceName(), view->instanceName());
+            session.AddInstanceRefToJobVolRefMap(change, job->instanceName(), view->instanceName());
             const std::string viewId = view->getProperty("DeviceID").getValue().getString();
-            session.InsertTostrVecRefMap(viewId + "-group", deviceGroup);
-            session.InsertTostrVecRefMap(viewId + "-Tgroup", targetGroup);
-            session.InsertTostrVecRefMap(viewId + "-Igroup", initiatorGroup);
-            session.AddTostrVecRefMap(viewId + "-twwn",
+            session.InsertTostrVecRefMap(change, viewId + "-group", deviceGroup);
+            session.InsertTostrVecRefMap(change, viewId + "-Tgroup", targetGroup);
+            session.InsertTostrVecRefMap(change, viewId + "-Igroup", initiatorGroup);
+            session.AddTostrVecRefMap(change, viewId + "-twwn",
                                       session.getStrVecRefMap(targetGroupId + "-twwn"));
             debug(__LINE__, "associate view to " + deviceGroupId + " " + initiatorGroupId + " " +
                                 targetGroupId);
-            session.InsertTostrVecRefMap(deviceGroupId + "-groupToView", view);
-            session.InsertTostrVecRefMap(initiatorGroupId + "-groupToView", view);
-            session.InsertTostrVecRefMap(targetGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(change, deviceGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(change, initiatorGroupId + "-groupToView", view);
+            session.InsertTostrVecRefMap(change, targetGroupId + "-groupToView", view);
             hold.release(true);
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_CreateMaskingView, PARAM_NAME_Job,
                       referenceValue(job));
-            Instance::waitOutsideTheChange(Session::getCorvExportDelay() * 1000000 / 4000);
+            change.waitAfterwards(Session::getCorvExportDelay() * 1000000 / 4000);
             completed = true;
         }
     } catch (const api::Exception& e) {
@@ -230,28 +232,28 @@ api::Value Instance::invokeMethodCreateMaskingView(api::ParameterSet& parameters
     return sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteMaskingView(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteMaskingView()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodDeleteMaskingView";
     const std::string systemName = systemNameOf(*this);
     Session& session = simulatedSession(getSession());
     bool completed = false;
-    // The deletion reaches the disk once, when the call ends: a host that
-    // dies in the wait leaves the view whole there, to be deleted again.
-    CallStores durable(session);
+    // The deletion reaches the disk once, when the call's change ends: a
+    // host that dies in the wait leaves the view whole there, to be deleted
+    // again.
     Session::InstanceVector gone;
     try {
         if (const api::Value* given = masking::given(parameters, "ProtocolController")) {
             const api::InstanceRef view = firstReference(*given, "ProtocolController");
             requireKind(session, view, VIEW_CLASS, "ProtocolController");
-            deleteView(session, systemName, view, gone);
+            deleteView(change, session, systemName, view, gone);
         }
-        api::InstanceRef job = createJob(METH_NAME_DeleteMaskingView);
+        api::InstanceRef job = createJob(change, METH_NAME_DeleteMaskingView);
         addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                   METH_NAME_DeleteMaskingView, PARAM_NAME_Job,
                   referenceValue(job));
-        Instance::waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 1000);
+        change.waitAfterwards(Session::getCorvUnExportDelay() * 1000000 / 1000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
@@ -259,8 +261,7 @@ api::Value Instance::invokeMethodDeleteMaskingView(api::ParameterSet& parameters
     try {
         // Another call's write of the cache before the end would take the
         // view out of the file while its lists' copies still name it.
-        uncache(session, gone);
-        durable.commit();
+        uncache(change, session, gone);
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
         completed = false;

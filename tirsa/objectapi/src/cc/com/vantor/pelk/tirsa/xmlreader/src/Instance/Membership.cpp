@@ -48,13 +48,14 @@ struct MemberClasses {
 };
 
 // Drops the list once nothing is left in it.
-void dropWhenEmpty(Session& session, const std::string& key)
+void dropWhenEmpty(CallStores& change, Session& session, const std::string& key)
 {
     if (session.getStrVecRefMap(key).empty())
-        session.RemovestrVecRefMap(key);
+        session.RemovestrVecRefMap(change, key);
 }
 
-void addMasking(Session& session, const MemberClasses& classes, const std::string& systemName,
+void addMasking(CallStores& change, Session& session, const MemberClasses& classes,
+                const std::string& systemName,
                 const api::InstanceRef& group, const api::Value::InstanceVector& members)
 {
     const std::string g = idOf(group);
@@ -65,22 +66,22 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
     for (const api::InstanceRef& member : members) {
         if (isA(group, classes.initiatorGroup) && isA(member, classes.hardwareId)) {
             const std::string s = idOf(member);
-            Instance::identifyMember(*member);
-            session.InsertTostrVecRefMap(g + "-iwwn", member);
-            session.InsertTostrVecRefMap(systemName + "-iwwn", member);
-            session.InsertTostrVecRefMap(s + "-wwnToGroup", group);
+            Instance::identifyMember(change, *member);
+            session.InsertTostrVecRefMap(change, g + "-iwwn", member);
+            session.InsertTostrVecRefMap(change, systemName + "-iwwn", member);
+            session.InsertTostrVecRefMap(change, s + "-wwnToGroup", group);
             if (methodlog::debugging())
                 debug(__LINE__, "save hid to group " + s + " " + g);
         } else if (isA(group, classes.targetGroup) && isA(member, classes.endpoint)) {
-            session.InsertTostrVecRefMap(g + "-twwn", member);
+            session.InsertTostrVecRefMap(change, g + "-twwn", member);
             for (const api::InstanceRef& view : views)
-                session.InsertTostrVecRefMap(text(view, "DeviceID") + "-twwn", member);
+                session.InsertTostrVecRefMap(change, text(view, "DeviceID") + "-twwn", member);
         } else if (isA(group, classes.initiatorGroup) && isA(member, classes.initiatorGroup)) {
-            session.InsertTostrVecRefMap(g + "-Igroup", member);
+            session.InsertTostrVecRefMap(change, g + "-Igroup", member);
             const std::string c = idOf(member);
             if (methodlog::debugging())
                 debug(__LINE__, "add child IG name " + c);
-            session.InsertTostrVecRefMap(c + "-pgroup", group);
+            session.InsertTostrVecRefMap(change, c + "-pgroup", group);
             if (methodlog::debugging())
                 for (const api::InstanceRef& view : views)
                     debug(__LINE__, "group associated to view name " + text(view, "DeviceID"));
@@ -89,9 +90,9 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
                 if (methodlog::debugging())
                     debug(__LINE__, "volume name " +
                                         member->getProperty("ElementName").getValue().toString());
-                session.InsertTostrVecRefMap(g + "-volume", member);
+                session.InsertTostrVecRefMap(change, g + "-volume", member);
             } else if (isA(member, classes.deviceGroup)) {
-                session.InsertTostrVecRefMap(g + "-group", member);
+                session.InsertTostrVecRefMap(change, g + "-group", member);
                 const std::string c = idOf(member);
                 const std::string elementName = c.find(systemName) != std::string::npos
                                                     ? Instance::split(c, plus, 2)
@@ -99,50 +100,51 @@ void addMasking(Session& session, const MemberClasses& classes, const std::strin
                 // A child keeps the name it was made with; its id may hold
                 // more separators than a name's last part.
                 if (textOrEmpty(member, "ElementName").empty()) {
-                    member->setProperty("ElementName", stringValue(elementName));
+                    change.set(member, "ElementName", stringValue(elementName));
                     member->assurePopulated();
                 }
-                session.InsertTostrVecRefMap(c + "-pgroup", group);
+                session.InsertTostrVecRefMap(change, c + "-pgroup", group);
             }
         }
     }
 }
 
-void removeMasking(Session& session, const MemberClasses& classes, const std::string& systemName,
+void removeMasking(CallStores& change, Session& session, const MemberClasses& classes,
+                   const std::string& systemName,
                    const api::InstanceRef& group, const api::Value::InstanceVector& members)
 {
     const std::string k = groupKey(idOf(group), systemName);
     for (const api::InstanceRef& member : members) {
         if (isA(member, classes.volume)) {
-            session.RemoveItemstrVecRefMap(k + "-volume", "DeviceID", text(member, "DeviceID"));
-            dropWhenEmpty(session, k + "-volume");
+            session.RemoveItemstrVecRefMap(change, k + "-volume", "DeviceID", text(member, "DeviceID"));
+            dropWhenEmpty(change, session, k + "-volume");
         } else if (isA(group, classes.initiatorGroup) && isA(member, classes.hardwareId)) {
             const std::string s = idOf(member);
-            session.RemoveItemstrVecRefMap(k + "-iwwn", "InstanceID", s);
-            session.RemoveItemstrVecRefMap(s + "-wwnToGroup", "InstanceID", k);
+            session.RemoveItemstrVecRefMap(change, k + "-iwwn", "InstanceID", s);
+            session.RemoveItemstrVecRefMap(change, s + "-wwnToGroup", "InstanceID", k);
         } else if (isA(group, classes.targetGroup) && isA(member, classes.endpoint)) {
             const std::string n = text(member, "Name");
-            session.RemoveItemstrVecRefMap(k + "-twwn", "Name", n);
+            session.RemoveItemstrVecRefMap(change, k + "-twwn", "Name", n);
             for (const api::InstanceRef& view : session.getStrVecRefMap(k + "-groupToView")) {
                 const std::string d = text(view, "DeviceID");
                 if (methodlog::debugging())
                     debug(__LINE__, "remove view to twwn " + d + " " + n);
-                session.RemoveItemstrVecRefMap(d + "-twwn", "Name", n);
+                session.RemoveItemstrVecRefMap(change, d + "-twwn", "Name", n);
             }
         } else if (isA(group, classes.initiatorGroup) && isA(member, classes.initiatorGroup)) {
             const std::string c = idOf(member);
-            session.RemoveItemstrVecRefMap(k + "-Igroup", "InstanceID", c);
+            session.RemoveItemstrVecRefMap(change, k + "-Igroup", "InstanceID", c);
             if (methodlog::debugging())
                 debug(__LINE__, "remove child IG refs " + c);
             // The parent's own identifiers go with the child.
-            session.RemovestrVecRefMap(k + "-iwwn");
-            session.RemoveItemstrVecRefMap(c + "-pgroup", "InstanceID", k);
+            session.RemovestrVecRefMap(change, k + "-iwwn");
+            session.RemoveItemstrVecRefMap(change, c + "-pgroup", "InstanceID", k);
         } else {
             const std::string c = idOf(member);
             if (methodlog::debugging())
                 debug(__LINE__, "remove member " + c);
-            session.RemoveItemstrVecRefMap(k + "-group", "InstanceID", c);
-            session.RemoveItemstrVecRefMap(c + "-pgroup", "InstanceID", k);
+            session.RemoveItemstrVecRefMap(change, k + "-group", "InstanceID", c);
+            session.RemoveItemstrVecRefMap(change, c + "-pgroup", "InstanceID", k);
         }
     }
 }
@@ -156,7 +158,7 @@ bool inRemoteReplication(Session& session, const api::InstanceRef& group)
     return !session.getStrVecRefMap(group->instanceName() + "+lomarvols").empty();
 }
 
-void addReplication(Session& session, const api::ClassDef& volume,
+void addReplication(CallStores& change, Session& session, const api::ClassDef& volume,
                     const api::InstanceRef& group, const api::Value::InstanceVector& members)
 {
     const std::string r = idOf(group);
@@ -164,27 +166,27 @@ void addReplication(Session& session, const api::ClassDef& volume,
     for (const api::InstanceRef& member : members) {
         if (!isA(member, volume))
             continue;
-        session.InsertTostrVecRefMap(r + "+cg", member);
-        session.InsertTostrVecRefMap(member->instanceName() + "+RG", group);
+        session.InsertTostrVecRefMap(change, r + "+cg", member);
+        session.InsertTostrVecRefMap(change, member->instanceName() + "+RG", group);
         if (remote) {
-            session.InsertTostrVecRefMap(group->instanceName() + "-volume", member);
-            session.InsertTostrVecRefMap(group->instanceName() + "+lomarvols", member);
+            session.InsertTostrVecRefMap(change, group->instanceName() + "-volume", member);
+            session.InsertTostrVecRefMap(change, group->instanceName() + "+lomarvols", member);
         }
     }
 }
 
-void removeReplication(Session& session, const api::ClassDef& volume,
+void removeReplication(CallStores& change, Session& session, const api::ClassDef& volume,
                        const api::InstanceRef& group, const api::Value::InstanceVector& members)
 {
     const std::string r = idOf(group);
     for (const api::InstanceRef& member : members) {
         if (!isA(member, volume))
             continue;
-        session.RemoveItemstrVecRefMap(r + "+cg", "DeviceID", text(member, "DeviceID"));
-        session.RemoveItemstrVecRefMap(member->instanceName() + "+RG", "InstanceID", r);
-        session.RemoveItemstrVecRefMap(group->instanceName() + "-volume", "DeviceID",
+        session.RemoveItemstrVecRefMap(change, r + "+cg", "DeviceID", text(member, "DeviceID"));
+        session.RemoveItemstrVecRefMap(change, member->instanceName() + "+RG", "InstanceID", r);
+        session.RemoveItemstrVecRefMap(change, group->instanceName() + "-volume", "DeviceID",
                                        text(member, "DeviceID"));
-        session.RemoveItemstrVecRefMap(group->instanceName() + "+lomarvols", "DeviceID",
+        session.RemoveItemstrVecRefMap(change, group->instanceName() + "+lomarvols", "DeviceID",
                                        text(member, "DeviceID"));
     }
 }
@@ -210,17 +212,18 @@ std::string iscsiInitiatorAdded(const MemberClasses& classes, const api::Paramet
 // The standard's group masking service names the group a job changed
 // (through the job's affected element); the controller configuration
 // service's jobs lead to nothing.
-void leadToGroup(Session& session, const api::Instance& service, const api::InstanceRef& job,
+void leadToGroup(CallStores& change, Session& session, const api::Instance& service,
+                 const api::InstanceRef& job,
                  const api::InstanceRef& group)
 {
     const api::ClassDef* standard = session.findClass(GROUP_MASKING_SERVICE, true);
     if (standard != nullptr && service.getClass().isA(*standard))
-        session.AddInstanceRefToJobVolRefMap(job->instanceName(), group->instanceName());
+        session.AddInstanceRefToJobVolRefMap(change, job->instanceName(), group->instanceName());
 }
 
 }  // namespace
 
-api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodAddMembers(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodAddMembers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
@@ -236,15 +239,15 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
     refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
     bool completed = true;
     try {
-        const api::InstanceRef job = createJob(METH_NAME_AddMembers);
+        const api::InstanceRef job = createJob(change, METH_NAME_AddMembers);
         const api::Value::InstanceVector members = membersOf(parameters, PARAM_NAME_Members);
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
-            addMasking(session, classes, systemName, referenceOf(*masking), members);
-            leadToGroup(session, *this, job, referenceOf(*masking));
+            addMasking(change, session, classes, systemName, referenceOf(*masking), members);
+            leadToGroup(change, session, *this, job, referenceOf(*masking));
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_AddMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {
-            addReplication(session, classes.volume, referenceOf(*replication), members);
+            addReplication(change, session, classes.volume, referenceOf(*replication), members);
             addOutput(session, parameters, REPLICATION_SERVICE, METH_NAME_AddMembers,
                       PARAM_NAME_Job, referenceValue(job));
         }
@@ -256,7 +259,7 @@ api::Value Instance::invokeMethodAddMembers(api::ParameterSet& parameters)
     return sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodRemoveMembers(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodRemoveMembers(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodRemoveMembers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
@@ -264,15 +267,15 @@ api::Value Instance::invokeMethodRemoveMembers(api::ParameterSet& parameters)
     const MemberClasses classes(session);
     bool completed = true;
     try {
-        const api::InstanceRef job = createJob(METH_NAME_RemoveMembers);
+        const api::InstanceRef job = createJob(change, METH_NAME_RemoveMembers);
         const api::Value::InstanceVector members = membersOf(parameters, PARAM_NAME_Members);
         if (const api::Parameter* masking = parameters.find("MaskingGroup")) {
-            removeMasking(session, classes, systemName, referenceOf(*masking), members);
-            leadToGroup(session, *this, job, referenceOf(*masking));
+            removeMasking(change, session, classes, systemName, referenceOf(*masking), members);
+            leadToGroup(change, session, *this, job, referenceOf(*masking));
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       METH_NAME_RemoveMembers, PARAM_NAME_Job, referenceValue(job));
         } else if (const api::Parameter* replication = parameters.find("ReplicationGroup")) {
-            removeReplication(session, classes.volume, referenceOf(*replication), members);
+            removeReplication(change, session, classes.volume, referenceOf(*replication), members);
             // The replication service defines the output of AddMembers only.
             addOutput(session, parameters, REPLICATION_SERVICE, METH_NAME_AddMembers,
                       PARAM_NAME_Job, referenceValue(job));
@@ -285,7 +288,7 @@ api::Value Instance::invokeMethodRemoveMembers(api::ParameterSet& parameters)
     return sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodVantorMoveMembers(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodVantorMoveMembers(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorMoveMembers()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
@@ -293,7 +296,7 @@ api::Value Instance::invokeMethodVantorMoveMembers(api::ParameterSet& parameters
     const api::ClassDef& volume = requireClass(session, "Corv_StorageVolume");
     bool completed = true;
     try {
-        const api::InstanceRef job = createJob(MOVE_MEMBERS);
+        const api::InstanceRef job = createJob(change, MOVE_MEMBERS);
         const api::Parameter* source = parameters.find("SourceMaskingGroup");
         const api::Parameter* target = parameters.find("TargetMaskingGroup");
         if (source != nullptr && target != nullptr) {
@@ -302,10 +305,10 @@ api::Value Instance::invokeMethodVantorMoveMembers(api::ParameterSet& parameters
             for (const api::InstanceRef& member : membersOf(parameters, PARAM_NAME_Members)) {
                 if (!isA(member, volume))
                     continue;
-                session.RemoveItemstrVecRefMap(k + "-volume", "DeviceID",
+                session.RemoveItemstrVecRefMap(change, k + "-volume", "DeviceID",
                                                text(member, "DeviceID"));
-                dropWhenEmpty(session, k + "-volume");
-                session.InsertTostrVecRefMap(t + "-volume", member);
+                dropWhenEmpty(change, session, k + "-volume");
+                session.InsertTostrVecRefMap(change, t + "-volume", member);
             }
             addOutput(session, parameters, CLASS_NAME_Corv_ControllerConfigurationService,
                       MOVE_MEMBERS, PARAM_NAME_Job, referenceValue(job));

@@ -16,7 +16,7 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 class Session;
 
-typedef api::Value (Instance::*MethodHandler)(api::ParameterSet&);
+typedef api::Value (Instance::*MethodHandler)(CallStores&, api::ParameterSet&);
 
 struct MethodRow {
     const char* method;  // compared without regard to case

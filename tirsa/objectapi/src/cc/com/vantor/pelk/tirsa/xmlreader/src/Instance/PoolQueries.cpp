@@ -39,7 +39,7 @@ void addOutput(const api::MethodDef& method, api::ParameterSet& parameters, cons
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetSupportedSizeRange(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetSupportedSizeRange(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetSupportedSizeRange()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -64,7 +64,7 @@ api::Value Instance::invokeMethodGetSupportedSizeRange(api::ParameterSet& parame
     return masking::sint32Value(0);
 }
 
-api::Value Instance::invokeMethodGetAvailableExtents(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetAvailableExtents(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetAvailableExtents()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());

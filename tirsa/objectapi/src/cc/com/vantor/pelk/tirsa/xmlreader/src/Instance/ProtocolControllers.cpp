@@ -58,7 +58,7 @@ api::InstanceRef namedController(const Session& session, const api::ParameterSet
 
 }  // namespace
 
-api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodExposePaths(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodExposePaths()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -88,8 +88,8 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
                 methodlog::error(__FILE__, __LINE__, "farlight volume not found for export " + path);
                 continue;
             }
-            session.InsertTostrVecRefMap(elementName + "-volume", volume);
-            session.InsertTostrVecRefMap(elementName, volume);
+            session.InsertTostrVecRefMap(change, elementName + "-volume", volume);
+            session.InsertTostrVecRefMap(change, elementName, volume);
         }
     }
 
@@ -114,7 +114,7 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
                         present = present || (port && textOrEmpty(port, "Name").find(targetName) !=
                                                           std::string::npos);
                     if (!present)
-                        session.InsertTostrVecRefMap(pcId + "-twwn", target);
+                        session.InsertTostrVecRefMap(change, pcId + "-twwn", target);
                 }
                 if (iscsi)
                     s = upper(s);
@@ -126,14 +126,14 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
                                      "export initiator StorageHardwareID not found: " + path);
                     continue;
                 }
-                hid->setProperty("StorageID", text(s));
+                change.set(hid, "StorageID", text(s));
                 methodlog::error(__FILE__, __LINE__,
                                  "export StorageHardwareID found: " + hid->instanceName());
                 debug(__LINE__, "found existing initiators for view " + pcId + "-initiators " +
                                     std::to_string(session.getStrVecRefMap(pcId + "-initiators")
                                                        .size()));
-                session.InsertTostrVecRefMap(pcId + "-initiators", hid);
-                session.InsertTostrVecRefMap(systemName + "-iwwn", hid);
+                session.InsertTostrVecRefMap(change, pcId + "-initiators", hid);
+                session.InsertTostrVecRefMap(change, systemName + "-iwwn", hid);
             }
         }
     } else {
@@ -146,27 +146,27 @@ api::Value Instance::invokeMethodExposePaths(api::ParameterSet& parameters)
         keys.add(api::Property(requireProperty(type, "DeviceID"), text(elementName)));
         keys.add(api::Property(requireProperty(type, "CreationClassName"), text(CONTROLLER_CLASS)));
         api::InstanceRef made = type.newInstance(sessionRef, keys, api::PropertySet::EMPTY);
-        made->setProperty("ElementName", text(elementName));
-        made->setProperty("Name", text(elementName));
-        made->setProperty("VantorAdapterRole", text("MASK_VIEW"));
-        made->setProperty("MaxUnitsControlled",
+        change.set(made, "ElementName", text(elementName));
+        change.set(made, "Name", text(elementName));
+        change.set(made, "VantorAdapterRole", text("MASK_VIEW"));
+        change.set(made, "MaxUnitsControlled",
                           api::Value(static_cast<uint32_t>(8192), api::Type::TYPE_UINT32));
         made->assurePopulated();
-        session.AddInstanceRefToInstIDMap(made->instanceName(), made);
-        persist(session, made);
+        session.AddInstanceRefToInstIDMap(change, made->instanceName(), made);
+        persist(change, session, made);
         api::Value out(api::Type::TYPE_REFERENCE_ARRAY);
         out.getArray().emplace_back(made, api::Type::TYPE_REFERENCE);
         addOutput(session, parameters, CLASS_NAME_Farl_ControllerConfigurationService,
                   METH_NAME_ExposePaths, PARAM_NAME_ProtocolControllers, out);
-        session.InsertTostrVecRefMap(systemName + "-view", made);
-        session.InsertTostrVecRefMap(elementName + "-group", made);
+        session.InsertTostrVecRefMap(change, systemName + "-view", made);
+        session.InsertTostrVecRefMap(change, elementName + "-group", made);
     }
 
     failOnDemand(session, systemName + "+" + METH_NAME_ExposePaths, METH_NAME_ExposePaths);
     return sint32Value(4096);
 }
 
-api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodHidePaths(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodHidePaths()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char HANDLER[] = "invokeMethodHidePaths";
@@ -178,7 +178,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     bool completed = false;
     try {
         const std::string systemName = systemNameOf(*this);
-        api::InstanceRef job = createJob(METH_NAME_HidePaths);
+        api::InstanceRef job = createJob(change, METH_NAME_HidePaths);
         requireClass(session, CLASS_NAME_Farl_ControllerConfigurationService);
         const api::InstanceRef controller =
             namedController(session, parameters, PARAM_NAME_ProtocolControllers);
@@ -192,7 +192,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
                                      "farlight volume not found for export " + path);
                     continue;
                 }
-                session.RemoveItemstrVecRefMap(pcId + "-volume", "DeviceID", lu);
+                session.RemoveItemstrVecRefMap(change, pcId + "-volume", "DeviceID", lu);
                 debug(__LINE__, "remove volume from view : " + pcId + "-volume" + " " +
                                     volume->instanceName());
             }
@@ -203,7 +203,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
         const int64_t microseconds = Session::getFarlUnExportDelay() * 1000000;
         debug(__LINE__,
               "sleeping to simulate FarlUnExportDelay " + std::to_string(microseconds / 1000));
-        Instance::waitOutsideTheChange(microseconds / 1000);
+        change.waitAfterwards(microseconds / 1000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);
@@ -213,7 +213,7 @@ api::Value Instance::invokeMethodHidePaths(api::ParameterSet& parameters)
     return sint32Value(completed ? 4096 : 4);
 }
 
-api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteProtocolController(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteProtocolController()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -221,7 +221,7 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
     Session& session = simulatedSession(getSession());
     bool completed = false;
     try {
-        api::InstanceRef job = createJob(METH_NAME_DeleteProtocolController);
+        api::InstanceRef job = createJob(change, METH_NAME_DeleteProtocolController);
         addOutput(session, parameters, CLASS_NAME_Farl_ControllerConfigurationService,
                   METH_NAME_RemoveMembers, PARAM_NAME_Job,
                   referenceValue(job));
@@ -230,11 +230,11 @@ api::Value Instance::invokeMethodDeleteProtocolController(api::ParameterSet& par
                 namedController(session, parameters, "ProtocolController");
             const std::string pcId = controller->getProperty("DeviceID").getValue().getString();
             const std::string systemName = systemNameOf(*this);
-            session.RemoveItemstrVecRefMap(systemName + "-view", "DeviceID", pcId);
-            session.RemovestrVecRefMap(pcId + "-group");
-            session.RemovestrVecRefMap(pcId + "-volume");
+            session.RemoveItemstrVecRefMap(change, systemName + "-view", "DeviceID", pcId);
+            session.RemovestrVecRefMap(change, pcId + "-group");
+            session.RemovestrVecRefMap(change, pcId + "-volume");
         }
-        Instance::waitOutsideTheChange(Session::getFarlUnExportDelay() * 1000000 / 2000);
+        change.waitAfterwards(Session::getFarlUnExportDelay() * 1000000 / 2000);
         completed = true;
     } catch (const api::Exception& e) {
         logCaught(HANDLER, e);

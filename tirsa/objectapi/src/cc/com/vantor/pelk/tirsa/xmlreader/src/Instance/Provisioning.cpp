@@ -112,29 +112,30 @@ void addJob(Session& session, api::ParameterSet& parameters, const std::string& 
 }
 
 // A job the handler changed goes to the persistent cache again.
-void persist(Session& session, const api::InstanceRef& instance)
+void persist(CallStores& change, Session& session, const api::InstanceRef& instance)
 {
     if (!instance || !Session::getPersistOperation())
         return;
-    session.cacheInstance(instance, true, 1);
-    session.flushCachedInstances();
+    session.cacheInstance(change, instance, true, 1);
+    session.flushCachedInstances(change);
 }
 
 // The volumes the job deletes as it ends, by their position among the
 // elements given: each the array holds is recorded for it; any other is
 // passed over, its position still counting.
-void recordDeletions(Session& session, const api::InstanceRef& job, const api::Value::InstanceVector& elements)
+void recordDeletions(CallStores& change, Session& session, const api::InstanceRef& job,
+                     const api::Value::InstanceVector& elements)
 {
     const std::string jobPath = job->instanceName();
     for (std::size_t n = 1; n <= elements.size(); ++n) {
         const std::string path = elements[n - 1] ? elements[n - 1]->instanceName() : "";
-        if (!path.empty() && session.knownVolume(session.registeredIdOf(path)))
-            session.AddInstanceRefToJobVolRefMap(jobPath + "dev=" + std::to_string(n), path);
+        if (!path.empty() && session.knownVolume(change, session.registeredIdOf(path)))
+            session.AddInstanceRefToJobVolRefMap(change, jobPath + "dev=" + std::to_string(n), path);
         else
             methodlog::error(__FILE__, __LINE__, "delete volume  not found ");
     }
-    job->setProperty("JobStatus", api::Value(std::to_string(elements.size()), api::Type::TYPE_STRING));
-    persist(session, job);
+    change.set(job, "JobStatus", api::Value(std::to_string(elements.size()), api::Type::TYPE_STRING));
+    persist(change, session, job);
 }
 
 [[noreturn]] void failOnDemand(const std::string& text)
@@ -174,7 +175,7 @@ bool isPool(Session& session, const api::InstanceRef& element)
 // element or none the array holds as a volume, 4097 (size not supported)
 // for a volume smaller than it is; 0 when it is taken, the array's volume
 // then in volume.
-int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_t size,
+int32_t resizeRefusal(CallStores& change, Session& session, const api::InstanceRef& element, uint64_t size,
                       api::InstanceRef& volume)
 {
     if (!element) {
@@ -183,7 +184,7 @@ int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_
     }
     const api::ClassDef* volumeClass = session.findClass("CIM_StorageVolume", true);
     volume = volumeClass != nullptr && element->getClass().isA(*volumeClass)
-                 ? session.knownVolume(session.registeredIdOf(element->instanceName()))
+                 ? session.knownVolume(change, session.registeredIdOf(element->instanceName()))
                  : api::InstanceRef();
     if (!volume) {
         methodlog::error(__FILE__, __LINE__, "TheElement is no volume: " + element->instanceName());
@@ -199,7 +200,8 @@ int32_t resizeRefusal(Session& session, const api::InstanceRef& element, uint64_
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(CallStores& change,
+                                                                      api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateOrModifyElementFromStoragePool()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
@@ -213,7 +215,7 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
                 methodlog::error(__FILE__, __LINE__, "InPool is no pool: " + pool->instanceName());
                 return invalidParameter();
             }
-            session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
+            session.AddInstanceRefToInstIDMap(change, pool->instanceName(), pool);
         }
         api::Value elementName(microsecondsName(), api::Type::TYPE_STRING);
         if (const api::Value* name = given(parameters, PARAM_NAME_ElementName, false)) {
@@ -250,12 +252,12 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
             if (element != nullptr)
                 named = present(element->getReference(), "TheElement");
             api::InstanceRef volume;
-            const int32_t refused = resizeRefusal(session, named, size, volume);
+            const int32_t refused = resizeRefusal(change, session, named, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
             refuseWhileBeingDeleted(session, volume);
             if (pool) {
-                const api::InstanceRef own = session.poolOfVolume(volume);
+                const api::InstanceRef own = session.poolOfVolume(change, volume);
                 if (!own || session.registeredIdOf(own->instanceName()) !=
                                 session.registeredIdOf(pool->instanceName())) {
                     methodlog::error(__FILE__, __LINE__,
@@ -268,16 +270,16 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
             // The volume is resized: count and name are those of the volume.
             count = "1";
         }
-        api::InstanceRef job = createJob(Session::createVolume);
-        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
-        job->setProperty("OtherRecoveryAction",
+        api::InstanceRef job = createJob(change, Session::createVolume);
+        change.set(job, "JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        change.set(job, "Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
-        job->setProperty("ElementName", elementName);
-        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+        change.set(job, "ElementName", elementName);
+        change.set(job, "MethodName", api::Value(group, api::Type::TYPE_STRING));
         job->assurePopulated();
-        session.AddInstanceRefToInstIDMap(job->instanceName(), job);
-        persist(session, job);
+        session.AddInstanceRefToInstIDMap(change, job->instanceName(), job);
+        persist(change, session, job);
         addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
     } catch (const DeletionPending&) {
         throw;
@@ -296,7 +298,7 @@ api::Value Instance::invokeMethodCreateOrModifyElementFromStoragePool(api::Param
 }
 
 api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool(
-    api::ParameterSet& parameters)
+    CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorCreateMultipleTypeElementsFromStoragePool()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);
@@ -312,7 +314,7 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
                 methodlog::error(__FILE__, __LINE__, "InPool is no pool: " + pool->instanceName());
                 return invalidParameter();
             }
-            session.AddInstanceRefToInstIDMap(pool->instanceName(), pool);
+            session.AddInstanceRefToInstIDMap(change, pool->instanceName(), pool);
         }
         const api::Value* names = given(parameters, "ElementNames", true);
         if (names != nullptr && methodlog::debugging())
@@ -346,23 +348,23 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
             if (const api::Value* element = given(parameters, "TheElement", false))
                 target = present(element->getReference(), "TheElement");
             api::InstanceRef volume;
-            const int32_t refused = resizeRefusal(session, target, size, volume);
+            const int32_t refused = resizeRefusal(change, session, target, size, volume);
             if (refused != 0)
                 return api::Value(refused, api::Type::TYPE_SINT32);
             refuseWhileBeingDeleted(session, volume);
         }
-        api::InstanceRef job = createJob(Session::createVolume);
-        job->setProperty("JobStatus", api::Value(count, api::Type::TYPE_STRING));
-        job->setProperty("Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
-        job->setProperty("OtherRecoveryAction",
+        api::InstanceRef job = createJob(change, Session::createVolume);
+        change.set(job, "JobStatus", api::Value(count, api::Type::TYPE_STRING));
+        change.set(job, "Name", api::Value(target->instanceName(), api::Type::TYPE_STRING));
+        change.set(job, "OtherRecoveryAction",
                          api::Value(std::to_string(size), api::Type::TYPE_STRING));
-        job->setProperty("ElementName", api::Value("xx", api::Type::TYPE_STRING));
+        change.set(job, "ElementName", api::Value("xx", api::Type::TYPE_STRING));
         if (names != nullptr)
-            job->setProperty("ElementNames", *names);
-        job->setProperty("MethodName", api::Value(group, api::Type::TYPE_STRING));
+            change.set(job, "ElementNames", *names);
+        change.set(job, "MethodName", api::Value(group, api::Type::TYPE_STRING));
         job->assurePopulated();
-        session.AddInstanceRefToInstIDMap(job->instanceName(), job);
-        persist(session, job);
+        session.AddInstanceRefToInstIDMap(change, job->instanceName(), job);
+        persist(change, session, job);
         addJob(session, parameters, METH_NAME_CreateOrModifyElementFromStoragePool, job);
     } catch (const DeletionPending&) {
         throw;
@@ -380,7 +382,7 @@ api::Value Instance::invokeMethodVantorCreateMultipleTypeElementsFromStoragePool
     return answer(completed);
 }
 
-api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodReturnToStoragePool(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodReturnToStoragePool()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     std::string systemName;
@@ -405,8 +407,8 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
         }
         // The job deletes them as it ends: until then they are listed, and
         // a job that fails leaves them whole.
-        api::InstanceRef job = createJob(Session::deleteVolume);
-        recordDeletions(session, job, elements);
+        api::InstanceRef job = createJob(change, Session::deleteVolume);
+        recordDeletions(change, session, job, elements);
         addJob(session, parameters, "ReturnToStoragePool", job);
     } catch (const DeletionPending&) {
         throw;
@@ -428,7 +430,7 @@ api::Value Instance::invokeMethodReturnToStoragePool(api::ParameterSet& paramete
     return answer(completed);
 }
 
-api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodVantorReturnToStoragePool(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorReturnToStoragePool()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -441,8 +443,8 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
         for (const api::InstanceRef& element : elements->getReferenceArray())
             if (element)
                 refuseWhileBeingDeleted(session, element);
-        api::InstanceRef job = createJob(Session::deleteVolume);
-        recordDeletions(session, job, elements->getReferenceArray());
+        api::InstanceRef job = createJob(change, Session::deleteVolume);
+        recordDeletions(change, session, job, elements->getReferenceArray());
         addJob(session, parameters, METH_NAME_VantorReturnToStoragePool, job);
     } catch (const DeletionPending&) {
         throw;
@@ -456,14 +458,14 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(api::ParameterSet& pa
     return answer(completed);
 }
 
-api::Value Instance::invokeMethodVantorBindElement(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodVantorBindElement(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorBindElement()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     static const char METHOD[] = "VantorBindElement";
     Session& session = simulatedSession(getSession());
     bool completed = true;
     try {
-        api::InstanceRef job = createJob(METHOD);
+        api::InstanceRef job = createJob(change, METHOD);
         addJob(session, parameters, METHOD, job);
     } catch (const api::Exception& e) {
         logCaught("invokeMethodVantorBindElement", e);

@@ -121,16 +121,16 @@ typedef bexl::mt::MutexHolder<bexl::mt::MutexOps> Hold;
 // the cache reads it when it writes it out: a change of its state and the
 // write of the changed record to the cache (so that a restart brings back
 // its state as it is now) are one step under the list's lock.
-template <class Change>
-void changeShared(Session& session, const api::InstanceRef& record, Change change)
+template <class Edit>
+void changeShared(CallStores& change, Session& session, const api::InstanceRef& record, Edit edit)
 {
     Hold hold(Instance::mutex60->acquire());
-    change(*record);
+    edit(*record);
     if (!Session::getPersistOperation())
         return;
     if (session.listsSynchronization(record)) {
-        session.cacheInstance(record, true, 1);
-        session.flushCachedInstances();
+        session.cacheInstance(change, record, true, 1);
+        session.flushCachedInstances(change);
     }
 }
 
@@ -159,11 +159,11 @@ api::Value invalid(const std::string& method, const std::string& why)
 }
 
 // One call's work after its inputs were checked.
-class Change {
+class Modification {
 public:
-    Change(Instance& service, const api::SessionRef& sessionRef, Session& session,
-           api::ParameterSet& parameters)
-        : service(service), sessionRef(sessionRef), session(session), parameters(parameters)
+    Modification(CallStores& change, Instance& service, const api::SessionRef& sessionRef, Session& session,
+                 api::ParameterSet& parameters)
+        : change(change), service(service), sessionRef(sessionRef), session(session), parameters(parameters)
     {
     }
     api::Value addSyncPair(const api::InstanceRef& current, const api::InstanceRef& system,
@@ -179,44 +179,45 @@ private:
     // The job of the kind as output "Job", then the forced failure.
     api::Value endModifyReplica(const std::string& kind, bool snapshotPath);
 
+    CallStores& change;
     Instance& service;
     const api::SessionRef& sessionRef;
     Session& session;
     api::ParameterSet& parameters;
 };
 
-api::Value Change::endModifyReplica(const std::string& kind,
+api::Value Modification::endModifyReplica(const std::string& kind,
                                       bool snapshotPath)
 {
-    const api::InstanceRef job = replication::handOverToJob(
+    const api::InstanceRef job = replication::handOverToJob(change,
         service, session, kind, replication::JobTexts(), replication::JobEntries(), parameters,
         replication::SERVICE_CLASS, MODIFY_REPLICA);
     const std::string key = replication::failOnDemandKey(
         systemNameOf(service), MODIFY_REPLICA);
     if (!replication::failsOnDemand(session, key))
         return uint32Value(0);
-    job->setProperty("ErrorDescription", replication::stringValue("failOnDemand"));
+    change.set(job, "ErrorDescription", replication::stringValue("failOnDemand"));
     job->assurePopulated();
     return snapshotPath ? sint32Value(4) : uint32Value(4);
 }
 
-api::Value Change::addSyncPair(const api::InstanceRef& current,
+api::Value Modification::addSyncPair(const api::InstanceRef& current,
                                  const api::InstanceRef& system, const api::InstanceRef& synced,
                                  const api::InstanceRef& pair)
 {
-    session.appendSynchronizationOnce(current);
-    session.AddInstanceRefToInstIDMap(current->instanceName(), current);
+    session.appendSynchronizationOnce(change, current);
+    session.AddInstanceRefToInstIDMap(change, current->instanceName(), current);
     const api::InstanceRef pairSystem = endOf(pair, "SystemElement");
     const api::InstanceRef pairSynced = endOf(pair, "SyncedElement");
-    session.InsertTostrVecRefMap(system->instanceName() + "+lomarvols", pairSystem);
-    session.InsertTostrVecRefMap(synced->instanceName() + "+lomarvols", pairSynced);
-    session.InsertTostrVecRefMap(pairSystem->instanceName() + "+RG", system);
-    session.InsertTostrVecRefMap(pairSynced->instanceName() + "+RG", synced);
-    session.InsertTostrVecRefMap(pairSystem->instanceName() + "+sys", pairSynced);
+    session.InsertTostrVecRefMap(change, system->instanceName() + "+lomarvols", pairSystem);
+    session.InsertTostrVecRefMap(change, synced->instanceName() + "+lomarvols", pairSynced);
+    session.InsertTostrVecRefMap(change, pairSystem->instanceName() + "+RG", system);
+    session.InsertTostrVecRefMap(change, pairSynced->instanceName() + "+RG", synced);
+    session.InsertTostrVecRefMap(change, pairSystem->instanceName() + "+sys", pairSynced);
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
 }
 
-api::Value Change::failover(uint16_t op,
+api::Value Modification::failover(uint16_t op,
                               const api::InstanceRef& current, const api::InstanceRef& system,
                               const api::InstanceRef& synced,
                               const api::ClassDef* corvantaVolume)
@@ -225,31 +226,31 @@ api::Value Change::failover(uint16_t op,
         const uint16_t next = toggled(copyStateOf(current));
         if (op == REVERSE_ROLES) {
             const std::string key = replication::pairKey(system, synced);
-            session.RemoveInstanceRefToInstIDMap(key);
+            session.RemoveInstanceRefToInstIDMap(change, key);
             const api::InstanceRef reversed = replication::makeSynchronization(
-                session, replication::CLASS_QX_StorageSynchronized, synced, system,
+                change, session, replication::CLASS_QX_StorageSynchronized, synced, system,
                 {{"ReplicaType", u16(2)},
                  {"SyncState", u16(6)},
                  {"PercentSynced", u16(100)},
                  {"CopyState", u16(next)},
                  {"VantorCopyState", u32(next)},
                  {"SyncType", u16(6)}});
-            session.AddInstanceRefToInstIDMap(key, reversed);
-            session.AddInstanceRefToInstIDMap(reversed->instanceName(), reversed);
-            session.InsertTostrVecRefMap(
+            session.AddInstanceRefToInstIDMap(change, key, reversed);
+            session.AddInstanceRefToInstIDMap(change, reversed->instanceName(), reversed);
+            session.InsertTostrVecRefMap(change,
                 system->getProperty("DeviceID").getValue().getString() +
                     Session::sharedText(Session::PLUS) +
                     systemNameOf(*system) + "-vostrel",
                 synced);
-            session.appendSynchronization(reversed);
+            session.appendSynchronization(change, reversed);
             if (current->instanceName() != reversed->instanceName())
-                session.RemoveInstanceRefToInstIDMap(current->instanceName());
+                session.RemoveInstanceRefToInstIDMap(change, current->instanceName());
             // The reversed record stands for the pair now.
-            session.removeSynchronization(current);
+            session.removeSynchronization(change, current);
         } else {
-            changeShared(session, current, [next](api::Instance& record) {
-                record.setProperty("CopyState", u16(next));
-                record.setProperty("VantorCopyState", u32(next));
+            changeShared(change, session, current, [this, next](api::Instance& record) {
+                change.set(record, "CopyState", u16(next));
+                change.set(record, "VantorCopyState", u32(next));
             });
         }
     } else {
@@ -265,8 +266,8 @@ api::Value Change::failover(uint16_t op,
             const std::string to = nameOf(endOf(record, "SyncedElement"));
             if (!((from == a && to == b) || (from == b && to == a)))
                 continue;
-            changeShared(session, record, [&record](api::Instance& shared) {
-                shared.setProperty("CopyState", u16(toggled(copyStateOf(record))));
+            changeShared(change, session, record, [this, &record](api::Instance& shared) {
+                change.set(shared, "CopyState", u16(toggled(copyStateOf(record))));
                 shared.assurePopulated();
             });
         }
@@ -274,7 +275,7 @@ api::Value Change::failover(uint16_t op,
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
 }
 
-api::Value Change::removeSynchronization(const api::InstanceRef& current)
+api::Value Modification::removeSynchronization(const api::InstanceRef& current)
 {
     const std::string name = current->instanceName();
     api::InstanceRef chosen;
@@ -290,14 +291,14 @@ api::Value Change::removeSynchronization(const api::InstanceRef& current)
                 chosen = record;
                 break;
             }
-    if (chosen && session.removeSynchronization(chosen)) {
-        session.unregisterSynchronization(chosen);
+    if (chosen && session.removeSynchronization(change, chosen)) {
+        session.unregisterSynchronization(change, chosen);
         replication::debug(__LINE__, "ModifyReplicaSynchronization removed " + name);
     }
     return endModifyReplica(replication::TAG_CreateGroupReplica, false);
 }
 
-api::Value Change::snapshot(uint16_t op,
+api::Value Modification::snapshot(uint16_t op,
                               const api::InstanceRef& system, const api::InstanceRef& synced)
 {
     // A snapshot relates a source to its target; a group whose source
@@ -332,24 +333,25 @@ api::Value Change::snapshot(uint16_t op,
     replication::addOutput(session, parameters, replication::SERVICE_CLASS, MODIFY_REPLICA,
                            "SettingsState",
                            api::Value(defineState, api::Type::TYPE_REFERENCE));
-    session.AddInstanceRefToInstIDMap(defineState->instanceName(), defineState);
+    session.AddInstanceRefToInstIDMap(change, defineState->instanceName(), defineState);
     if (Session::getPersistOperation()) {
-        session.cacheInstance(defineState, true, 1);
-        session.flushCachedInstances();
+        session.cacheInstance(change, defineState, true, 1);
+        session.flushCachedInstances(change);
     }
-    session.AddInstanceRefToInstIDMap(NEWEST_DEFINE_STATE, defineState);
+    session.AddInstanceRefToInstIDMap(change, NEWEST_DEFINE_STATE, defineState);
 
     const api::InstanceRef snapshotRecord = replication::makeSynchronization(
-        session, replication::CLASS_QX_StorageSynchronized, system, synced,
+        change, session, replication::CLASS_QX_StorageSynchronized, system, synced,
         {{"SyncType", u16(7)}});
-    session.appendSynchronization(snapshotRecord);
+    session.appendSynchronization(change, snapshotRecord);
     return endModifyReplica(op == DEACTIVATE ? "DeleteSnapshot" : "RestoreSnapshot",
                             true);
 }
 
 }  // namespace
 
-api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodModifyReplicaSynchronization(CallStores& change,
+                                                              api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodModifyReplicaSynchronization()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -401,7 +403,7 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
         replication::debug(__LINE__, "ModifyReplicaSynchronization operation " + std::to_string(op) + " on " +
                                current->instanceName());
 
-    Change change(*this, sessionRef, session, parameters);
+    Modification modification(change, *this, sessionRef, session, parameters);
 
     // ---- the ends
     api::InstanceRef system;
@@ -447,19 +449,19 @@ api::Value Instance::invokeMethodModifyReplicaSynchronization(api::ParameterSet&
         if (!system || !synced)
             return invalid(MODIFY_REPLICA, "the pair's record has no ends");
         if (op == ADD_SYNC_PAIR)
-            return change.addSyncPair(current, system, synced, pair);
+            return modification.addSyncPair(current, system, synced, pair);
         if (op == FAILOVER || op == FAILBACK || op == REVERSE_ROLES)
-            return change.failover(op, current, system, synced, corvantaVolume);
+            return modification.failover(op, current, system, synced, corvantaVolume);
     }
 
     if ((synced && !isA(synced, corvantaVolume)) || op == DETACH || op == REMOVE_SYNC_PAIR)
-        return change.removeSynchronization(current);
+        return modification.removeSynchronization(current);
     if (synced)
-        return change.snapshot(op, system, synced);
+        return modification.snapshot(op, system, synced);
     return uint32Value(0);
 }
 
-api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodModifyListSynchronization(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodModifyListSynchronization()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -502,11 +504,11 @@ api::Value Instance::invokeMethodModifyListSynchronization(api::ParameterSet& pa
         for (const api::InstanceRef& record : records) {
             replication::debug(__LINE__, "ModifyListSynchronization " +
                                                        record->instanceName());
-            changeShared(session, record, [](api::Instance& shared) {
-                shared.setProperty("CopyState", u16(7));
+            changeShared(change, session, record, [&change](api::Instance& shared) {
+                change.set(shared, "CopyState", u16(7));
             });
         }
-        replication::handOverToJob(*this, session, replication::TAG_CreateGroupReplica,
+        replication::handOverToJob(change, *this, session, replication::TAG_CreateGroupReplica,
                                    replication::JobTexts(), replication::JobEntries(), parameters,
                                    replication::SERVICE_CLASS, MODIFY_LIST);
         completed = true;

@@ -101,7 +101,8 @@ std::vector<api::InstanceRef> membersOfGroup(Session& session, const std::string
 
 // The group leaves the map, its lists and its members' lists; the volumes
 // and the record of its first pair stay.
-void forgetGroup(Session& session, const api::ClassDef& groupClass, const api::Value& value)
+void forgetGroup(CallStores& change, Session& session, const api::ClassDef& groupClass,
+                 const api::Value& value)
 {
     const api::InstanceRef group = value.getReference();
     if (!group)
@@ -115,23 +116,23 @@ void forgetGroup(Session& session, const api::ClassDef& groupClass, const api::V
     const std::string id = idOf(known);
     const std::vector<api::InstanceRef> members = membersOfGroup(session, name, id);
 
-    session.RemoveInstanceRefToInstIDMap(name);
+    session.RemoveInstanceRefToInstIDMap(change, name);
     for (const api::InstanceRef& member : members)
-        session.RemoveItemstrVecRefMap(member->instanceName() + "+RG", "InstanceID", id);
-    session.RemovestrVecRefMap(name + "-volume");
-    session.RemovestrVecRefMap(name + "+lomarvols");
-    session.RemovestrVecRefMap(id + "+cg");
+        session.RemoveItemstrVecRefMap(change, member->instanceName() + "+RG", "InstanceID", id);
+    session.RemovestrVecRefMap(change, name + "-volume");
+    session.RemovestrVecRefMap(change, name + "+lomarvols");
+    session.RemovestrVecRefMap(change, id + "+cg");
     debug(__LINE__, "deleted group " + name + " of " + std::to_string(members.size()) +
                         " members");
     if (Session::getPersistOperation()) {
-        session.uncacheInstance(known);
-        session.flushCachedInstances();
+        session.uncacheInstance(change, known);
+        session.flushCachedInstances(change);
     }
 }
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateLomarGroup(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateLomarGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     debug(__LINE__, "CreateGroup parameters " + std::to_string(parameters.size()));
@@ -177,14 +178,14 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         keys.add(api::Property(requireProperty(groupClass, "InstanceID"),
                                api::Value(identity.instanceId, api::Type::TYPE_STRING)));
         const api::InstanceRef group = NewInstance(sessionRef, groupClass, keys, keys);
-        group->setProperty("ElementName", api::Value(identity.elementName, api::Type::TYPE_STRING));
+        change.set(group, "ElementName", api::Value(identity.elementName, api::Type::TYPE_STRING));
         group->assurePopulated();
         const std::string g = group->instanceName();
 
         const api::Value output = referenceValue(group);
         if (named) {
-            session.AddInstanceRefToInstIDMap(g, group);
-            persist(session, group);
+            session.AddInstanceRefToInstIDMap(change, g, group);
+            persist(change, session, group);
             // The group stays registered; its members are not taken in.
             if (failsOnDemand(session, failKey))
                 return sint32Value(4);
@@ -192,21 +193,21 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
         }
         for (const api::InstanceRef& member : members) {
             Hold hold(mutex20->acquire());
-            session.InsertTostrVecRefMap(g + "-volume", member);
-            session.AddInstanceRefToInstIDMap(g, group);
-            session.InsertTostrVecRefMap(member->instanceName() + "+RG", group);
+            session.InsertTostrVecRefMap(change, g + "-volume", member);
+            session.AddInstanceRefToInstIDMap(change, g, group);
+            session.InsertTostrVecRefMap(change, member->instanceName() + "+RG", group);
             if (!parameters.contains(REPLICATION_GROUP))
                 parameters.add(api::Parameter(outputDef, output));
-            session.InsertTostrVecRefMap(g + "+lomarvols", member);
+            session.InsertTostrVecRefMap(change, g + "+lomarvols", member);
         }
         debug(__LINE__, "CreateGroup members " + std::to_string(members.size()));
 
         if (members.size() > 1) {
             // Entered under its name only: the pair key stays the replicas'.
-            const api::InstanceRef record = makeSynchronization(
+            const api::InstanceRef record = makeSynchronization(change,
                 session, pairClass.getName(), members[0], members[1], firstPairSettings());
-            session.AddInstanceRefToInstIDMap(record->instanceName(), record);
-            session.appendSynchronization(record);
+            session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
+            session.appendSynchronization(change, record);
         }
     } catch (const api::Exception& e) {
         logCaught("invokeMethodCreateLomarGroup", e);
@@ -217,7 +218,7 @@ api::Value Instance::invokeMethodCreateLomarGroup(api::ParameterSet& parameters)
     return sint32Value(completed ? 0 : 4);
 }
 
-api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodDeleteLomarGroup(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodDeleteLomarGroup()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     debug(__LINE__, "DeleteGroup parameters " + std::to_string(parameters.size()));
@@ -230,13 +231,12 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
                                           .getParameter(PARAM_NAME_Job);
 
     bool completed = true;
-    // The deletion reaches the disk once, when the call ends: a provider
-    // that dies in the wait leaves the group whole there, to be deleted
-    // again.
-    CallStores durable(session);
+    // The deletion reaches the disk once, when the call's change ends: a
+    // provider that dies in the wait leaves the group whole there, to be
+    // deleted again.
     try {
         if (const api::Value* group = given(parameters, REPLICATION_GROUP))
-            forgetGroup(session, groupClass, *group);
+            forgetGroup(change, session, groupClass, *group);
     } catch (const api::Exception& e) {
         logCaught("invokeMethodDeleteLomarGroup", e);
         completed = false;
@@ -245,26 +245,20 @@ api::Value Instance::invokeMethodDeleteLomarGroup(api::ParameterSet& parameters)
     // A call that deleted nothing it was given gets no job to wait for.
     api::InstanceRef job;
     if (completed) {
-        job = createJob(METH_NAME_DeleteGroup);
+        job = createJob(change, METH_NAME_DeleteGroup);
         parameters.add(api::Parameter(jobDef, referenceValue(job)));
         // A quarter of the unexport delay, once the call's change has ended.
-        Instance::waitOutsideTheChange(Session::getCorvUnExportDelay() * 1000000 / 4000);
-    }
-    try {
-        durable.commit();
-    } catch (const api::Exception& e) {
-        logCaught("invokeMethodDeleteLomarGroup", e);
-        completed = false;
+        change.waitAfterwards(Session::getCorvUnExportDelay() * 1000000 / 4000);
     }
 
     const std::string failKey = systemName + "+" + METH_NAME_DeleteGroup;
     if (failsOnDemand(session, failKey)) {
         if (job) {
-            job->setProperty("ErrorDescription",
+            change.set(job, "ErrorDescription",
                              api::Value(systemName + "failOnDemand " + METH_NAME_DeleteGroup,
                                         api::Type::TYPE_STRING));
             job->assurePopulated();
-            persist(session, job);
+            persist(change, session, job);
         }
         failedOnDemand(METH_NAME_DeleteGroup);
     }

@@ -38,7 +38,8 @@ const unsigned LAST_OPERATION = 23;
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetDefaultReplicationSettingData(CallStores& change,
+                                                                  api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetDefaultReplicationSettingData()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -51,8 +52,8 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::Parameter
         keys.add(api::Property(settingClass.getProperty("InstanceID", false), stringValue(id)));
         const api::InstanceRef setting =
             NewInstance(api::SessionRef(&session), settingClass, keys, keys);
-        setting->setProperty("VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
-        setting->setProperty("ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        change.set(setting, "VantorConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
+        change.set(setting, "ConsistencyExempt", api::Value(false, api::Type::TYPE_BOOLEAN));
         setting->assurePopulated();
         const api::ParameterDef& definition =
             capabilities.getMethod(METH_GetDefaultReplicationSettingData, false)
@@ -73,7 +74,7 @@ api::Value Instance::invokeMethodGetDefaultReplicationSettingData(api::Parameter
     return sint32Value(0);
 }
 
-api::Value Instance::invokeMethodGetSupportedOperations(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetSupportedOperations(CallStores& /*change*/, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetSupportedOperations()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {

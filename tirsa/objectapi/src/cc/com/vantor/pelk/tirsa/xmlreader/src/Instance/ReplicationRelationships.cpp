@@ -63,7 +63,8 @@ api::Value referenceArray()
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetReplicationRelationships(CallStores& /*change*/,
+                                                             api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetReplicationRelationships()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -101,7 +102,8 @@ api::Value Instance::invokeMethodGetReplicationRelationships(api::ParameterSet& 
     return replication::sint32Value(completed ? 0 : 4);
 }
 
-api::Value Instance::invokeMethodGetReplicationRelationshipInstances(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetReplicationRelationshipInstances(CallStores& /*change*/,
+                                                                     api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetReplicationRelationshipInstances()", CLASS_NAME,
                      NAMESPACE_NAME, __LINE__);

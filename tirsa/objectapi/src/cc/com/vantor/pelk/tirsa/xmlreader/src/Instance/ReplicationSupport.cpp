@@ -50,7 +50,7 @@ Settings elementReplicaSettings(bool corvanta)
     return settings;
 }
 
-api::InstanceRef makeSynchronization(const Session& session, const std::string& className,
+api::InstanceRef makeSynchronization(Change& change, const Session& session, const std::string& className,
                                      const api::InstanceRef& source,
                                      const api::InstanceRef& target, const Settings& settings)
 {
@@ -69,18 +69,18 @@ api::InstanceRef makeSynchronization(const Session& session, const std::string& 
         type.newInstance(api::SessionRef(const_cast<Session*>(&session)), keys,
                          api::PropertySet::EMPTY);
     for (const Setting& setting : settings)
-        record->setProperty(setting.name, setting.value);
+        change.set(record, setting.name, setting.value);
     record->assurePopulated();
     return record;
 }
 
-api::InstanceRef makeElementSynchronization(const Session& session, const api::InstanceRef& source,
+api::InstanceRef makeElementSynchronization(Change& change, const Session& session, const api::InstanceRef& source,
                                             const api::InstanceRef& target)
 {
     if (!source || !target)
-        return makeSynchronization(session, CLASS_QX_StorageSynchronized, source, target, {});
+        return makeSynchronization(change, session, CLASS_QX_StorageSynchronized, source, target, {});
     const bool corvanta = isCorvantaSystem(textOrEmpty(source, "SystemName"));
-    return makeSynchronization(session, elementSynchronizationClass(source), source, target,
+    return makeSynchronization(change, session, elementSynchronizationClass(source), source, target,
                                elementReplicaSettings(corvanta));
 }
 
@@ -97,31 +97,32 @@ api::InstanceRef registeredInstance(const Session& session, const std::string& n
     return session.GetInstanceRefFromInstIDMap(session.registeredIdOf(name));
 }
 
-void registerSynchronization(Session& session, const api::InstanceRef& record,
+void registerSynchronization(Change& change, Session& session, const api::InstanceRef& record,
                              const api::InstanceRef& source, const api::InstanceRef& target)
 {
-    session.appendSynchronization(record);
-    session.AddInstanceRefToInstIDMap(pairKey(source, target), record);
-    session.AddInstanceRefToInstIDMap(record->instanceName(), record);
+    session.appendSynchronization(change, record);
+    session.AddInstanceRefToInstIDMap(change, pairKey(source, target), record);
+    session.AddInstanceRefToInstIDMap(change, record->instanceName(), record);
     debug(__LINE__, "synchronization " + record->instanceName());
 }
 
-api::InstanceRef handOverToJob(Instance& service, Session& session, const std::string& tag,
+api::InstanceRef handOverToJob(CallStores& change, Instance& service, Session& session,
+                               const std::string& tag,
                                const JobTexts& texts, const JobEntries& entries,
                                api::ParameterSet& parameters, const std::string& serviceClass,
                                const std::string& method)
 {
-    const api::InstanceRef job = service.createJob(tag);
+    const api::InstanceRef job = service.createJob(change, tag);
     if (texts.name)
-        job->setProperty("Name", stringValue(*texts.name));
+        change.set(job, "Name", stringValue(*texts.name));
     if (texts.errorDescription)
-        job->setProperty("ErrorDescription", stringValue(*texts.errorDescription));
+        change.set(job, "ErrorDescription", stringValue(*texts.errorDescription));
     if (texts.elementName)
-        job->setProperty("ElementName", stringValue(*texts.elementName));
+        change.set(job, "ElementName", stringValue(*texts.elementName));
     job->assurePopulated();
     const std::string jobName = job->instanceName();
     for (const auto& entry : entries)
-        session.AddInstanceRefToJobVolRefMap(jobName + entry.first, entry.second);
+        session.AddInstanceRefToJobVolRefMap(change, jobName + entry.first, entry.second);
     addOutput(session, parameters, serviceClass, method, "Job",
               api::Value(job, api::Type::TYPE_REFERENCE));
     return job;

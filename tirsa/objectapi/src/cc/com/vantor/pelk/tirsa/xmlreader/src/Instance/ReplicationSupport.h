@@ -89,12 +89,12 @@ Settings elementReplicaSettings(bool corvanta);
 // A new record of the class with the keys SystemElement (source) and
 // SyncedElement (target), each typed by the class's own definition, the
 // settings stored in their order, then completed.
-api::InstanceRef makeSynchronization(const Session& session, const std::string& className,
+api::InstanceRef makeSynchronization(Change& change, const Session& session, const std::string& className,
                                      const api::InstanceRef& source,
                                      const api::InstanceRef& target, const Settings& settings);
 // The record an element replica method makes for the pair: class and
 // values by the source's family.
-api::InstanceRef makeElementSynchronization(const Session& session, const api::InstanceRef& source,
+api::InstanceRef makeElementSynchronization(Change& change, const Session& session, const api::InstanceRef& source,
                                             const api::InstanceRef& target);
 
 // Target DeviceID + target SystemName + source DeviceID + source
@@ -109,7 +109,7 @@ api::InstanceRef registeredInstance(const Session& session, const std::string& n
 
 // Appends the record to the synchronization list (cached with persistence
 // on), then enters it under the pair key and under its own name.
-void registerSynchronization(Session& session, const api::InstanceRef& record,
+void registerSynchronization(Change& change, Session& session, const api::InstanceRef& record,
                              const api::InstanceRef& source, const api::InstanceRef& target);
 
 // ---- jobs
@@ -126,7 +126,8 @@ typedef std::vector<std::pair<std::string, std::string>> JobEntries;
 // Makes the job of the tag on the service's system, overwrites its texts,
 // completes it, records the entries under the job's name + suffix and adds
 // the output "Job" from the method of the service class. Answers the job.
-api::InstanceRef handOverToJob(Instance& service, Session& session, const std::string& tag,
+api::InstanceRef handOverToJob(CallStores& change, Instance& service, Session& session,
+                               const std::string& tag,
                                const JobTexts& texts,
                                const JobEntries& entries, api::ParameterSet& parameters,
                                const std::string& serviceClass, const std::string& method);

@@ -136,7 +136,7 @@ void logLost(const api::Exception& e)
 
 }  // namespace
 
-api::Value Instance::invokeMethodGetStatisticsCollection(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodGetStatisticsCollection(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodGetStatisticsCollection()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -166,7 +166,7 @@ api::Value Instance::invokeMethodGetStatisticsCollection(api::ParameterSet& para
                 const std::vector<api::InstanceRef> elements = getElements(type);
                 if (!vectorContainsElementType(types, type) || elements.empty())
                     continue;
-                const std::string manifestText = processAManifest(manifest, elements);
+                const std::string manifestText = processAManifest(change, manifest, elements);
                 if (manifestText.empty()) {
                     debug(__FILE__, __LINE__, "Statistics data is empty keep looping ..! ");
                     continue;
@@ -311,7 +311,7 @@ std::vector<api::InstanceRef> Instance::getElements(unsigned short elementType)
     return result;
 }
 
-std::string Instance::processAManifest(const api::InstanceRef& manifest,
+std::string Instance::processAManifest(Change& change, const api::InstanceRef& manifest,
                                        const std::vector<api::InstanceRef>& elements)
 {
     StackTrack track("processAManifest()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -382,7 +382,8 @@ std::string Instance::processAManifest(const api::InstanceRef& manifest,
                     if (start < 1)
                         start = 2014;
                     record += ";" + std::to_string(start) + "1000000000.000000+000";
-                    session.setPDCHistoricalData(key, pdcKey, static_cast<unsigned long long>(start + 1));
+                    session.setPDCHistoricalData(change, key, pdcKey,
+                                                 static_cast<unsigned long long>(start + 1));
                 } else {
                     record += ";" + now();
                 }
@@ -410,7 +411,7 @@ std::string Instance::processAManifest(const api::InstanceRef& manifest,
                     const uint32_t step = counterIncrement(key, name, active, reset);
                     value = (reset ? 0 : stored) + step;
                 }
-                session.setPDCHistoricalData(key, pdcKey, value);
+                session.setPDCHistoricalData(change, key, pdcKey, value);
             } else {
                 value =
                     random.getRandomNumber(rule->second->getRangeFrom(), rule->second->getRangeTo(), draws);

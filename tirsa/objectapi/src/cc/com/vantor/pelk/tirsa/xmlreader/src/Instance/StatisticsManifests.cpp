@@ -65,7 +65,7 @@ api::Value zero()
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateManifestCollection(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateManifestCollection(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateManifestCollection()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -103,19 +103,19 @@ api::Value Instance::invokeMethodCreateManifestCollection(api::ParameterSet& par
                               api::Value(api::DateTime(true), api::Type::TYPE_DATETIME));
     collection->assurePopulated();
 
-    session.AddInstanceToPDCInstanceMap(collection, std::to_string(session.getNextClassID()));
-    session.AddInstanceRefToInstIDMap(
+    session.AddInstanceToPDCInstanceMap(change, collection, std::to_string(session.getNextClassID()));
+    session.AddInstanceRefToInstIDMap(change,
         collectionClass.getFqName() +
             "%CreationClassName=CIM_SystemSpecificCollection%InstanceID=" + instanceId,
         collection);
-    session.InsertTostrVecRefMap(stem + "+Collection", collection);
+    session.InsertTostrVecRefMap(change, stem + "+Collection", collection);
 
     statistics::addOut(session, parameters, METH_NAME_CreateManifestCollection, PARAM_NAME_ManifestCollection,
                        api::Value(collection, api::Type::TYPE_REFERENCE));
     return zero();
 }
 
-api::Value Instance::invokeMethodAddOrModifyManifest(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodAddOrModifyManifest(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodAddOrModifyManifest()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef sessionRef = getSession();
@@ -212,13 +212,13 @@ api::Value Instance::invokeMethodAddOrModifyManifest(api::ParameterSet& paramete
 
     const std::string manifestNumber = std::to_string(session.getNextClassID());
     manifest->assurePopulated();
-    session.AddInstanceRefToInstIDMap(manifest->instanceName(), manifest);
+    session.AddInstanceRefToInstIDMap(change, manifest->instanceName(), manifest);
     // Also under its statistics id, like the collection, so that the
     // association record's Member text resolves and removing the manifest
     // finds the entry it erases.
-    session.AddInstanceRefToInstIDMap(manifestNumber, manifest);
-    session.InsertTostrVecRefMap(arrayPart + "+" + collectionNumber + "+Manifest", manifest);
-    session.AddInstanceToPDCInstanceMap(manifest, manifestNumber);
+    session.AddInstanceRefToInstIDMap(change, manifestNumber, manifest);
+    session.InsertTostrVecRefMap(change, arrayPart + "+" + collectionNumber + "+Manifest", manifest);
+    session.AddInstanceToPDCInstanceMap(change, manifest, manifestNumber);
 
     api::PropertySet ends(2);
     ends.add(api::Property(assocClass.getProperty("Collection", false),
@@ -232,25 +232,25 @@ api::Value Instance::invokeMethodAddOrModifyManifest(api::ParameterSet& paramete
 
     const std::string recordName = std::to_string(session.getNextClassID());
     const std::string collectionNumberId = std::to_string(session.getNextClassID());
-    session.AddInstanceToPDCInstanceMap(collection, collectionNumberId);
-    AddInstRefToMaps(sessionRef, collection, collectionNumberId);
+    session.AddInstanceToPDCInstanceMap(change, collection, collectionNumberId);
+    AddInstRefToMaps(change, sessionRef, collection, collectionNumberId);
 
     XMLInstance record;
     record.SetInstanceName(recordName);
     record.SetLeafClass(assocClassName);
     record.AddProperty("Collection", "REFERENCE", "TRUE", collectionNumberId);
     record.AddProperty("Member", "REFERENCE", "TRUE", manifestNumber);
-    session.pushToAssociationMap(collection.get(), record);
-    session.pushToAssociationMap(manifest.get(), record);
-    session.pushToPDCAssocMap(collection, membership);
-    session.pushToPDCAssocMap(manifest, membership);
+    session.pushToAssociationMap(change, collection.get(), record);
+    session.pushToAssociationMap(change, manifest.get(), record);
+    session.pushToPDCAssocMap(change, collection, membership);
+    session.pushToPDCAssocMap(change, manifest, membership);
 
     statistics::addOut(session, parameters, METH_NAME_AddOrModifyManifest, PARAM_NAME_Manifest,
                        api::Value(manifest, api::Type::TYPE_REFERENCE));
     return zero();
 }
 
-api::Value Instance::invokeMethodRemoveManifests(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodRemoveManifests(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodRemoveManifests()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -266,8 +266,8 @@ api::Value Instance::invokeMethodRemoveManifests(api::ParameterSet& parameters)
         debug(__FILE__, __LINE__, "Manifests is null");
     else
         for (const api::InstanceRef& manifest : manifestsValue->getReferenceArray())
-            session.clearPDCData(manifest);
-    session.clearPDCData(collection);
+            session.clearPDCData(change, manifest);
+    session.clearPDCData(change, collection);
     return zero();
 }
 

@@ -54,7 +54,7 @@ struct SchemaLookup {
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateSetting(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateSetting()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
@@ -89,19 +89,19 @@ api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
             keys.add(api::Property(*idDefinition, masking::stringValue(id)));
             setting = NewInstance(getSession(), *settingClass, keys, api::PropertySet::EMPTY);
             typedef api::Value::uint16 U16;
-            setting->setProperty("ThinProvisionedPoolType",
+            change.set(setting, "ThinProvisionedPoolType",
                                  api::Value(static_cast<U16>(7), api::Type::TYPE_UINT16));
-            setting->setProperty("VantorUniqueID", masking::stringValue(stamp));
-            setting->setProperty("VantorRaidLevel",
+            change.set(setting, "VantorUniqueID", masking::stringValue(stamp));
+            change.set(setting, "VantorRaidLevel",
                                  masking::stringValue("Setting for storage pool on " + prefix));
-            setting->setProperty("VantorStorageSettingType",
+            change.set(setting, "VantorStorageSettingType",
                                  api::Value(static_cast<U16>(1), api::Type::TYPE_UINT16));
-            setting->setProperty("VantorPottedSetting", api::Value(false, api::Type::TYPE_BOOLEAN));
-            setting->setProperty("VantorRaidGroupLUN", api::Value(false, api::Type::TYPE_BOOLEAN));
-            setting->setProperty("InitialStorageTierMethodology",
+            change.set(setting, "VantorPottedSetting", api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(setting, "VantorRaidGroupLUN", api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(setting, "InitialStorageTierMethodology",
                                  api::Value(static_cast<U16>(6), api::Type::TYPE_UINT16));
             setting->assurePopulated();
-            masking::persist(session, setting);
+            masking::persist(change, session, setting);
             parameters.add(api::Parameter(lookup("Farl_StoragePoolCapabilities")
                                               .getMethod(METHOD, false)
                                               .getParameter("NewSetting"),
@@ -114,7 +114,7 @@ api::Value Instance::invokeMethodCreateSetting(api::ParameterSet& parameters)
         }
     }
     if (completed)
-        session.AddInstanceRefToInstIDMap(setting->instanceName(), setting);
+        session.AddInstanceRefToInstIDMap(change, setting->instanceName(), setting);
     // Counted under the method's name alone, for every array at once.
     if (session.takeFailOnDemandOperation(METHOD) != 0)
         return masking::sint32Value(4);

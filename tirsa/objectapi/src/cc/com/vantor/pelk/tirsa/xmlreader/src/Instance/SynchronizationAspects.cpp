@@ -60,7 +60,8 @@ api::InstanceRef sourceVolume(const Session& session, const api::ParameterSet& p
 
 }  // namespace
 
-api::Value Instance::invokeMethodCreateSynchronizationAspect(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodCreateSynchronizationAspect(CallStores& change,
+                                                             api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodCreateSynchronizationAspect()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -124,13 +125,13 @@ api::Value Instance::invokeMethodCreateSynchronizationAspect(api::ParameterSet& 
         const api::InstanceRef state =
             NewInstance(api::SessionRef(&session), stateClass, stateKeys, stateKeys);
 
-        session.AddInstanceRefToInstIDMap(state->instanceName(), state);
-        session.AddInstanceRefToInstIDMap(aspect->instanceName(), aspect);
-        session.InsertTostrVecRefMap(aspectId + "-safs", source);
+        session.AddInstanceRefToInstIDMap(change, state->instanceName(), state);
+        session.AddInstanceRefToInstIDMap(change, aspect->instanceName(), aspect);
+        session.InsertTostrVecRefMap(change, aspectId + "-safs", source);
 
         debug(__LINE__, std::string("start ") + TAG + " job ");
-        const api::InstanceRef job = createJob(TAG);
-        session.AddInstanceRefToJobVolRefMap(job->instanceName(), state->instanceName());
+        const api::InstanceRef job = createJob(change, TAG);
+        session.AddInstanceRefToJobVolRefMap(change, job->instanceName(), state->instanceName());
 
         addOutput(session, parameters, SERVICE_CLASS, METHOD, PARAM_SettingsState,
                   api::Value(state, api::Type::TYPE_REFERENCE));

@@ -38,7 +38,8 @@ unsigned short operationOf(const api::ParameterSet& parameters)
 
 }  // namespace
 
-api::Value Instance::invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodModifyStorageTierPolicyRule(CallStores& change,
+                                                             api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodModifyStorageTierPolicyRule()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -57,18 +58,18 @@ api::Value Instance::invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& 
             const std::string list = masking::idOf(element) + "-policy";
             const std::string elementPath = element->instanceName();
             if (operation == 6) {
-                session.AddInstanceRefToJobVolRefMap(elementPath, "");
-                session.RemoveItemstrVecRefMap(list, "PolicyRuleName",
+                session.AddInstanceRefToJobVolRefMap(change, elementPath, "");
+                session.RemoveItemstrVecRefMap(change, list, "PolicyRuleName",
                                                masking::text(policy, "PolicyRuleName"));
             } else {
-                session.InsertTostrVecRefMap(list, policy);
+                session.InsertTostrVecRefMap(change, list, policy);
                 const std::string policyPath = policy->instanceName();
-                session.AddInstanceRefToInstIDMap(policyPath, policy);
-                session.AddInstanceRefToJobVolRefMap(elementPath, policyPath);
+                session.AddInstanceRefToInstIDMap(change, policyPath, policy);
+                session.AddInstanceRefToJobVolRefMap(change, elementPath, policyPath);
                 if (methodlog::debugging())
                     methodlog::debug(__FILE__, __LINE__,
                                      "associate group to policy " + elementPath);
-                masking::persist(session, policy);
+                masking::persist(change, session, policy);
             }
         }
     } catch (const api::Exception& e) {
@@ -79,7 +80,7 @@ api::Value Instance::invokeMethodModifyStorageTierPolicyRule(api::ParameterSet& 
     return masking::sint32Value(completed ? 0 : 4);
 }
 
-api::Value Instance::invokeMethodVantorSetUnsetRewindor(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodVantorSetUnsetRewindor(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorSetUnsetRewindor()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -94,37 +95,37 @@ api::Value Instance::invokeMethodVantorSetUnsetRewindor(api::ParameterSet& param
         if (methodlog::debugging())
             methodlog::debug(__FILE__, __LINE__, std::string(REWINDOR_METHOD) + " " + deviceId);
         if (operation == 1) {
-            element->setProperty(REWINDOR_FLAG, api::Value(true, api::Type::TYPE_BOOLEAN));
+            change.set(element, REWINDOR_FLAG, api::Value(true, api::Type::TYPE_BOOLEAN));
         } else if (operation == 2) {
-            element->setProperty(REWINDOR_FLAG, api::Value(false, api::Type::TYPE_BOOLEAN));
+            change.set(element, REWINDOR_FLAG, api::Value(false, api::Type::TYPE_BOOLEAN));
             if (pending != 0) {
                 session.setFailOnDemandOperation(key, left);
                 masking::failedOnDemand("VantorRewindorEnabled UNSET ");
             }
         }
     }
-    api::InstanceRef job = createJob(REFRESH_METHOD);
+    api::InstanceRef job = createJob(change, REFRESH_METHOD);
     parameters.add(api::Parameter(
         outputs.getMethod(REWINDOR_METHOD, false).getParameter(PARAM_NAME_Job),
         api::Value(job, api::Type::TYPE_REFERENCE)));
     if (pending != 0) {
-        job->setProperty("ErrorDescription", masking::stringValue("failOnDemand"));
+        change.set(job, "ErrorDescription", masking::stringValue("failOnDemand"));
         job->assurePopulated();
-        masking::persist(session, job);
+        masking::persist(change, session, job);
         session.setFailOnDemandOperation(key, left);
         masking::failedOnDemand(REWINDOR_METHOD);
     }
     return masking::sint32Value(0);
 }
 
-api::Value Instance::invokeMethodVantorRefreshSystem(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodVantorRefreshSystem(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodVantorRefreshSystem()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     Session& session = simulatedSession(getSession());
     const api::ClassDef& outputs = requireClass(session, CLASS_NAME_VANTOR_SystemRegistrationService);
     bool completed = true;
     try {
-        api::InstanceRef job = createJob(REFRESH_METHOD);
+        api::InstanceRef job = createJob(change, REFRESH_METHOD);
         parameters.add(api::Parameter(
             outputs.getMethod(REFRESH_METHOD, false).getParameter(PARAM_NAME_Job),
             api::Value(job, api::Type::TYPE_REFERENCE)));

@@ -56,12 +56,12 @@ Instance& simulated(const api::InstanceRef& instance)
 }
 
 // Stores value1 unless the property already holds it, then value2.
-void toggle(const api::InstanceRef& instance, const std::string& name, const api::Value& value1,
-            const api::Value& value2)
+void toggle(CallStores& change, const api::InstanceRef& instance, const std::string& name,
+            const api::Value& value1, const api::Value& value2)
 {
     const api::FoundProperty current = instance->findProperty(name);
     const bool holdsFirst = current != nullptr && !(current->getValue() != value1);
-    simulated(instance).privilegedSetProperty(name, holdsFirst ? value2 : value1);
+    simulated(instance).changeProperty(change.drafts(), name, holdsFirst ? value2 : value1);
     instance->assurePopulated();
 }
 
@@ -69,7 +69,7 @@ void toggle(const api::InstanceRef& instance, const std::string& name, const api
 
 // ---------------------------------------------------------------- TriggerModifyEvent
 
-api::Value Instance::invokeMethodTriggerModifyEvent(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodTriggerModifyEvent(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodTriggerModifyEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::Value* classParam = given(parameters, PARAM_NAME_ClassName);
@@ -130,16 +130,17 @@ api::Value Instance::invokeMethodTriggerModifyEvent(api::ParameterSet& parameter
     const std::string nameSpace = chosen->getNamespace();
     if (::strcasecmp(nameSpace.c_str(), ARRAY_NAMESPACE) == 0) {
         methodlog::debug(__FILE__, __LINE__, "It belongs to root/vantor");
-        sendArrayModificationEvent(chosen, propertyName, *value1, *value2);
+        sendArrayModificationEvent(change, chosen, propertyName, *value1, *value2);
     } else if (::strcasecmp(nameSpace.c_str(), SWITCH_NAMESPACE) == 0) {
         methodlog::debug(__FILE__, __LINE__, "It belongs to root/brocade1");
-        sendSwitchModificationEvent(chosen, propertyName, *value1, *value2);
+        sendSwitchModificationEvent(change, chosen, propertyName, *value1, *value2);
     }
     return sint32Value(0);
 }
 
-void Instance::sendArrayModificationEvent(const api::InstanceRef& instance, const std::string& name,
-                                          const api::Value& value1, const api::Value& value2)
+void Instance::sendArrayModificationEvent(CallStores& change, const api::InstanceRef& instance,
+                                          const std::string& name, const api::Value& value1,
+                                          const api::Value& value2)
 {
     StackTrack track("sendArrayModificationEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef session = getSession();
@@ -151,26 +152,26 @@ void Instance::sendArrayModificationEvent(const api::InstanceRef& instance, cons
         const api::Property& p = properties->next();
         copy.privilegedSetProperty(p.getName(), p.getValue());
     }
-    toggle(instance, name, value1, value2);
+    toggle(change, instance, name, value1, value2);
     api::ind::InstModificationRef indication(new api::ind::InstModification(session));
     indication->setSourceInstance(instance);
     indication->setPreviousInstance(previous);
     indication->setPerceivedSeverity(api::CIM_Indication::kPerceivedSeverity_Minor);
     methodlog::debug(__FILE__, __LINE__, "Sending indication...");
-    indication->send();
+    change.announce(indication);
 }
 
-void Instance::sendSwitchModificationEvent(const api::InstanceRef& instance,
+void Instance::sendSwitchModificationEvent(CallStores& change, const api::InstanceRef& instance,
                                            const std::string& name, const api::Value& value1,
                                            const api::Value& value2) const
 {
     StackTrack track("sendSwitchModificationEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    toggle(instance, name, value1, value2);
+    toggle(change, instance, name, value1, value2);
 }
 
 // ---------------------------------------------------------------- TriggerAddOrDeleteEvent
 
-api::Value Instance::invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& parameters)
+api::Value Instance::invokeMethodTriggerAddOrDeleteEvent(CallStores& change, api::ParameterSet& parameters)
 {
     StackTrack track("invokeMethodTriggerAddOrDeleteEvent()", CLASS_NAME, NAMESPACE_NAME,
                      __LINE__);
@@ -193,9 +194,9 @@ api::Value Instance::invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& para
     }
     if (addOrDelete != nullptr && elementParam != nullptr) {
         if (add)
-            creationEvent(*type, elementId);
+            creationEvent(change, *type, elementId);
         else
-            deletionEvent(*type, elementId);
+            deletionEvent(change, *type, elementId);
         return sint32Value(0);
     }
 
@@ -218,13 +219,13 @@ api::Value Instance::invokeMethodTriggerAddOrDeleteEvent(api::ParameterSet& para
         creation = random.getRandomNumber(0, 1, 0) == 1;
     }
     if (creation)
-        creationEvent(*type);
+        creationEvent(change, *type);
     else
-        deletionEvent(*type);
+        deletionEvent(change, *type);
     return sint32Value(0);
 }
 
-void Instance::creationEvent(const api::ClassDef& type, const std::string& elementName)
+void Instance::creationEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName)
 {
     StackTrack track("creationEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     methodlog::debug(__FILE__, __LINE__, "In creationEvent - specific");
@@ -235,10 +236,10 @@ void Instance::creationEvent(const api::ClassDef& type, const std::string& eleme
     }
     methodlog::debug(__FILE__, __LINE__, "got the instance");
     methodlog::debug(__FILE__, __LINE__, "InstCreation obj created!!");
-    Session::sendIndication(Session::LifeCycle::Creation, getSession(), element);
+    Session::sendIndication(change, Session::LifeCycle::Creation, getSession(), element);
 }
 
-void Instance::deletionEvent(const api::ClassDef& type, const std::string& elementName)
+void Instance::deletionEvent(CallStores& change, const api::ClassDef& type, const std::string& elementName)
 {
     StackTrack track("deletionEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     methodlog::debug(__FILE__, __LINE__, "In deletionEvent- specific");
@@ -249,24 +250,24 @@ void Instance::deletionEvent(const api::ClassDef& type, const std::string& eleme
     }
     methodlog::debug(__FILE__, __LINE__, "got the instance");
     methodlog::debug(__FILE__, __LINE__, "InstDeletion obj created!!");
-    Session::sendIndication(Session::LifeCycle::Deletion, getSession(), element);
+    Session::sendIndication(change, Session::LifeCycle::Deletion, getSession(), element);
 }
 
-void Instance::creationEvent(const api::ClassDef& type)
+void Instance::creationEvent(CallStores& change, const api::ClassDef& type)
 {
     StackTrack track("creationEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef session = getSession();
-    const api::InstanceRef revived = simulatedSession(session).reviveDeletedInstance(type);
+    const api::InstanceRef revived = simulatedSession(session).reviveDeletedInstance(change, type);
     methodlog::debug(__FILE__, __LINE__, "InstCreation obj created!!");
-    Session::sendIndication(Session::LifeCycle::Creation, session, revived);
+    Session::sendIndication(change, Session::LifeCycle::Creation, session, revived);
 }
 
-void Instance::deletionEvent(const api::ClassDef& type)
+void Instance::deletionEvent(CallStores& change, const api::ClassDef& type)
 {
     StackTrack track("deletionEvent()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     const api::SessionRef session = getSession();
-    const api::InstanceRef deleted = simulatedSession(session).deleteInstance(type);
-    Session::sendIndication(Session::LifeCycle::Deletion, session, deleted);
+    const api::InstanceRef deleted = simulatedSession(session).deleteInstance(change, type);
+    Session::sendIndication(change, Session::LifeCycle::Deletion, session, deleted);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -101,7 +101,12 @@ Array& array()
         const api::InstanceRef service = a.session->findInstance(SERVICE, api::PropertySet::EMPTY);
         if (!service)
             std::abort();
-        api::InstanceRef job = dynamic_cast<xr::Instance&>(*service).createJob("CreateVolume");
+        api::InstanceRef job;
+        {
+            xr::CallStores change(*a.session);
+            job = dynamic_cast<xr::Instance&>(*service).createJob(change, "CreateVolume");
+            change.commit();
+        }
         // Its volume comes from the pool the stems name.
         job->setProperty("Name", api::Value(STEMS[STEM_COUNT - 2], api::Type::TYPE_STRING));
         job->setProperty("OtherRecoveryAction", api::Value("1048576", api::Type::TYPE_STRING));
@@ -125,6 +130,7 @@ std::set<std::string> keys(const xr::Session& session)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    xr::Load load;
     if (size == 0)
         return 0;
     Array& a = array();
@@ -165,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     for (const std::string& key : keys(session))
         if (before.count(key) == 0)
-            session.RemoveInstanceRefToInstIDMap(key);
+            session.RemoveInstanceRefToInstIDMap(load, key);
     return 0;
 }

@@ -168,9 +168,10 @@ World& world()
                                     std::string::npos)
                 volumes.push_back(entry.second);
         for (std::size_t n = 0; n + 1 < volumes.size() && n < 4; ++n) {
+            xr::Load load;
             const tapi::InstanceRef record = xr::replication::makeElementSynchronization(
-                *made->session, volumes[n], volumes[n + 1]);
-            xr::replication::registerSynchronization(*made->session, record, volumes[n],
+                load, *made->session, volumes[n], volumes[n + 1]);
+            xr::replication::registerSynchronization(load, *made->session, record, volumes[n],
                                                      volumes[n + 1]);
         }
         return made;

@@ -137,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A lookup that misses leaves an empty entry: drop them, so a long run
     // keeps its size.
     for (const std::string& line : lines) {
-        fixture.simulated->RemoveInstanceRefToInstIDMap(line);
+        xr::Load load;
+        fixture.simulated->RemoveInstanceRefToInstIDMap(load, line);
         const std::vector<std::string> fields = cut(line, '|');
         for (std::size_t i = 3; i < fields.size(); ++i)
-            fixture.simulated->RemoveInstanceRefToInstIDMap(fields[i]);
+            fixture.simulated->RemoveInstanceRefToInstIDMap(load, fields[i]);
     }
     return 0;
 }

@@ -130,7 +130,8 @@ bool configurationCapabilities(const Query& q, const char* className, bool corva
         q.emit(known);
         return true;
     }
-    q.ses.AddInstanceRefToInstIDMap(caps->instanceName(), caps);
+    Load derived;
+    q.ses.AddInstanceRefToInstIDMap(derived, caps->instanceName(), caps);
     q.emit(caps);
     return true;
 }
@@ -181,7 +182,8 @@ void poolDiskDrive(const Query& q)
     if (drives.empty())
         return;
     const tapi::InstanceRef drive = drives[poolNumber(q.prop("InstanceID")) % drives.size()];
-    q.ses.InsertTostrVecRefMap(key, drive);
+    Load derived;
+    q.ses.InsertTostrVecRefMap(derived, key, drive);
     q.emit(drive);
 }
 

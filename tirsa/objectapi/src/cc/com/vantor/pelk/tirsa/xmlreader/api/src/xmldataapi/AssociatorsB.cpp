@@ -151,12 +151,14 @@ bool cached(const Query& q, const std::string& key)
 
 void insert(const Query& q, const std::string& key, const tapi::InstanceRef& x)
 {
-    sessionOf(q).InsertTostrVecRefMap(key, x);
+    Load derived;
+    sessionOf(q).InsertTostrVecRefMap(derived, key, x);
 }
 
 void enter(const Query& q, const tapi::InstanceRef& x)
 {
-    sessionOf(q).AddInstanceRefToInstIDMap(x->instanceName(), x);
+    Load derived;
+    sessionOf(q).AddInstanceRefToInstIDMap(derived, x->instanceName(), x);
 }
 
 // Whether the instance's association records hold one of the leaf class
@@ -332,8 +334,9 @@ void linkEndpoint(const Query& q, const tapi::InstanceRef& port, const std::stri
     record.SetLeafClass("VANTOR_DeviceSAPImplementation");
     record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
     record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
-    sessionOf(q).pushToAssociationMap(port.get(), record);
-    sessionOf(q).pushToAssociationMap(endpoint.get(), record);
+    Load derived;
+    sessionOf(q).pushToAssociationMap(derived, port.get(), record);
+    sessionOf(q).pushToAssociationMap(derived, endpoint.get(), record);
 }
 
 Next frontEndPorts(const Query& q)
@@ -551,8 +554,9 @@ void linkPoolCapabilities(const Query& q, const tapi::InstanceRef& built)
         record.SetLeafClass("VANTOR_ElementCapabilities");
         record.AddProperty("ManagedElement", "REFERENCE", "TRUE", pool->instanceName());
         record.AddProperty("Capabilities", "REFERENCE", "TRUE", x->instanceName());
-        sessionOf(q).pushToAssociationMap(pool.get(), record);
-        sessionOf(q).pushToAssociationMap(x.get(), record);
+        Load derived;
+        sessionOf(q).pushToAssociationMap(derived, pool.get(), record);
+        sessionOf(q).pushToAssociationMap(derived, x.get(), record);
     }
 }
 
@@ -705,7 +709,8 @@ void linkCollectionMembers(const Query& q, const tapi::InstanceRef& collection,
         record.SetLeafClass("Corv_MemberOfCollection_RRC_BESPE");
         record.AddProperty("Collection", "REFERENCE", "TRUE", name);
         record.AddProperty("Member", "REFERENCE", "TRUE", member->instanceName());
-        sessionOf(q).pushToAssociationMap(collection.get(), record);
+        Load derived;
+        sessionOf(q).pushToAssociationMap(derived, collection.get(), record);
     }
 }
 
@@ -748,6 +753,7 @@ Next remoteReplicationCollections(const Query& q)
     const bool persist = sessionOf(q).getPersistOperation();
     const std::string sep = plus();
     const std::string remoteSerial = q.split(remote, 1);
+    Load derived;
     std::vector<tapi::InstanceRef> collections;
     collections.reserve(29);
     for (int n = 1; n <= 29; ++n) {
@@ -762,17 +768,17 @@ Next remoteReplicationCollections(const Query& q)
         const std::string name = c->instanceName();
         XMLDataApi::AddInstRefToMaps(q.session, c, name);
         if (persist)
-            sessionOf(q).cacheInstance(c, true, 1);
+            sessionOf(q).cacheInstance(derived, c, true, 1);
         q.emit(c);
         linkCollectionMembers(q, c, {localEnd, remoteEnd});
         collections.push_back(c);
     }
     // One flush for the whole build; the local end is one instance for all.
     if (persist) {
-        sessionOf(q).cacheInstance(localEnd, true, 1);
-        sessionOf(q).flushCachedInstances();
+        sessionOf(q).cacheInstance(derived, localEnd, true, 1);
+        sessionOf(q).flushCachedInstances(derived);
     }
-    sessionOf(q).AddTostrVecRefMap(key, collections);
+    sessionOf(q).AddTostrVecRefMap(derived, key, collections);
     return END;
 }
 

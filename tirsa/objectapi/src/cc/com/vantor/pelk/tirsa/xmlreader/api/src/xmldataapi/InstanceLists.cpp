@@ -310,8 +310,9 @@ void persist(Session& session, const tapi::InstanceRef& inst)
 {
     if (!session.getPersistOperation())
         return;
-    session.cacheInstance(inst, true, 1);
-    session.flushCachedInstances();
+    Load derived;
+    session.cacheInstance(derived, inst, true, 1);
+    session.flushCachedInstances(derived);
 }
 
 // The V3 systems whose warm-up runs on this thread. A rule of the warm-up
@@ -439,7 +440,8 @@ void makeProcessors(const tapi::SessionRef& sessionRef, Session& session,
         processor->setProperty("ElementName", tapi::Value(adapter, tapi::Type::TYPE_STRING));
         processor->assurePopulated();
         XMLDataApi::AddInstRefToMaps(sessionRef, processor, processor->instanceName());
-        session.InsertTostrVecRefMap(tag + "-processors", processor);
+        Load derived;
+        session.InsertTostrVecRefMap(derived, tag + "-processors", processor);
         persist(session, processor);
     }
 }

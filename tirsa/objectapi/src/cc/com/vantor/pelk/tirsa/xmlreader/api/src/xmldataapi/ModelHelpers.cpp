@@ -67,8 +67,9 @@ void XMLDataApi::AddInstRefToMaps(const tapi::SessionRef& session,
             Query::debug("SKIP add to map " + id);
         return;
     }
-    ses.AddInstanceRefToInstIDMap(id, instance);
-    ses.AddInstanceRefToKeyPropsMap(tapi::InstanceName::encode(instance), instance);
+    Load derived;
+    ses.AddInstanceRefToInstIDMap(derived, id, instance);
+    ses.AddInstanceRefToKeyPropsMap(derived, tapi::InstanceName::encode(instance), instance);
 }
 
 std::string XMLDataApi::makeXMLPropsInstanceId(const tapi::ClassDef& classDef,

@@ -122,7 +122,8 @@ tapi::InstanceRef XMLDataApi::randomizeProperties(const tapi::InstanceRef& insta
                 value += random.getRandomNumber(rule.getRangeFrom(), rule.getRangeTo(), 0);
                 if (value >= rule.getMaxValue())
                     value = rule.getInitialValue();
-                session.setPDCHistoricalData(id, key, value);
+                Load derived;
+                session.setPDCHistoricalData(derived, id, key, value);
             } else {
                 value = random.getRandomNumber(rule.getRangeFrom(), rule.getRangeTo(), 0);
             }

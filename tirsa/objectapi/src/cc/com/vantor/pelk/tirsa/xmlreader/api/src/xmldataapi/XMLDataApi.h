@@ -7,7 +7,9 @@
 // instances. Everything it reads or changes lives in the session, whose map
 // operations lock for themselves; no lock is held here across a nested
 // associators query, so a rule that asks its own session again cannot
-// deadlock.
+// deadlock. What it makes there (an element of the data it builds, the
+// lists and records that relate it) is a load (Change.h): it is no part of
+// any change, and no change's failure takes it back.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_API_XMLDATAAPI_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_API_XMLDATAAPI_H
 

@@ -1,0 +1,38 @@
+#include "Change.h"
+
+#include "Instance/Instance.h"
+#include "Session.h"
+#include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/PropertyDef.h"
+#include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
+namespace com::vantor::pelk::tirsa::xmlreader {
+
+void Change::set(api::Instance& instance, const std::string& name, const api::Value& value)
+{
+    auto* values = dynamic_cast<api::base::InstanceOps*>(&instance);
+    if (values == nullptr)
+        throw api::LogicException(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                  "Not an instance of the simulated array: " + instance.instanceName());
+    if (const auto* owner = dynamic_cast<const Session*>(instance.getSession().get()))
+        enter(*owner);
+    // The object layer's own path refuses a key.
+    if (instance.getClass().getProperty(name, false).isKey()) {
+        instance.setProperty(name, value);
+        return;
+    }
+    if (auto* simulated = dynamic_cast<Instance*>(&instance))
+        simulated->changeProperty(drafts(), name, value);
+    else
+        values->changeProperty(drafts(), name, value);
+}
+
+void Change::set(const api::InstanceRef& instance, const std::string& name, const api::Value& value)
+{
+    // An empty one fails as its dereference does.
+    set(*instance.operator->(), name, value);
+}
+
+}  // namespace com::vantor::pelk::tirsa::xmlreader
