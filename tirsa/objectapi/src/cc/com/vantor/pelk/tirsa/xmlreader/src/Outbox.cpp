@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -68,6 +69,8 @@ struct Outbox::State {
     struct Queued {
         api::Value::InstanceVector indications;
         uint64_t group;
+        // The thread whose change they are (none: read back from the files).
+        std::thread::id by;
     };
 
     std::mutex lock;
@@ -76,6 +79,9 @@ struct Outbox::State {
     std::condition_variable changed;
     std::deque<Queued> queue;
     std::size_t queued = 0;
+    // What each thread's changes have queued, so that only the source
+    // outrunning its listeners is held back.
+    std::map<std::thread::id, std::size_t> queuedBy;
     bool handing = false;
     bool closing = false;
     std::thread worker;
@@ -114,6 +120,8 @@ struct Outbox::State {
         for (std::size_t from = 0; from < change.indications.size(); from += size)
             onTheirWay.insert(change.group + from / size);
         queued += change.indications.size();
+        if (change.by != std::thread::id())
+            queuedBy[change.by] += change.indications.size();
         queue.push_back(std::move(change));
         if (!worker.joinable())
             worker = std::thread(&State::work, self);
@@ -144,6 +152,9 @@ struct Outbox::State {
             next.indications.clear();
             hold.lock();
             s.queued -= count;
+            const auto by = s.queuedBy.find(next.by);
+            if (by != s.queuedBy.end() && (by->second -= count) == 0)
+                s.queuedBy.erase(by);
             s.handing = false;
             s.changed.notify_all();
         }
@@ -203,6 +214,7 @@ void Outbox::close()
         worker.swap(state->worker);
         left.swap(state->queue);
         state->queued = 0;
+        state->queuedBy.clear();
         state->changed.notify_all();
     }
     left.clear();
@@ -230,9 +242,13 @@ void Outbox::handOn(api::Value::InstanceVector indications, uint64_t group)
         State::handOnGroups(state, indications, group);
         return;
     }
-    // A source that changes faster than its listeners take it is held back.
-    state->changed.wait(hold, [this] { return state->closing || state->queued <= QUEUED_MOST; });
-    state->enqueue(state, State::Queued{std::move(indications), group});
+    // A source that changes faster than its listeners take it is held back,
+    // and no other: another caller's change does not wait behind a large end.
+    const std::thread::id caller = std::this_thread::get_id();
+    state->changed.wait(hold, [this, caller] {
+        return state->closing || state->queued <= QUEUED_MOST || state->queuedBy.count(caller) == 0;
+    });
+    state->enqueue(state, State::Queued{std::move(indications), group, caller});
 }
 
 void Outbox::drain()
@@ -265,7 +281,7 @@ void Outbox::handOnKept()
         if (state->closing)
             return;
         for (auto& group : kept)
-            state->enqueue(state, State::Queued{std::move(group.second), group.first});
+            state->enqueue(state, State::Queued{std::move(group.second), group.first, std::thread::id()});
     }
     if (count != 0)
         log(blog::Severity_INFO, __LINE__,

@@ -22,6 +22,7 @@
 #include "com/vantor/pelk/bexl/sys/system_error.h"
 
 #include "CallStores.h"
+#include "Outbox.h"
 #include "SmallDisk.h"
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
@@ -577,6 +578,55 @@ TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHan
         expected.insert(expected.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
                                          "TIRSA_InstCreation " + view->instanceName(),
                                          "TIRSA_InstModification " + CORV_POOL});
+    }
+    EXPECT_EQ(expected, array.listener->all());
+}
+
+// Only the source that outruns its listeners is held back: while the
+// listener holds a job's end of more indications than may wait, another
+// caller's job ends and answers, and a stop hands on every one, in the
+// order stored.
+TEST(VolumeJobTest, AnEndTooLargeForItsListenerHoldsBackNoOtherCaller)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:others", files.path());
+    FirstHeld end(*array.listener);
+    const std::size_t many = xr::Outbox::QUEUED_MOST / 3 + 40;
+    api::InstanceRef large;
+    std::future<void> made = std::async(std::launch::async, [&] {
+        large = array.read(array.job("Corv", "CreateVolume",
+                                     {{"Name", CORV_POOL},
+                                      {"OtherRecoveryAction", "1024"},
+                                      {"ElementName", "many"},
+                                      {"JobStatus", std::to_string(many)}}));
+    });
+    if (!end.held()) {
+        end.release();
+        made.wait();
+        FAIL() << "the large end announced nothing";
+    }
+    api::InstanceRef other;
+    std::future<void> another = std::async(std::launch::async, [&] {
+        other = array.read(array.job("Corv", "CreateVolume",
+                                     {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "one"}}));
+    });
+    const bool answered = another.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    end.release();
+    made.get();
+    another.get();
+    EXPECT_TRUE(answered) << "another caller's job waited for the large end's listener";
+    array->stopBackgroundWork();
+    Strings expected;
+    for (const auto& [job, count] : {std::make_pair(large, many), std::make_pair(other, std::size_t(1))}) {
+        for (std::size_t i = 1; i <= count; ++i) {
+            const std::string volume =
+                array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
+            const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
+            ASSERT_TRUE(view) << i;
+            expected.insert(expected.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
+                                             "TIRSA_InstCreation " + view->instanceName(),
+                                             "TIRSA_InstModification " + CORV_POOL});
+        }
     }
     EXPECT_EQ(expected, array.listener->all());
 }

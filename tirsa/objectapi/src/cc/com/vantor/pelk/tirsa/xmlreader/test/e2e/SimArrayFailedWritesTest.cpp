@@ -297,7 +297,12 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
         GTEST_SKIP() << "the cache needs a disk of its own that can be filled: " << disk.why;
     Options options;
     options.outOfProcess = p.outOfProcess;
-    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}, {"corv_vol_create_delay_sec", "0"}};
+    // The jobs made first are read at the end: on a loaded machine the run
+    // outlasts the shipped 300 s a job is kept for.
+    options.conf = {{"persist_to_disk", "yes"},
+                    {"db.dir", scratch.path()},
+                    {"corv_vol_create_delay_sec", "0"},
+                    {"job_time_before_removal_sec", "3600"}};
     SimRun run(options);
     ASSERT_TRUE(run.started) << run.diagnostics();
     const auto hostUp = [&] {
