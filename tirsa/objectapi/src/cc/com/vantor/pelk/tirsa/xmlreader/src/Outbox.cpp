@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -69,8 +68,6 @@ struct Outbox::State {
     struct Queued {
         api::Value::InstanceVector indications;
         uint64_t group;
-        // The thread whose change they are (none: read back from the files).
-        std::thread::id by;
     };
 
     std::mutex lock;
@@ -79,9 +76,8 @@ struct Outbox::State {
     std::condition_variable changed;
     std::deque<Queued> queue;
     std::size_t queued = 0;
-    // What each thread's changes have queued, so that only the source
-    // outrunning its listeners is held back.
-    std::map<std::thread::id, std::size_t> queuedBy;
+    // Of them, the change being handed on now.
+    std::size_t handingCount = 0;
     bool handing = false;
     bool closing = false;
     std::thread worker;
@@ -120,8 +116,6 @@ struct Outbox::State {
         for (std::size_t from = 0; from < change.indications.size(); from += size)
             onTheirWay.insert(change.group + from / size);
         queued += change.indications.size();
-        if (change.by != std::thread::id())
-            queuedBy[change.by] += change.indications.size();
         queue.push_back(std::move(change));
         if (!worker.joinable())
             worker = std::thread(&State::work, self);
@@ -139,6 +133,9 @@ struct Outbox::State {
             Queued next = std::move(s.queue.front());
             s.queue.pop_front();
             s.handing = true;
+            s.handingCount = next.indications.size();
+            // What waits behind this one may have room now.
+            s.changed.notify_all();
             hold.unlock();
             try {
                 handOnGroups(self, next.indications, next.group);
@@ -152,9 +149,7 @@ struct Outbox::State {
             next.indications.clear();
             hold.lock();
             s.queued -= count;
-            const auto by = s.queuedBy.find(next.by);
-            if (by != s.queuedBy.end() && (by->second -= count) == 0)
-                s.queuedBy.erase(by);
+            s.handingCount = 0;
             s.handing = false;
             s.changed.notify_all();
         }
@@ -214,7 +209,6 @@ void Outbox::close()
         worker.swap(state->worker);
         left.swap(state->queue);
         state->queued = 0;
-        state->queuedBy.clear();
         state->changed.notify_all();
     }
     left.clear();
@@ -242,13 +236,13 @@ void Outbox::handOn(api::Value::InstanceVector indications, uint64_t group)
         State::handOnGroups(state, indications, group);
         return;
     }
-    // A source that changes faster than its listeners take it is held back,
-    // and no other: another caller's change does not wait behind a large end.
-    const std::thread::id caller = std::this_thread::get_id();
-    state->changed.wait(hold, [this, caller] {
-        return state->closing || state->queued <= QUEUED_MOST || state->queuedBy.count(caller) == 0;
+    // A source that changes faster than its listeners take it is held back
+    // by what waits behind the change being handed on: one large change (a
+    // job's end) holds back no caller that comes after it.
+    state->changed.wait(hold, [this] {
+        return state->closing || state->queued - state->handingCount <= QUEUED_MOST;
     });
-    state->enqueue(state, State::Queued{std::move(indications), group, caller});
+    state->enqueue(state, State::Queued{std::move(indications), group});
 }
 
 void Outbox::drain()
@@ -281,7 +275,7 @@ void Outbox::handOnKept()
         if (state->closing)
             return;
         for (auto& group : kept)
-            state->enqueue(state, State::Queued{std::move(group.second), group.first, std::thread::id()});
+            state->enqueue(state, State::Queued{std::move(group.second), group.first});
     }
     if (count != 0)
         log(blog::Severity_INFO, __LINE__,

@@ -37,9 +37,9 @@ public:
     // The indications of one change, stored as the groups numbered from
     // group (0: not stored; AnyClassDefSession::flushCachedInstances),
     // handed on group by group. Stored, they outlive the caller, and go on
-    // the outbox's thread: the caller waits only while more than
-    // QUEUED_MOST indications are not handed on and some of them are of its
-    // own thread's changes before. Not stored,
+    // the outbox's thread: the caller waits only while the changes before,
+    // beside the one being handed on, hold more than QUEUED_MOST
+    // indications not handed on. Not stored,
     // they go in the calling thread once everything before them has.
     void handOn(api::Value::InstanceVector indications, uint64_t group);
     // What the files hold not handed on, and not on its way now, handed on
