@@ -106,6 +106,8 @@ public:
     // Waits until every buffered indication has been sent (or its sending
     // failed), or the drain is closed.
     void flush();
+    // How many batches the calling thread has buffered in any drain so far.
+    static uint64_t batchesBufferedOnThisThread();
     // Raises a request of the peer in this process as one batch
     // (IndicationQueue::sendAll), in the calling thread, and waits until
     // every destination has handed it on; throws when one refused it.

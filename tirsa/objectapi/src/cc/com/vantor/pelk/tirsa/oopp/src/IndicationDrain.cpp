@@ -43,6 +43,10 @@ const char* const IndicationDrain::NAME_SUFFIX = "::InidicationDrain";
 
 namespace {
 
+// Batches this thread has buffered in any drain: a request's receiver tells
+// by it whether the request raised something.
+thread_local uint64_t batchesBufferedHere = 0;
+
 typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
 
 const char* const IDENTIFIER = "IndicationIdentifier";
@@ -455,9 +459,15 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         return;
     buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self});
     buffer->second.waitingOf[self] += taken;
+    ++batchesBufferedHere;
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
+}
+
+uint64_t IndicationDrain::batchesBufferedOnThisThread()
+{
+    return batchesBufferedHere;
 }
 
 void IndicationDrain::flush()

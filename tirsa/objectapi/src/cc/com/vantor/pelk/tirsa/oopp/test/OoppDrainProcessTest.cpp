@@ -364,10 +364,11 @@ TEST(OoppDrainProcess, StoppingTheHostsBackgroundWorkBringsAllItRaisedHereFirst)
     EXPECT_EQ(static_cast<std::size_t>(raised) + 1, here.recorder->await(raised + 1, 10 * HOST_CYCLE_MS).size());
 }
 
-// What the host's drain still has to send holds back no answer: while this
-// process holds the host's delivery, the host answers the call that raised
-// and an enumeration, and the held indications come once let go.
-TEST(OoppDrainProcess, AnAnswerIsNotHeldBehindWhatTheDrainHasStillToSend)
+// What the host's drain still has to send holds back only the answer of the
+// request that raised it: while this process holds the host's delivery,
+// another request is answered and the raising call is not; let go, the
+// held indications come and the raising call is answered.
+TEST(OoppDrainProcess, AnAnswerWaitsOnlyForWhatItsOwnRequestRaised)
 {
     Listening here(world->remote, "behind");
     here.recorder->gate(false);
@@ -377,16 +378,16 @@ TEST(OoppDrainProcess, AnAnswerIsNotHeldBehindWhatTheDrainHasStillToSend)
     } reopen{*here.recorder};
     std::future<void> raised = std::async(std::launch::async, [] { raiseInHost(2500, "behind", 2500); });
     ASSERT_TRUE(here.recorder->holding(10 * HOST_CYCLE_MS));
-    const auto within = std::chrono::seconds(30);
-    const bool raiseAnswered = raised.wait_for(within) == std::future_status::ready;
     std::future<std::string> read = std::async(std::launch::async, [] {
         const api::InstanceRef item = hostItem();
         return item ? item->instanceName() : std::string();
     });
-    const bool readAnswered = read.wait_for(within) == std::future_status::ready;
+    const bool readAnswered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // The raising call is answered only once the server has what it raised.
+    const bool raiseHeld = raised.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     here.recorder->gate(true);
-    EXPECT_TRUE(raiseAnswered);
     EXPECT_TRUE(readAnswered);
+    EXPECT_TRUE(raiseHeld);
     raised.get();
     EXPECT_NE("", read.get());
     EXPECT_EQ(numbered("behind", 1, 2500), here.recorder->await(2500, 10 * HOST_CYCLE_MS));

@@ -16,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Caller.h"
+#include "com/vantor/pelk/tirsa/oopp/IndicationDrain.h"
 #include "com/vantor/pelk/tirsa/oopp/req/GetInstancesResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/InstanceTransfer.h"
 #include "com/vantor/pelk/tirsa/oopp/req/xml/ReplyText.h"
@@ -67,6 +68,7 @@ api::SessionRef RequestReceiver::findSession(const std::string& id) const
 void RequestReceiver::respond(Responder& responder, const v1::req_type& req, bool has_session, int64_t n)
 {
     OOPP_LOG(TRACE, "executing...");
+    const uint64_t raisedBefore = IndicationDrain::batchesBufferedOnThisThread();
     if (has_session && req.trns().present()) {
         api::PropertySet props;
         convertProperties(req.trns()->prop(), props, api::SessionRef());
@@ -81,6 +83,15 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         responder.execute();
     }
     OOPP_LOG(TRACE, "execution completed successfully!");
+    // In a host, what the request raised in its own thread reaches the
+    // server before its answer, so that a client never hears of it after a
+    // subscription it made next; another request's answer waits for nothing.
+    if (IndicationDrain::batchesBufferedOnThisThread() != raisedBefore && !!oopp_session &&
+        !oopp_session->isParent()) {
+        const IndicationDrainRef drain = oopp_session->getIndicationDrain();
+        if (!!drain)
+            drain->flush();
+    }
     if (GetInstancesResponder* instances = dynamic_cast<GetInstancesResponder*>(&responder))
         if (repliesWrittenDirectly()) {
             sendWired(*instances, n);
