@@ -21,7 +21,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
     def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        # A body cut short by a sender that ended part way was never sent.
+        if len(body) < length:
+            self.close_connection = True
+            return
         with lock:
             count[0] += 1
             n = count[0]

@@ -1,6 +1,7 @@
 # A CIM-XML indication listener for the end-to-end tests: every POST body
 # goes to <dir>/<n>.xml (written whole, then renamed) and its Host header to
-# <dir>/<n>.host, after an optional delay per request; the port is written
+# <dir>/<n>.host, after an optional delay per request (a body cut short by
+# a sender that ended part way is not kept); the port is written
 # to <dir>/ready once listening. With the mode "error" every export is
 # answered 200 with a CIM error; with "hold" each export is kept (its body
 # written) but not answered until the file <dir>/release exists.
@@ -34,7 +35,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        # A sender killed part way through its request never sent this
+        # export: a body cut short is no indication heard.
+        if len(body) < length:
+            self.close_connection = True
+            return
         time.sleep(delay)
         with lock:
             count[0] += 1
