@@ -46,6 +46,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_LsmcliEndToEndTest.OutOfProcess/SimArrayLsmcli.GivesANewHostAccessToAVolume/0=57"
   "xmlsim_LsmcliEndToEndTest.OutOfProcess/SimArrayLsmcli.AnAdministratorsDayOutlivesARestart/0=54"
   "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayShare=53"
+  "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayHost=25"
   "xmlsim_LsmcliEndToEndTest.OutOfProcess/SimArrayLsmcli.ManagesVolumesFromCreationToDeletion/0=53"
   "cimom_QumoStartupStopEndToEndTest.QumoStartupStopEndToEnd=52"
   "setupweb_browser_access_kesto_security=52"

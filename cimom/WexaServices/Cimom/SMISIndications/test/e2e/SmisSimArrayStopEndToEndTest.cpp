@@ -13,6 +13,9 @@
 // until the server holds it, in process and through its host alike, and
 // raises it again once the next start takes indications; nothing arrives
 // twice but what was on its way; the damaged record costs only itself.
+// Out of process the host is also killed alone, with what its job's end
+// stored not yet taken by the server: the host the watchdog starts raises
+// it with the server up all along.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -98,11 +101,14 @@ class SmisSimArray : public ::testing::TestWithParam<bool> {
 protected:
     // The server's "Indication" settings.
     virtual std::string indicationSettings() const = 0;
+    // Settings of the array's provider beside the test's.
+    virtual std::vector<std::pair<std::string, std::string>> arraySettings() const { return {}; }
     void SetUp() override
     {
         Options options;
         options.outOfProcess = GetParam();
         options.indicationSettings = indicationSettings();
+        options.conf = arraySettings();
         run.reset(new SimRun(options));
         ASSERT_TRUE(run->started) << run->diagnostics();
         client.reset(new Provisioning(*run));
@@ -159,25 +165,8 @@ protected:
     // failed.
     std::vector<std::string> create()
     {
-        const servertest::Reply r = client->invoke(
-            client->service(), simarraye2e::CREATE,
-            simarraye2e::reference("InPool", client->pool()) + tirsae2e::param("ElementName", "string", "stop") +
-                tirsae2e::param("Size", "uint64", "104857600") +
-                tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(VOLUMES)));
-        const std::string job = simarraye2e::outReference(r, "Job");
-        EXPECT_EQ("4096", simarraye2e::returnValue(r)) << r.body.substr(0, 3000);
-        if (job.empty())
-            return {};
-        const std::vector<std::string> reads = client->readUntilComplete(job, 5, 600);
-        EXPECT_EQ("100", reads.empty() ? std::string() : reads.back()) << ::testing::PrintToString(reads);
-        std::vector<std::string> devices;
-        for (const std::string& v : client->associators(job, "CIM_StorageVolume"))
-            devices.push_back(simarraye2e::key(v, "DeviceID"));
-        std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
-            return a.size() != b.size() ? a.size() < b.size() : a < b;
-        });
-        EXPECT_EQ(VOLUMES, devices.size());
-        return devices;
+        const std::string job = startCreation();
+        return job.empty() ? std::vector<std::string>() : volumesOf(job);
     }
 
     // The held listener's line in the store, and its segments in order.
@@ -208,6 +197,33 @@ protected:
                 out.push_back(entry.substr(0, 16));
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // A creation of VOLUMES volumes whose job has started, its job's name
+    // or "" after a failure.
+    std::string startCreation()
+    {
+        const servertest::Reply r = client->invoke(
+            client->service(), simarraye2e::CREATE,
+            simarraye2e::reference("InPool", client->pool()) + tirsae2e::param("ElementName", "string", "stop") +
+                tirsae2e::param("Size", "uint64", "104857600") +
+                tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(VOLUMES)));
+        EXPECT_EQ("4096", simarraye2e::returnValue(r)) << r.body.substr(0, 3000);
+        return simarraye2e::outReference(r, "Job");
+    }
+    // The volumes of a completed creation's job, in the order made.
+    std::vector<std::string> volumesOf(const std::string& job)
+    {
+        const std::vector<std::string> reads = client->readUntilComplete(job, 5, 600);
+        EXPECT_EQ("100", reads.empty() ? std::string() : reads.back()) << ::testing::PrintToString(reads);
+        std::vector<std::string> devices;
+        for (const std::string& v : client->associators(job, "CIM_StorageVolume"))
+            devices.push_back(simarraye2e::key(v, "DeviceID"));
+        std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        EXPECT_EQ(VOLUMES, devices.size());
+        return devices;
     }
 
     std::unique_ptr<SimRun> run;
@@ -339,6 +355,93 @@ TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
     EXPECT_NE(std::string::npos, after.find("is damaged at byte")) << after.substr(0, 20000);
 }
 
+// Whether a connection to the port on this machine holds bytes that its
+// server has not read (/proc/net/tcp: established, receive queue not empty).
+bool unreadAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+        const size_t colon = local.find(':');
+        const size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos || state != "01")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
+// The index'th word of a process's command line.
+std::string argumentOf(pid_t pid, size_t index)
+{
+    const std::string all = wxn_test::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    size_t at = 0;
+    for (size_t i = 0; i < index && at != std::string::npos; ++i) {
+        at = all.find('\0', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at == std::string::npos ? std::string() : all.substr(at, all.find('\0', at) - at);
+}
+
+// Jobs that take their time, so that the server can be held still before
+// one ends.
+class SmisSimArrayHost : public SmisSimArrayStop {
+protected:
+    std::vector<std::pair<std::string, std::string>> arraySettings() const override
+    {
+        return {{"corv_vol_create_delay_sec", "3"}};
+    }
+};
+
+// The host killed after its job's end stored what it announces and while
+// the server, held still, has taken none of it: the watchdog's new host
+// raises it all, with the server up all along; none of it twice but the
+// group that was on its way.
+TEST_P(SmisSimArrayHost, WhatAKilledHostStoredIsRaisedByTheNextWithTheServerUp)
+{
+    tirsae2e::Listener counting;
+    ASSERT_TRUE(counting.ready);
+    ASSERT_EQ("", subscribe(counting, "counting")) << run->diagnostics();
+    const std::vector<pid_t> hosts = run->hosts();
+    ASSERT_EQ(1u, hosts.size()) << run->diagnostics();
+    // The host's third word: the server's port for it.
+    const int serverPort = std::atoi(argumentOf(hosts[0], 3).c_str());
+    ASSERT_GT(serverPort, 0);
+
+    const std::string job = startCreation();
+    ASSERT_FALSE(job.empty()) << run->diagnostics();
+    const pid_t server = run->server().pid();
+    ASSERT_EQ(0, ::kill(server, SIGSTOP));
+    struct Resume {
+        const pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{server};
+    // The end is stored before anything of it is handed on.
+    const bool handingOn = cimomtest::waitUntil([&] { return unreadAt(serverPort); }, 120);
+    ASSERT_EQ(0, ::kill(hosts[0], SIGKILL));
+    ASSERT_EQ(0, ::kill(server, SIGCONT));
+    ASSERT_TRUE(handingOn) << run->diagnostics();
+    ASSERT_NE(0, run->hostAfter(hosts[0])) << run->diagnostics();
+
+    const std::vector<std::string> devices = volumesOf(job);
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= 3 * VOLUMES; }, 120))
+        << heard(counting).firsts.size() << "\n" << run->diagnostics();
+    const Heard h = heard(counting);
+    EXPECT_EQ(3 * VOLUMES, h.firsts.size());
+    EXPECT_EQ("", checkOrder(h.firsts, devices));
+    EXPECT_EQ("volume " + devices.front(), h.firsts.empty() ? std::string() : h.firsts.front());
+    EXPECT_LE(h.twice, 128u);
+    EXPECT_TRUE(run->server().running());
+}
+
 // Listeners that never answer fill no more than their shares of the
 // store: the one that answers (to the pool's changes alone, which keep
 // within its share however slowly it takes them) gets every indication
@@ -384,5 +487,6 @@ const auto processName = [](const ::testing::TestParamInfo<bool>& info) {
 };
 INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayStop, ::testing::Values(false, true), processName);
 INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayShare, ::testing::Values(false, true), processName);
+INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayHost, ::testing::Values(true), processName);
 
 }  // namespace

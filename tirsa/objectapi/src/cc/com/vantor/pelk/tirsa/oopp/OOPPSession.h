@@ -154,7 +154,11 @@ public:
     // Host side only: announces the host's provider id and port.
     void registerOopp(const std::string& providerId, const std::string& portId);
     // Server side only, for the own provider id: points the sending side at
-    // the host's port (a restarted host's registration replaces it).
+    // the host's port (a restarted host's registration replaces it). A
+    // restarted host is then told again, on the session's pool, that
+    // indications are taken, for each proxy that told the host before it:
+    // what its sessions stored and the host's end kept from the server is
+    // raised without waiting for the server's next start.
     void ooppRegistration(const std::string& providerId, const std::string& peerPortId);
     // Post start-up: subscribes the drain to the sessions this one does not
     // stand for.
@@ -224,6 +228,7 @@ private:
     api::PropertySet adjusted(const api::ClassDef& classDef, const api::PropertySet& constraints) const;
     // Points the endpoint at the peer's port and replaces the connector.
     void openConnector(int port);
+    void resumeAgain();
     OOPPSessionRef self() const { return OOPPSessionRef(const_cast<OOPPSession*>(this)); }
 
     bool parent;

@@ -10,6 +10,7 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_SESSIONPROXY_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_SESSIONPROXY_H
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ public:
     void stopBackgroundWork() override;
     // The host's session of the provider is told that indications are taken
     // again and raises what it kept; a host that cannot be told is logged.
+    // A host restarted after that is told again (OOPPSession).
     void resumeIndications() override;
+    bool indicationsResumed() const { return resumed.load(); }
     // The registration file's class definitions, loaded on first use.
     void getClassDefs(ClassDefVector& classdefs) const override;
 
@@ -163,6 +166,7 @@ private:
     SessionProxyShutdown shutdownHandler;
     SessionProxyStartup startupHandler;
     mutable ReceivedInstances receivedInstances;
+    std::atomic<bool> resumed{false};
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
+#include "com/vantor/pelk/bexl/mt/Task.h"
 #include "com/vantor/pelk/bexl/mt/ThreadPool.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
@@ -59,6 +61,21 @@ public:
 
 private:
     req::RequestAcceptorRef acceptor;
+};
+
+// Tells a restarted host again, proxy after proxy, that indications are
+// taken; each proxy logs what it could not tell.
+class ResumeAgain : public bexl::mt::Runnable {
+public:
+    explicit ResumeAgain(std::vector<SessionProxyRef> proxies) : proxies(std::move(proxies)) {}
+    void run() override
+    {
+        for (const SessionProxyRef& proxy : proxies)
+            proxy->resumeIndications();
+    }
+
+private:
+    const std::vector<SessionProxyRef> proxies;
 };
 
 // A port text: decimal digits only, 1 to 65535.
@@ -375,6 +392,7 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         OOPP_LOG(WARNING, "ignored registration with invalid port: " << escaped(port));
         return;
     }
+    bool restarted = false;
     {
         // One registration at a time: the endpoint's port and the connector
         // change together.
@@ -382,11 +400,41 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         peerPortId = port;
         openConnector(value);
         std::lock_guard<std::mutex> wake(registeredLock);
-        ooppRegistered.store(true);
+        restarted = ooppRegistered.exchange(true);
     }
     registeredWake.notify_all();
     OOPP_LOG(INFO, "accepting connections for provider " << escaped(providerId) << ", on port: " << portId);
     OOPP_LOG(INFO, "sending requests for provider " << escaped(providerId) << ", to port: " << port);
+    if (restarted)
+        resumeAgain();
+}
+
+void OOPPSession::resumeAgain()
+{
+    SessionProxyVector all;
+    session_mgr.getSessions(all);
+    SessionProxyVector resumed;
+    for (const SessionProxyRef& proxy : all)
+        if (proxy->indicationsResumed())
+            resumed.push_back(proxy);
+    if (resumed.empty() || shutDown.load())
+        return;
+    // Not on this thread: the host waits for its registration's answer.
+    OOPP_LOG(INFO, "telling the restarted host of provider " << escaped(providerId) << " that indications are taken, for "
+                                                             << resumed.size() << " sessions");
+    try {
+        std::unique_ptr<bexl::mt::Task> task(
+            new bexl::mt::Task(new ResumeAgain(std::move(resumed)), true, "ResumeAgain", "Task"));
+        if (threads->add(task.get(), true, false)) {
+            task.release();
+            return;
+        }
+        OOPP_LOG(WARNING, "could not tell the restarted host of provider " << escaped(providerId)
+                                                                            << " that indications are taken: too busy");
+    } catch (const std::exception& e) {
+        OOPP_LOG(WARNING, "could not tell the restarted host of provider " << escaped(providerId)
+                                                                            << " that indications are taken: " << e.what());
+    }
 }
 
 // ---- outgoing operations

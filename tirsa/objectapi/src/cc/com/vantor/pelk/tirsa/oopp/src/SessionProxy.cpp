@@ -243,6 +243,7 @@ void SessionProxy::stopBackgroundWork()
 
 void SessionProxy::resumeIndications()
 {
+    resumed.store(true);
     askHost(&OOPPSession::resumePeerIndications, "to raise what it kept of its indications");
 }
 

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,6 +154,13 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return docs;
     }
+    // The documents once there are count of them, or when seconds have passed.
+    std::vector<std::string> documents(std::size_t count, int seconds)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        arrived.wait_for(hold, std::chrono::seconds(seconds), [&] { return docs.size() >= count; });
+        return docs;
+    }
 
     // Points the session's sending side here, as a registration does.
     void serve(const oopp::OOPPSessionRef& session)
@@ -190,6 +198,7 @@ private:
                     std::lock_guard<std::mutex> hold(lock);
                     docs.push_back(doc);
                 }
+                arrived.notify_all();
                 const std::string reply = script(doc);
                 if (!reply.empty())
                     stream.send(reply);
@@ -202,6 +211,7 @@ private:
     tcp::TcpAcceptor acceptor;
     std::atomic<bool> stop{false};
     std::mutex lock;
+    std::condition_variable arrived;
     std::vector<std::string> docs;
     std::thread taker;
 };
@@ -461,6 +471,49 @@ TEST(OoppSessionIndications, IndicationClassesAreNeverCalledAndEnumeratedWhole)
         EXPECT_EQ(c.indication, sent.find(populated) != std::string::npos) << sent;
     }
     proxy->shutdown();
+    session->shutdown();
+}
+
+// A host that comes back (its registration again, on another port) is told
+// again that indications are taken, by each proxy that told the one before
+// it, so that what its sessions kept is raised with the server still up;
+// a proxy that never told it stays silent, and the first registration
+// tells nobody.
+TEST(OoppSessionIndications, ARestartedHostIsToldAgainThatIndicationsAreTaken)
+{
+    const oopp::OOPPSessionRef session = serverSession("again", "pa", "oopp_again");
+    std::unique_ptr<ScriptedPeer> first(new ScriptedPeer(&ScriptedPeer::emptyReply));
+    first->serve(session);
+    // Registered first, so that a wrong ask of it would come first.
+    const oopp::SessionProxyRef silent = proxyOn(session, "again0", "p0", "oopp_again");
+    const oopp::SessionProxyRef a = proxyOn(session, "again", "pa", "oopp_again");
+    const oopp::SessionProxyRef b = proxyOn(session, "again", "pb", "oopp_again");
+    for (const oopp::SessionProxyRef& p : {silent, a, b})
+        p->startup();
+    EXPECT_TRUE(first->documents().empty());
+    a->resumeIndications();
+    b->resumeIndications();
+    const auto asked = [](const std::vector<std::string>& docs) {
+        std::vector<std::string> out;
+        for (const std::string& doc : docs) {
+            const std::size_t tgt = doc.find(" tgt=\"");
+            const std::size_t ri = doc.find("<ri");
+            const bool resume =
+                ri != std::string::npos && ri + 3 < doc.size() && std::string(" />").find(doc[ri + 3]) != std::string::npos;
+            out.push_back((resume ? "ri " : "other ") +
+                          (tgt == std::string::npos ? std::string() : doc.substr(tgt + 6, doc.find('"', tgt + 6) - tgt - 6)));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"ri pa", "ri pb"}), asked(first->documents()));
+    first.reset();
+
+    ScriptedPeer second(&ScriptedPeer::emptyReply);
+    second.serve(session);
+    EXPECT_EQ((std::vector<std::string>{"ri pa", "ri pb"}), asked(second.documents(2, 30)));
+    for (const oopp::SessionProxyRef& p : {silent, a, b})
+        p->shutdown();
     session->shutdown();
 }
 
