@@ -271,6 +271,11 @@ class Walk:
             # A SIGTERM ends qumo (status 4) and the supervisor with it.
             self.server.process.send_signal(signal.SIGTERM)
             check_equal(4, self.server.wait_exit(120), "the supervisor's status after a SIGTERM")
+        except Exception as e:
+            # The walk reports the walk's own server; what the supervised one
+            # said goes with the failure.
+            raise AssertionError("%s\n--- the supervised server's console\n%s\n--- its log\n%s" % (
+                e, qb.read_text(self.server.console.name)[-4000:], self.server.log()[-8000:])) from e
         finally:
             self.back_to_server(old)
         # The walk's own setup session may have timed out meanwhile: a new one.
