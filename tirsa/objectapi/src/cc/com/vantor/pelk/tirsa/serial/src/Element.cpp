@@ -1,8 +1,10 @@
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ios>
 #include <iterator>
+#include <vector>
 
 #include "com/vantor/pelk/bexl/io/Encoding.h"
 #include "com/vantor/pelk/bexl/log/Header.h"
@@ -312,25 +314,46 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
                 (value.isNull() || (value.getType() == Type::TYPE_BOOLEAN && value.getBoolean())))
                 status |= meta.status;
     }
-    std::map<std::string, bool, bexl::type::StringLessIgnoreCase> pending;
+    // The class's properties by name ignoring case, the first of equal
+    // names alone, as a map would keep them; the names are the class's own
+    // and outlive the call. One sort rather than a node and a copy of each
+    // name: every record and announcement stored comes this way.
+    struct Pending {
+        const std::string* name;
+        bool key;
+        bool listed;
+    };
+    const auto before = [](const Pending& l, const Pending& r) {
+        return bexl::type::StringOps::compareIgnoreCase(*l.name, *r.name) < 0;
+    };
+    std::vector<Pending> pending;
     for (auto d = cls.getProperties(false); d->hasNext();) {
         const api::PropertyDef& def = d->next();
-        pending.emplace(def.getName(), def.isKey());
+        pending.push_back(Pending{&def.getName(), def.isKey(), false});
     }
+    std::stable_sort(pending.begin(), pending.end(), before);
+    pending.erase(std::unique(pending.begin(), pending.end(),
+                              [&before](const Pending& l, const Pending& r) { return !before(l, r); }),
+                  pending.end());
     if (full) {
         for (auto p = instance.getProperties(true); p->hasNext();) {
             const api::Property& property = p->next();
             storeProperty(property);
-            pending.erase(property.getName());
+            const Pending probe{&property.getName(), false, false};
+            const auto at = std::lower_bound(pending.begin(), pending.end(), probe, before);
+            if (at != pending.end() && !before(probe, *at))
+                at->listed = true;
         }
     }
-    for (const auto& entry : pending) {
-        if (entry.second) {
-            storeProperty(*instance.getProperty(entry.first));
+    for (const Pending& entry : pending) {
+        if (entry.listed)
+            continue;
+        if (entry.key) {
+            storeProperty(*instance.getProperty(*entry.name));
         } else if (full) {
             // One look-up: another thread may take the property away
             // between a first and a second.
-            if (const api::FoundProperty found = instance.findProperty(entry.first))
+            if (const api::FoundProperty found = instance.findProperty(*entry.name))
                 storeProperty(*found);
         }
     }
