@@ -320,6 +320,7 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
     // name: every record and announcement stored comes this way.
     struct Pending {
         const std::string* name;
+        const api::PropertyDef* def;
         bool key;
         bool listed;
     };
@@ -329,7 +330,7 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
     std::vector<Pending> pending;
     for (auto d = cls.getProperties(false); d->hasNext();) {
         const api::PropertyDef& def = d->next();
-        pending.push_back(Pending{&def.getName(), def.isKey(), false});
+        pending.push_back(Pending{&def.getName(), &def, def.isKey(), false});
     }
     std::stable_sort(pending.begin(), pending.end(), before);
     pending.erase(std::unique(pending.begin(), pending.end(),
@@ -339,18 +340,22 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
         for (auto p = instance.getProperties(true); p->hasNext();) {
             const api::Property& property = p->next();
             storeProperty(property);
-            const Pending probe{&property.getName(), false, false};
+            const Pending probe{&property.getName(), nullptr, false, false};
             const auto at = std::lower_bound(pending.begin(), pending.end(), probe, before);
             if (at != pending.end() && !before(probe, *at))
                 at->listed = true;
         }
     }
+    // The object layer's own instance, listed once filled, holds nothing the
+    // listing left out but what its class reads through the instance: a
+    // look-up of each other name would only miss.
+    const bool listedWhole = full && dynamic_cast<const api::base::InstanceOps*>(&instance) != nullptr;
     for (const Pending& entry : pending) {
         if (entry.listed)
             continue;
         if (entry.key) {
             storeProperty(*instance.getProperty(*entry.name));
-        } else if (full) {
+        } else if (full && (!listedWhole || entry.def->isDynamicRead())) {
             // One look-up: another thread may take the property away
             // between a first and a second.
             if (const api::FoundProperty found = instance.findProperty(*entry.name))
