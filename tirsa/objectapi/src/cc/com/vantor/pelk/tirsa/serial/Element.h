@@ -107,6 +107,9 @@ public:
     const std::string& version() const;
     void clear();
     const std::string& marshal() const;
+    // What Element(instance, full).marshal() gives, read from the values
+    // the instance holds rather than copies of them.
+    static std::string marshalled(const api::Instance& instance, bool full);
     api::Value::InstanceRef reconstitute(const api::Session& session, bool full) const;
     void setFullRef(bool value) { full_ref = value; }
 
@@ -114,7 +117,16 @@ private:
     void check_req_init() const;
     void assign(const api::Instance& instance, bool full, unsigned int depth);
     void storeProperty(const api::Property& property);
+    static uint8_t flagsOf(const api::Property& property);
     void serialize(std::string& out, unsigned int depth) const;
+    // The body of the instance as assign and serialize write it.
+    static void serializeInstance(std::string& out, const api::Instance& instance, bool full, bool full_ref,
+                                  unsigned int depth);
+    // Each of entries is parts(entry): its name, flags and value, in order.
+    template <class Entries, class Parts>
+    static void serializeBody(std::string& out, uint8_t status, const std::string& cls_name,
+                              const std::string& cls_version, const Entries& entries, bool full_ref,
+                              unsigned int depth, Parts parts);
     static void serialize(std::string& out, const std::string& text);
     static void serialize(std::string& out, const api::Value& value, uint8_t code, bool full,
                           bool body_form, unsigned int depth);

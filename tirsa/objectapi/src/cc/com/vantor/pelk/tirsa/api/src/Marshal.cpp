@@ -13,7 +13,7 @@ using bexl::sys::StackTrack;
 std::string Instance::marshal(bool full_rep) const
 {
     StackTrack mark("marshal()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return serial::Element(*this, full_rep).marshal();
+    return serial::Element::marshalled(*this, full_rep);
 }
 
 InstanceRef Session::unmarshal(const std::string& rep, bool full_rep) const

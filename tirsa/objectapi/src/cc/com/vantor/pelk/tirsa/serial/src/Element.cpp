@@ -1,8 +1,11 @@
 #include "com/vantor/pelk/tirsa/serial/Element.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ios>
 #include <iterator>
+#include <tuple>
+#include <vector>
 
 #include "com/vantor/pelk/bexl/io/Encoding.h"
 #include "com/vantor/pelk/bexl/log/Header.h"
@@ -138,6 +141,19 @@ void putReal(std::string& out, F v)
     for (size_t i = 0; i < sizeof(U); ++i, bits >>= 8)
         b[i] = static_cast<char>(bits & 0xff);
     out.append(b, sizeof(U));
+}
+
+// The string of a body after its version byte: scrambled where it lies,
+// then in Base64 behind the moniker.
+std::string encoded(std::string& payload)
+{
+    Encoding::encode(&payload[1], payload.size() - 1);
+    static const bexl::io::Base64 base64;
+    std::string text;
+    text.reserve(sizeof(Encoding::ENC_SCHEMA_MONIKER) + (payload.size() + 2) / 3 * 4);
+    text.assign(Encoding::ENC_SCHEMA_MONIKER, sizeof(Encoding::ENC_SCHEMA_MONIKER));
+    text += base64.encode(payload, 0);
+    return text;
 }
 
 }  // namespace
@@ -290,12 +306,15 @@ Element& Element::assign(const api::Instance& instance, bool full)
     return *this;
 }
 
-void Element::assign(const api::Instance& instance, bool full, unsigned int depth)
+namespace {
+
+// What a body of the instance holds: its class's marks in status, its
+// class's name and version, and each property it carries handed to take;
+// done runs while what take was handed still lives.
+template <class Take, class Done>
+void captureInstance(const api::Instance& instance, bool full, uint8_t& status, std::string& cls_name,
+                     std::string& cls_version, Take&& take, Done&& done)
 {
-    StackTrack marker("assign()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (depth > MAX_DEPTH)
-        tooDeep("assign()", __LINE__);
-    clear();
     const api::ClassDef& cls = instance.getClass();
     cls_name = cls.getFqName();
     for (auto q = cls.getQualifiers(true); q->hasNext();) {
@@ -312,45 +331,135 @@ void Element::assign(const api::Instance& instance, bool full, unsigned int dept
                 (value.isNull() || (value.getType() == Type::TYPE_BOOLEAN && value.getBoolean())))
                 status |= meta.status;
     }
-    std::map<std::string, bool, bexl::type::StringLessIgnoreCase> pending;
+    // The class's properties by name ignoring case, the first of equal
+    // names alone, as a map would keep them; the names are the class's own
+    // and outlive the call. One sort rather than a node and a copy of each
+    // name: every record and announcement stored comes this way.
+    struct Pending {
+        const std::string* name;
+        const api::PropertyDef* def;
+        bool key;
+        bool listed;
+    };
+    const auto before = [](const Pending& l, const Pending& r) {
+        return bexl::type::StringOps::compareIgnoreCase(*l.name, *r.name) < 0;
+    };
+    std::vector<Pending> pending;
     for (auto d = cls.getProperties(false); d->hasNext();) {
         const api::PropertyDef& def = d->next();
-        pending.emplace(def.getName(), def.isKey());
+        pending.push_back(Pending{&def.getName(), &def, def.isKey(), false});
     }
+    std::stable_sort(pending.begin(), pending.end(), before);
+    pending.erase(std::unique(pending.begin(), pending.end(),
+                              [&before](const Pending& l, const Pending& r) { return !before(l, r); }),
+                  pending.end());
+    // Holds what it lists until done.
+    CI_AutoPtr_U<api::ConstPropertyIterator> listing;
     if (full) {
-        for (auto p = instance.getProperties(true); p->hasNext();) {
-            const api::Property& property = p->next();
-            storeProperty(property);
-            pending.erase(property.getName());
+        for (listing = instance.getProperties(true); listing->hasNext();) {
+            const api::Property& property = listing->next();
+            take(property);
+            const Pending probe{&property.getName(), nullptr, false, false};
+            const auto at = std::lower_bound(pending.begin(), pending.end(), probe, before);
+            if (at != pending.end() && !before(probe, *at))
+                at->listed = true;
         }
     }
-    for (const auto& entry : pending) {
-        if (entry.second) {
-            storeProperty(*instance.getProperty(entry.first));
-        } else if (full) {
+    // The object layer's own instance, listed once filled, holds nothing the
+    // listing left out but what its class reads through the instance: a
+    // look-up of each other name would only miss.
+    const bool listedWhole = full && dynamic_cast<const api::base::InstanceOps*>(&instance) != nullptr;
+    std::vector<api::FoundProperty> found;
+    for (const Pending& entry : pending) {
+        if (entry.listed)
+            continue;
+        if (entry.key) {
+            found.push_back(instance.getProperty(*entry.name));
+            take(*found.back());
+        } else if (full && (!listedWhole || entry.def->isDynamicRead())) {
             // One look-up: another thread may take the property away
             // between a first and a second.
-            if (const api::FoundProperty found = instance.findProperty(entry.first))
-                storeProperty(*found);
+            if (api::FoundProperty one = instance.findProperty(*entry.name)) {
+                found.push_back(std::move(one));
+                take(*found.back());
+            }
         }
     }
-    status |= ST_INITIALISED;
+    status |= Element::ST_INITIALISED;
     if (instance.isIndication())
-        status |= ST_INDICATION;
+        status |= Element::ST_INDICATION;
     if (full)
-        status |= ST_FULL;
+        status |= Element::ST_FULL;
+    done();
+}
+
+}  // namespace
+
+void Element::assign(const api::Instance& instance, bool full, unsigned int depth)
+{
+    StackTrack marker("assign()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (depth > MAX_DEPTH)
+        tooDeep("assign()", __LINE__);
+    clear();
+    captureInstance(
+        instance, full, status, cls_name, cls_version, [this](const api::Property& property) { storeProperty(property); },
+        [] {});
+}
+
+void Element::serializeInstance(std::string& out, const api::Instance& instance, bool full, bool full_ref,
+                                unsigned int depth)
+{
+    StackTrack marker("serializeInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (depth > MAX_DEPTH)
+        tooDeep("assign()", __LINE__);
+    uint8_t status = 0;
+    std::string cls_name;
+    std::string cls_version;
+    std::vector<const api::Property*> carried;
+    captureInstance(
+        instance, full, status, cls_name, cls_version,
+        [&carried](const api::Property& property) { carried.push_back(&property); },
+        [&] {
+            // In the order of a map by name, the first of a name alone.
+            const auto before = [](const api::Property* l, const api::Property* r) {
+                return l->getName() < r->getName();
+            };
+            std::stable_sort(carried.begin(), carried.end(), before);
+            carried.erase(std::unique(carried.begin(), carried.end(),
+                                      [](const api::Property* l, const api::Property* r) {
+                                          return l->getName() == r->getName();
+                                      }),
+                          carried.end());
+            struct Part {
+                const std::string* name;
+                uint8_t flags;
+                const Value* data;
+            };
+            std::vector<Part> parts;
+            parts.reserve(carried.size());
+            for (const api::Property* property : carried)
+                parts.push_back(Part{&property->getName(), flagsOf(*property), &property->getValue()});
+            serializeBody(out, status, cls_name, cls_version, parts, full_ref, depth,
+                          [](const Part& part) { return std::make_tuple(part.name, part.flags, part.data); });
+        });
 }
 
 void Element::storeProperty(const api::Property& property)
 {
-    const auto inserted =
-        obj_state.emplace(property.getName(), Record{uint8_t(property.isKey() ? RF_KEY : 0), Value()});
+    const auto inserted = obj_state.emplace(property.getName(), Record{0, Value()});
     if (!inserted.second)
         return;
     Record& record = inserted.first->second;
+    record.flags = flagsOf(property);
     record.data = property.getValue();
-    if (record.data.isAssigned())
-        record.flags |= RF_PRESENT;
+}
+
+uint8_t Element::flagsOf(const api::Property& property)
+{
+    uint8_t flags = property.isKey() ? RF_KEY : 0;
+    const Value& data = property.getValue();
+    if (data.isAssigned())
+        flags |= RF_PRESENT;
     for (auto q = property.getDefinition().getQualifiers(); q->hasNext();) {
         const api::Qualifier& qualifier = q->next();
         if (!sameName(qualifier.getName(), ElementData::TAG_ARRAYTYPE))
@@ -362,23 +471,24 @@ void Element::storeProperty(const api::Property& property)
         bool matched = false;
         for (const auto& array : ARRAY_TYPES) {
             if (kind == array.name) {
-                record.flags |= array.flag;
+                flags |= array.flag;
                 matched = true;
                 break;
             }
         }
-        if (!matched && (record.flags & RF_ARRAY_KIND) == 0) {
+        if (!matched && (flags & RF_ARRAY_KIND) == 0) {
             bexl::log::Module& module = serialModule();
             if (module.isSeveritySatisfied(bexl::log::Severity_WARNING)) {
                 bexl::log::Header header(bexl::log::Severity_WARNING, __FILE__, __LINE__);
                 header << "Unrecognized Array type \"" << kind << "\", defaulting to \"Bag\"";
                 module += header;
             }
-            record.flags |= RF_BAG;
+            flags |= RF_BAG;
         }
     }
-    if (record.data.isArray() && (record.flags & RF_ARRAY_KIND) == 0)
-        record.flags |= RF_BAG;
+    if (data.isArray() && (flags & RF_ARRAY_KIND) == 0)
+        flags |= RF_BAG;
+    return flags;
 }
 
 void Element::serialize(std::string& out, const std::string& text)
@@ -388,35 +498,47 @@ void Element::serialize(std::string& out, const std::string& text)
     out += text;
 }
 
-void Element::serialize(std::string& out, unsigned int depth) const
+template <class Entries, class Parts>
+void Element::serializeBody(std::string& out, uint8_t status, const std::string& cls_name,
+                            const std::string& cls_version, const Entries& entries, bool full_ref,
+                            unsigned int depth, Parts parts)
 {
     putU8(out, status & ST_IN_BODY);
     serialize(out, cls_name);
     serialize(out, cls_version);
-    putU32(out, static_cast<uint32_t>(obj_state.size()));
-    for (const auto& entry : obj_state) {
-        const Record& record = entry.second;
-        const bool body_form = (record.flags & RF_BODY) != 0;
-        uint8_t flags = record.flags;
+    putU32(out, static_cast<uint32_t>(entries.size()));
+    for (const auto& entry : entries) {
+        const auto part = parts(entry);
+        const std::string& name = *std::get<0>(part);
+        const Value& data = *std::get<2>(part);
+        const bool body_form = (std::get<1>(part) & RF_BODY) != 0;
+        uint8_t flags = std::get<1>(part);
         uint8_t code;
         if (body_form)
             code = (flags & RF_ARRAY_KIND) != 0 ? Type::TYPE_REFERENCE_ARRAY : Type::TYPE_REFERENCE;
         else
-            code = ElementData::mapCimType(record.data.getType().getType());
+            code = ElementData::mapCimType(data.getType().getType());
         if ((flags & RF_ARRAY_KIND) != 0)
             code |= Type::TYPE_ARRAY;
         // A reference that refers to nothing has no value to write.
-        if (!body_form && code == Type::TYPE_REFERENCE && record.data.isAssigned() &&
-            !record.data.getReference())
+        if (!body_form && code == Type::TYPE_REFERENCE && data.isAssigned() && !data.getReference())
             flags &= static_cast<uint8_t>(~RF_PRESENT);
-        serialize(out, entry.first);
+        serialize(out, name);
         putU8(out, flags);
         putU8(out, code);
         // An indication carries the instances it is about whole, as
         // reconstitute reads them back.
         if ((flags & RF_PRESENT) != 0)
-            serialize(out, record.data, code, (status & ST_INDICATION) != 0 || full_ref, body_form, depth);
+            serialize(out, data, code, (status & ST_INDICATION) != 0 || full_ref, body_form, depth);
     }
+}
+
+void Element::serialize(std::string& out, unsigned int depth) const
+{
+    serializeBody(out, status, cls_name, cls_version, obj_state, full_ref, depth,
+                  [](const ObjectState::value_type& entry) {
+                      return std::make_tuple(&entry.first, entry.second.flags, &entry.second.data);
+                  });
 }
 
 void Element::serialize(std::string& out, const Value& value, uint8_t code, bool full,
@@ -501,10 +623,7 @@ void Element::serialize(std::string& out, const Value& value, uint8_t code, bool
         if (depth >= MAX_DEPTH)
             tooDeep("serialize()", __LINE__);
         const Value::InstanceRef target = value.getReference();
-        Element embedded;
-        embedded.assign(*target, full, depth + 1);
-        embedded.full_ref = full;
-        embedded.serialize(out, depth + 1);
+        serializeInstance(out, *target, full, full, depth + 1);
         break;
     }
     default:
@@ -522,16 +641,19 @@ const std::string& Element::marshal() const
     payload.reserve(256);
     putU8(payload, ENC_VERSION);
     serialize(payload, 0);
-    // The body is scrambled where it lies, after the version byte.
-    Encoding::encode(&payload[1], payload.size() - 1);
-    static const bexl::io::Base64 base64;
-    std::string text;
-    text.reserve(sizeof(Encoding::ENC_SCHEMA_MONIKER) + (payload.size() + 2) / 3 * 4);
-    text.assign(Encoding::ENC_SCHEMA_MONIKER, sizeof(Encoding::ENC_SCHEMA_MONIKER));
-    text += base64.encode(payload, 0);
-    ext_cache.swap(text);
+    ext_cache = encoded(payload);
     status |= ST_STRING_CACHED;
     return ext_cache;
+}
+
+std::string Element::marshalled(const api::Instance& instance, bool full)
+{
+    StackTrack marker("marshal()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    std::string payload;
+    payload.reserve(256);
+    putU8(payload, ENC_VERSION);
+    serializeInstance(payload, instance, full, false, 0);
+    return encoded(payload);
 }
 
 Element& Element::assign(const std::string& marshalled)
