@@ -940,8 +940,7 @@ void Session::putLocation(Change& change, const api::ClassDef& locationClass,
 {
     api::PropertySet keys(1);
     keys.add(api::Property(position, api::Value(key, api::Type::TYPE_STRING)));
-    const api::InstanceRef location =
-        locationClass.newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    const api::InstanceRef location = change.make(locationClass, api::SessionRef(this), keys);
     if (text.empty()) {
         uncacheInstance(change, location);
         return;

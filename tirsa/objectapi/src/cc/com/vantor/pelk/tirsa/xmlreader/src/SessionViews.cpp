@@ -268,7 +268,7 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             }
             keys.add(api::Property(*def, key.second));
         }
-        view = viewClass->newInstance(session, keys, api::PropertySet::EMPTY);
+        view = change.make(*viewClass, session, keys);
 
         change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
         if (isSmis80version())
