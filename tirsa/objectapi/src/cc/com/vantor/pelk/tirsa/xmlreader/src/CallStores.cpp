@@ -33,7 +33,7 @@ template <class Map>
 void forgetFrom(Map& noted, std::size_t mark)
 {
     for (auto it = noted.begin(); it != noted.end();) {
-        if (it->second >= mark)
+        if (it->second.second >= mark)
             it = noted.erase(it);
         else
             ++it;
@@ -294,15 +294,15 @@ void CallStores::forgetAnnounced(std::size_t announced, std::size_t then)
         after.resize(then);
 }
 
-bool CallStores::noted(const void* container, const std::string& entry)
+bool CallStores::noted(const api::InstanceRef& instance)
 {
     const std::lock_guard<std::mutex> hold(root.lock);
-    const auto made = root.notedEntries.emplace(std::make_pair(container, entry), root.undos.size());
+    const auto made = root.notedRecords.emplace(instance.get(), std::make_pair(instance, root.undos.size()));
     if (made.second)
         return false;
-    if (made.first->second >= undoMark)
+    if (made.first->second.second >= undoMark)
         return true;
-    made.first->second = root.undos.size();
+    made.first->second.second = root.undos.size();
     return false;
 }
 
@@ -376,9 +376,12 @@ void CallStores::end()
     values->publish();
     done = true;
     std::vector<std::function<void()>> then;
+    // Let go of with the lock free: the last holds of what the change made.
+    std::unordered_map<const api::Instance*, std::pair<api::InstanceRef, std::size_t>> noted;
     {
         const std::lock_guard<std::mutex> hold(lock);
         undos.clear();
+        noted.swap(notedRecords);
         then.swap(after);
     }
     release();
@@ -417,7 +420,7 @@ void CallStores::takeBack(std::size_t mark)
     }
     const std::lock_guard<std::mutex> hold(lock);
     undoing = false;
-    forgetFrom(notedEntries, mark);
+    forgetFrom(notedRecords, mark);
     if (mark != 0)
         return;
     // Their writes waited, and are not made.

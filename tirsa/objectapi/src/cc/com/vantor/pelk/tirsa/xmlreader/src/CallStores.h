@@ -54,6 +54,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,12 +166,14 @@ public:
     // The outermost, once it has ended: the waits gathered, waited out;
     // nothing the second time.
     void waitOut();
-    // Whether what was before the write of the entry named (of the cache,
-    // an instance's values) is noted already in this part of the change:
-    // its first write there notes it, later ones of the same part need
-    // not. A part is its own: what the change noted before it opened is
-    // noted again, so that a failure of the part takes back all of it.
-    bool noted(const void* container, const std::string& entry = std::string());
+    // Whether what was before the write of the instance's record (of the
+    // cache) is noted already in this part of the change: its first write
+    // there through this instance notes it, later ones of the same part
+    // need not; one through another instance of its name notes again,
+    // which puts back the same. A part is its own: what the change noted
+    // before it opened is noted again, so that a failure of the part takes
+    // back all of it.
+    bool noted(const api::InstanceRef& instance);
 
 private:
     struct Open {};
@@ -211,8 +214,9 @@ private:
     bool flush = false;
     std::vector<std::function<void()>> undos;
     std::vector<std::string> lists;
-    // What was noted, with the length of the notes before it.
-    std::map<std::pair<const void*, std::string>, std::size_t> notedEntries;
+    // What was noted, with the length of the notes before it: by the
+    // instance written, held so that its place names it for as long.
+    std::unordered_map<const api::Instance*, std::pair<api::InstanceRef, std::size_t>> notedRecords;
     std::vector<Indication> announcements;
     std::vector<std::function<void()>> after;
     int64_t waitMilliseconds = 0;

@@ -24,8 +24,11 @@
 #include <string>
 
 #include "com/vantor/pelk/tirsa/api/InstanceRef.h"
+#include "com/vantor/pelk/tirsa/api/SessionRef.h"
 
 namespace com::vantor::pelk::tirsa::api {
+class ClassDef;
+class PropertySet;
 class Value;
 namespace base {
 class ValueDrafts;
@@ -66,6 +69,14 @@ public:
     void set(api::Instance& instance, const std::string& name, const api::Value& value);
     // The same; an empty reference fails as its dereference does.
     void set(const api::InstanceRef& instance, const std::string& name, const api::Value& value);
+    // An instance of the class (its factory's) that this write makes, with
+    // the class's keys of the set given, the rest left out. No reader can
+    // know it before the change publishes it: a change writes its values in
+    // place, not in a draft beside them (within a part, as any other
+    // instance), and a failed change leaves it to whatever still holds it;
+    // a load's are written at once.
+    api::InstanceRef make(const api::ClassDef& type, const api::SessionRef& session,
+                          const api::PropertySet& keys);
     // The drafts its writes of values go to; null for a load.
     virtual api::base::ValueDrafts* drafts() = 0;
 

@@ -60,8 +60,7 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
     const std::string value = JobVolRefMap.get(jobId);
     api::PropertySet keys(1);
     keys.add(api::Property(*position, api::Value(JOB_VOL_MIRROR + jobId, Type::TYPE_STRING)));
-    const api::InstanceRef location =
-        locationClass->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    const api::InstanceRef location = change.make(*locationClass, api::SessionRef(this), keys);
     if (value.empty()) {
         uncacheInstance(change, location);
     } else {

@@ -114,7 +114,7 @@ api::InstanceRef placeholderJob(Change& change, const api::SessionRef& session, 
 {
     api::PropertySet keys(1);
     keys.add(api::Property(key, text(placeholderID(name))));
-    api::InstanceRef job = jobClass.newInstance(session, keys, api::PropertySet::EMPTY);
+    api::InstanceRef job = change.make(jobClass, session, keys);
     change.set(job, "PercentComplete", uint16Value(100));
     change.set(job, "Owner", text(owner));
     change.set(job, "StartTime", api::Value(api::DateTime::getCurrentDateTime(), Type::TYPE_DATETIME));

@@ -145,7 +145,7 @@ void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCo
     api::PropertySet keys(2);
     keys.add(api::Property(*synced, Value(target, synced->getType().getType())));
     keys.add(api::Property(*system, Value(source, system->getType().getType())));
-    const api::InstanceRef sync = cd->newInstance(self, keys, api::PropertySet::EMPTY);
+    const api::InstanceRef sync = change.make(*cd, self, keys);
     change.set(sync, "SyncType", small(syncTypeOf(done.errorDescription)));
     change.set(sync, "ReplicaType", small(2));
     change.set(sync, "SyncState", small(6));

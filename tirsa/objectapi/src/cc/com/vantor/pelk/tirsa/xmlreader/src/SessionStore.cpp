@@ -852,9 +852,9 @@ void Session::noteCachedRecord(Change& change, const api::InstanceRef& instance)
     if (call == nullptr)
         return;
     call->enter(*this);
-    // The first write of a record in a change's part notes it as it was.
-    static const char cacheRecords = 0;
-    if (!call->noting() || call->noted(&cacheRecords, instance->instanceName()))
+    // A record's first write through an instance in a change's part notes it
+    // as it was.
+    if (!call->noting() || call->noted(instance))
         return;
     call->note(recordRestorer(instance));
 }
@@ -940,8 +940,7 @@ void Session::putLocation(Change& change, const api::ClassDef& locationClass,
 {
     api::PropertySet keys(1);
     keys.add(api::Property(position, api::Value(key, api::Type::TYPE_STRING)));
-    const api::InstanceRef location =
-        locationClass.newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+    const api::InstanceRef location = change.make(locationClass, api::SessionRef(this), keys);
     if (text.empty()) {
         uncacheInstance(change, location);
         return;

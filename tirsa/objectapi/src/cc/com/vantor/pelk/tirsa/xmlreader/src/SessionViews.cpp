@@ -236,8 +236,17 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
                  std::string("send view indication : class ") + family.viewClass + " not found");
             return view;
         }
-        if (family.setsBlockSize)
-            change.set(volume, "BlockSize", u64(512));
+        if (family.setsBlockSize) {
+            // Made of such blocks by its job, the volume holds them already:
+            // the same written again would copy all of its values.
+            bool holds = false;
+            {
+                const api::FoundProperty blockSize = volume->findProperty("BlockSize");
+                holds = blockSize != nullptr && !!blockSize->getValue() && blockSize->getValue().getUint64() == 512;
+            }
+            if (!holds)
+                change.set(volume, "BlockSize", u64(512));
+        }
         // The pool gives what the volume holds, whole blocks; what its job
         // took for it when the job was checked comes first.
         const uint64_t size = volumeBytes(volume);
@@ -268,7 +277,7 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             }
             keys.add(api::Property(*def, key.second));
         }
-        view = viewClass->newInstance(session, keys, api::PropertySet::EMPTY);
+        view = change.make(*viewClass, session, keys);
 
         change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
         if (isSmis80version())

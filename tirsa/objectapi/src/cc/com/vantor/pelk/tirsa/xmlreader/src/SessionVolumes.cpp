@@ -193,7 +193,7 @@ api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std
         if (volume)
             RemoveInstanceRefToInstIDMap(change, volume->instanceName());
 
-        volume = cd->newInstance(api::SessionRef(this), keys, api::PropertySet::EMPTY);
+        volume = change.make(*cd, api::SessionRef(this), keys);
         change.set(volume, "VantorWWN", text(wwnOf(counter)));
         change.set(volume, "Caption", text(jobName));
 

@@ -2,6 +2,7 @@
 // every entry a volume job's completion made, each removal, and the
 // volumes and views the entries name, found by their names again.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 #include "CallStores.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "VolumeTestSupport.h"
+#include "support/CacheFilesWait.h"
+#include "support/RequestedBytes.h"
 
 namespace {
 
@@ -158,6 +161,55 @@ Strings storedEntries(const std::string& dir)
     std::sort(out.begin(), out.end());
     session.releaseInstances();
     return out;
+}
+
+// What a job's end makes (its volumes, their views, the job map's mirror
+// records) no reader knows before the end is stored: the end writes their
+// values as it makes them, and holds no second copy of each beside them
+// until it is stored. Each volume comes whole, with its view.
+TEST(VolumePersistence, AnEndHoldsOneCopyOfWhatItMakes)
+{
+    if (!tirsatest::PeakBytes::counted())
+        GTEST_SKIP() << "no sanitizer counts the bytes requested";
+    const int VOLUMES = 200;
+    bexltest::TempDir dir;
+    Array array(PERSISTENT, "volumes_prg.xml", ID, dir.path());
+    api::InstanceRef job;
+    long long peak = 0;
+    long long held = 0;
+    {
+        const long long before = tirsatest::requestedBytes();
+        const tirsatest::PeakBytes watch;
+        job = array.job("Corv", "CreateVolume",
+                        {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1048576"}, {"ElementName", "made"},
+                         {"JobStatus", std::to_string(VOLUMES)}});
+        ASSERT_EQ("100", text(array.read(job), "PercentComplete"));
+        peak = watch.peak();
+        held = tirsatest::requestedBytes() - before;
+    }
+    Strings made;
+    for (int i = 1; i <= VOLUMES + 1; ++i) {
+        const std::string id = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
+        if (id.empty())
+            continue;
+        const api::InstanceRef volume = array.at(id);
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(id));
+        const bool its = view && text(view, "SVDeviceID") == text(volume, "DeviceID") &&
+                         text(view, "SVConsumableBlocks") == text(volume, "ConsumableBlocks");
+        made.push_back(text(volume, "ElementName") + " " + text(volume, "ConsumableBlocks") + " " +
+                       text(volume, "VantorIsMapped") + " " + (its ? "viewed" : view ? "another view" : "no view"));
+    }
+    EXPECT_EQ(Strings(VOLUMES, "made 2048 true viewed"), made);
+    // Beside what stays (the volumes, their views, what the listener
+    // heard), what lives only while the end is open: its notes, its
+    // records, its announcements; no copy of what it makes.
+    EXPECT_LT((peak - held) / VOLUMES, 16 * 1024 + 512)
+        << "bytes a volume while the end was open, beside " << held / VOLUMES << " that stay";
+    // The write whole that the end asked for is over before the files go.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() != ".journal") {
+            EXPECT_TRUE(tirsatest::foldSettled(entry.path().string()));
+        }
 }
 
 // Earlier runs kept each volume's ElementName in an entry of the job map
