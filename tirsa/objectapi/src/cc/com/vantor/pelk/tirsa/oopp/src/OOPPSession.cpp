@@ -161,6 +161,11 @@ api::SessionRef OOPPSession::OOPPSessionStartup::getSession() const
 
 OOPPSession::OOPPSessionShutdown::~OOPPSessionShutdown() = default;
 
+void OOPPSession::OOPPSessionShutdown::prepare()
+{
+    session->stopAccepting();
+}
+
 void OOPPSession::OOPPSessionShutdown::run()
 {
     session->shutdown();
