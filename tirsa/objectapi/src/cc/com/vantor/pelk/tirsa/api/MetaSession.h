@@ -80,6 +80,11 @@ public:
     public:
         virtual ~LifeCycle();
         virtual void run() = 0;
+        // Shutdown only: run for every handler before the first run, without
+        // the registry lock. A handler whose run waits for work of other
+        // threads that takes the lock ends that work here. Does nothing
+        // unless overridden.
+        virtual void prepare();
         virtual std::string name() const = 0;
         virtual SessionRef getSession() const = 0;
         // Both return true when nothing was done (the opposite of a
@@ -232,8 +237,9 @@ public:
         std::size_t size() const { return objects.size(); }
 
     protected:
-        // Runs one handler, logging its failure under kind.
-        static void runOne(LifeCycle& handler, const char* kind);
+        // Runs one handler's step (its run unless told), logging its
+        // failure under kind.
+        static void runOne(LifeCycle& handler, const char* kind, void (LifeCycle::*step)() = &LifeCycle::run);
 
         std::vector<LifeCycle*> objects;
         bool objectsRan;

@@ -108,6 +108,9 @@ public:
     public:
         explicit OOPPSessionShutdown(OOPPSession* owner) : session(owner) {}
         ~OOPPSessionShutdown() override;
+        // Serves the peer's requests taken and takes no more: serving one
+        // takes the registry lock, which run holds.
+        void prepare() override;
         void run() override;
         std::string name() const override;
         api::SessionRef getSession() const override;

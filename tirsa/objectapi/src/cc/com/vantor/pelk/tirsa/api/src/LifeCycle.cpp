@@ -1,5 +1,6 @@
-// Start-up and shutdown handlers: each runs once, under the registry lock;
-// a failing one is logged and the rest still run.
+// Start-up and shutdown handlers: each runs once, under the registry lock
+// (a shutdown handler's prepare before, without it); a failing one is
+// logged and the rest still run.
 #include "ApiLog.h"
 #include "RegistryLock.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -45,6 +46,8 @@ void tell(std::ostream& os, const Identity& id, uint32_t count)
 }  // namespace
 
 MetaSession::LifeCycle::~LifeCycle() {}
+
+void MetaSession::LifeCycle::prepare() {}
 
 bool MetaSession::Startup::add()
 {
@@ -129,17 +132,17 @@ bool MetaSessionManager::LifeCycleManager::remove(LifeCycle* handler)
     return !removed;
 }
 
-void MetaSessionManager::LifeCycleManager::runOne(LifeCycle& handler, const char* kind)
+void MetaSessionManager::LifeCycleManager::runOne(LifeCycle& handler, const char* kind, void (LifeCycle::*step)())
 {
     const SessionRef session = handler.getSession();
     const Identity id = identify(handler, session);
     logTo(apiModule(), bl::Severity_TRACE, __FILE__, __LINE__, [&](std::ostream& os) {
-        os << "Running " << kind << "::runAll handler: ";
+        os << (step == &LifeCycle::run ? "Running " : "Preparing ") << kind << "::runAll handler: ";
         tell(os, id, id.count);
     });
     std::string error;
     try {
-        handler.run();
+        (handler.*step)();
     } catch (const std::exception& e) {
         error = describeFailure(e);
     } catch (...) {
@@ -175,16 +178,24 @@ void MetaSessionManager::StartupManager::runAll()
 
 void MetaSessionManager::ShutdownManager::runAll()
 {
-    RegistryLock lock;
-    if (objectsRan || objects.empty())
-        return;
-    objectsRan = true;
-    const std::vector<LifeCycle*> run = objects;
-    // Every handler's session stays alive until all of them have run.
+    std::vector<LifeCycle*> run;
+    // Every handler's session, and so the handler, stays alive until all
+    // of them have run.
     std::vector<SessionRef> kept;
-    kept.reserve(run.size());
-    for (LifeCycle* handler : run)
-        kept.push_back(handler->getSession());
+    {
+        RegistryLock lock;
+        if (objectsRan || objects.empty())
+            return;
+        objectsRan = true;
+        run = objects;
+        kept.reserve(run.size());
+        for (LifeCycle* handler : run)
+            kept.push_back(handler->getSession());
+    }
+    // Work of other threads that a handler waits for may need the lock.
+    for (auto it = run.rbegin(); it != run.rend(); ++it)
+        runOne(**it, "ShutdownManager", &LifeCycle::prepare);
+    RegistryLock lock;
     for (auto it = run.rbegin(); it != run.rend(); ++it)
         runOne(**it, "ShutdownManager");
     while (!kept.empty()) {

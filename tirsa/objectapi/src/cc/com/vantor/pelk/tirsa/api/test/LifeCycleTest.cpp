@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/Properties.h"
@@ -215,6 +218,66 @@ TEST(LifeCycleTest, AShuttingDownReleaseRunsTheShutdownHandlersFirstLastOneFirst
                                         "DEBUG : Shutdown handlers completed",
                                         "DEBUG : exiting releaseSessions (session list is empty.)"}),
               log.lines("DEBUG : "));
+}
+
+// A shutdown handler that also tells of its prepare.
+class Preparing : public ShutdownHandler {
+public:
+    Preparing(const std::string& label, const SessionRef& session, std::vector<std::string>& ran)
+        : ShutdownHandler(label, session, ran), label(label), ran(ran)
+    {
+    }
+    void prepare() override
+    {
+        ran.push_back("prepare " + label);
+        if (preparing)
+            preparing();
+    }
+
+    std::function<void()> preparing;
+
+private:
+    const std::string label;
+    std::vector<std::string>& ran;
+};
+
+// In a process of its own: a run of the shutdown handlers prepares every
+// one, last first, before the first runs, and without the registry lock:
+// another thread finds a session meanwhile. A failing prepare is logged
+// and its handler still runs.
+TEST(LifeCycleShutdownPrepare, EveryHandlerIsPreparedWithoutTheRegistryLockBeforeAnyRuns)
+{
+    std::vector<std::string> ran;
+    std::vector<std::unique_ptr<Preparing>> handlers;
+    for (const char* sid : {"q1:p1", "q2:p1", "q3:p1"}) {
+        handlers.emplace_back(new Preparing(std::string("H") + sid[1], fixtureSession(sid), ran));
+        EXPECT_FALSE(handlers.back()->add());
+    }
+    bool found = false;
+    handlers[2]->preparing = [&] {
+        // Left to end by itself: held by the lock it would outlast the wait.
+        const auto done = std::make_shared<std::promise<void>>();
+        std::future<void> other = done->get_future();
+        std::thread([done] {
+            MetaSession::getMetaSession().findSessions("", MetaSession::Filter::None,
+                                                       MetaSession::Flag::None);
+            done->set_value();
+        }).detach();
+        found = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    };
+    handlers[1]->preparing = [] { throw std::runtime_error("cannot prepare"); };
+    LogCapture log(bl::Severity_TRACE);
+    MetaSession::Shutdown::runAll();
+    EXPECT_TRUE(found);
+    EXPECT_EQ((std::vector<std::string>{"prepare H3", "prepare H2", "prepare H1", "H3", "H2", "H1"}), ran);
+    const std::string written = log.fresh();
+    EXPECT_EQ(std::vector<std::string>{"ERROR : Caught exception thrown by ShutdownManager::runAll "
+                                       "handler. Will continue to process. name: H2 sessionId: q2 "
+                                       "sessionName: q2:p1 sessionCount: 2 error: class:std::runtime_error "
+                                       "what:cannot prepare"},
+              LogCapture::select(written, "ERROR"));
+    for (auto& h : handlers)
+        h->session.clear();
 }
 
 }  // namespace

@@ -178,6 +178,11 @@ api::SessionRef OOPPSession::OOPPSessionStartup::getSession() const
 
 OOPPSession::OOPPSessionShutdown::~OOPPSessionShutdown() = default;
 
+void OOPPSession::OOPPSessionShutdown::prepare()
+{
+    session->stopAccepting();
+}
+
 void OOPPSession::OOPPSessionShutdown::run()
 {
     session->shutdown();
@@ -403,6 +408,9 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         restarted = ooppRegistered.exchange(true);
     }
     registeredWake.notify_all();
+    const IndicationDrainRef drain = getIndicationDrain();
+    if (!!drain)
+        drain->peerStarted();
     OOPP_LOG(INFO, "accepting connections for provider " << escaped(providerId) << ", on port: " << portId);
     OOPP_LOG(INFO, "sending requests for provider " << escaped(providerId) << ", to port: " << port);
     if (restarted)

@@ -1160,4 +1160,157 @@ TEST(OoppDrainSending, AnotherThreadIsNotHeldBackBehindTheOneThatFilledTheBuffer
     EXPECT_EQ(expected, p.recorder->all());
 }
 
+// A destination that hands a batch on later, as the bridge's intake does:
+// it records the indications and keeps the shares until released.
+class Deferred : public ind::IndicationReceiver {
+public:
+    using ind::IndicationReceiver::receive;
+    void receive(const mem::ConstRcoRef<api::CIM_Indication>& indication,
+                 const mem::RcoRef<api::CIM_IndicationSubscription>&) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ids.push_back(indication->getIndicationIdentifier());
+        changed.notify_all();
+    }
+    void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
+                    const mem::RcoRef<ind::HandOff>& handOff) override
+    {
+        ind::IndicationReceiver::receiveAll(indications, subscription, ind::HandOffRef());
+        std::lock_guard<std::mutex> hold(lock);
+        shares.push_back(handOff);
+    }
+    // Waits up to 60 s for count identifiers; all there are then.
+    std::vector<std::string> await(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(60), [&] { return ids.size() >= count; });
+        return ids;
+    }
+    // Hands on what it keeps, or refuses it.
+    void release(bool refusing)
+    {
+        std::vector<ind::HandOffRef> kept;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            kept.swap(shares);
+        }
+        for (const ind::HandOffRef& share : kept)
+            if (share && refusing)
+                share->refuse();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> ids;
+    std::vector<ind::HandOffRef> shares;
+};
+
+// A request's answer waits for the writing of the batch before, not its
+// own: with batch 1 kept by a destination there, batch 2 is raised there
+// too, and both shares are settled once it is handed on, batch 2's by the
+// empty request that follows. A batch refused there refuses its share.
+TEST(OoppDrainSending, TheNextBatchTravelsWhileThePeerWritesTheOneBefore)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dOverlap");
+    mem::RcoRef<Deferred> intake(new Deferred);
+    ind::IndicationFactoryRef factory = ind::getIndicationFactory(p.target);
+    const api::InstanceRef kept = factory->createSubscription(
+        factory->createFilter("intake", "SELECT * FROM CIM_Indication", "DMTF:CQL", false),
+        factory->createListenerDestination("intake", ind::IndicationReceiverRef(intake.get())));
+    ind::Operations::setSubscriptionState(kept, 2);
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    tirsatest::LogCapture log(bl::Severity_TRACE);
+    // Two requests: the first of the bound, then the second batch.
+    const std::vector<api::InstanceRef> one =
+        alerts(p.watched, "overlap-1-", oopp::IndicationDrain::DEFAULT_MAX_SESSION_IND + 1);
+    const std::vector<api::InstanceRef> two = alerts(p.watched, "overlap-2-", 3);
+    Told first;
+    Told second;
+    ind::IndicationQueue::sendAll(one, first.share());
+    ind::IndicationQueue::sendAll(two, second.share());
+    drain->open();
+    std::vector<std::string> all = idsOf(one);
+    for (const std::string& id : idsOf(two))
+        all.push_back(id);
+    EXPECT_EQ(all, intake->await(all.size()));
+    EXPECT_EQ(std::vector<std::string>{}, first.now());
+    EXPECT_EQ(std::vector<std::string>{}, second.now());
+    intake->release(false);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, first.await());
+    EXPECT_EQ(std::vector<std::string>{}, second.now());
+    intake->release(false);
+    EXPECT_EQ(std::vector<std::string>{"taken"}, second.await());
+    drain->flush();
+    EXPECT_EQ((std::vector<unsigned>{1001, 3}), repeated(log.fresh()));
+
+    Told refused;
+    const api::InstanceRef three = alert(p.watched, "overlap-3");
+    ind::IndicationQueue::sendAll({three}, refused.share());
+    all.push_back("overlap-3");
+    EXPECT_EQ(all, intake->await(all.size()));
+    EXPECT_EQ(std::vector<std::string>{}, refused.now());
+    intake->release(true);
+    EXPECT_EQ(std::vector<std::string>{"refused"}, refused.await());
+    drain->flush();
+
+    // Written, but the peer started anew before the answer that settles it
+    // came: the new start may never have had it.
+    Told restarted;
+    ind::IndicationQueue::sendAll({alert(p.watched, "overlap-4")}, restarted.share());
+    all.push_back("overlap-4");
+    EXPECT_EQ(all, intake->await(all.size()));
+    const oopp::ipc::tcp::ConnectionSecretRef secret = link.sender->getPeerEndpoint()->secret();
+    link.sender->getPeerEndpoint()->setSecret(
+        oopp::ipc::tcp::ConnectionSecret::fromDigits(secret->message(), oopp::ipc::tcp::ConnectionSecret::DIGITS));
+    EXPECT_EQ(std::vector<std::string>{}, restarted.now());
+    intake->release(false);
+    EXPECT_EQ(std::vector<std::string>{"refused"}, restarted.await());
+    drain->flush();
+    drain->close();
+    EXPECT_EQ(std::vector<std::string>{"taken"}, first.now());
+    EXPECT_EQ(std::vector<std::string>{"taken"}, second.now());
+    EXPECT_EQ(all, intake->await(all.size()));
+    ind::Operations::setSubscriptionState(kept, 4);
+}
+
+// A repeat answers for the provider's batch repeated before, held while
+// that one is, and after the peer started anew for none of the last start.
+TEST(OoppDrainSending, ARepeatAnswersForTheBatchBeforeAndForNoneOfThePeersLastStart)
+{
+    Sessions sessions;
+    api::SessionRef s = sessions.open("drainBefore", "dBefore");
+    mem::RcoRef<Deferred> intake(new Deferred);
+    ind::IndicationFactoryRef factory = ind::getIndicationFactory(s);
+    const api::InstanceRef kept = factory->createSubscription(
+        factory->createFilter("before", "SELECT * FROM CIM_Indication", "DMTF:CQL", false),
+        factory->createListenerDestination("before", ind::IndicationReceiverRef(intake.get())));
+    ind::Operations::setSubscriptionState(kept, 2);
+    oopp::IndicationDrainRef drain = newDrain();
+    const std::string refusedOne = "SoftwareException: indications of provider dBefore not taken here: 1";
+    const auto repeating = [&](const std::string& id) {
+        return std::async(std::launch::async, [&, id] { return oopptest::failure([&] { drain->repeat(s, {alert(s, id)}); }); });
+    };
+    EXPECT_EQ("no exception", repeating("before-1").get());
+    std::future<std::string> second = repeating("before-2");
+    EXPECT_EQ((std::vector<std::string>{"before-1", "before-2"}), intake->await(2));
+    EXPECT_EQ(std::future_status::timeout, second.wait_for(std::chrono::milliseconds(0)));
+    intake->release(true);
+    EXPECT_EQ(refusedOne, second.get());
+    EXPECT_EQ(refusedOne, repeating("before-3").get());
+    drain->peerStarted();
+    std::future<std::string> fourth = repeating("before-4");
+    const bool answered = fourth.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    intake->release(false);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ("no exception", fourth.get());
+    EXPECT_EQ((std::vector<std::string>{"before-1", "before-2", "before-3", "before-4"}), intake->await(4));
+    drain->close();
+    ind::Operations::setSubscriptionState(kept, 4);
+}
+
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,6 +24,8 @@
 
 #include "OoppProcessHarness.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
+#include "com/vantor/pelk/tirsa/api/CIM_Indication.h"
+#include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/InstanceConstraints.h"
@@ -29,6 +34,8 @@
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
 #include "com/vantor/pelk/tirsa/api/ParameterSet.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
+#include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
+#include "com/vantor/pelk/tirsa/api/ind/Operations.h"
 #include "com/vantor/pelk/tirsa/oopp/req/OoppXmlOps.h"
 
 namespace {
@@ -1134,6 +1141,118 @@ TEST(OoppProcessStop, TheStopByteAndAClosedPipeEachEndTheHostWithStatusZero)
     }
     const std::string test = Harness::testLog();
     EXPECT_NE(std::string::npos, test.find("ordering hosta to shutdown")) << test;
+}
+
+// The identifiers of what a subscription here is handed, in order.
+class Heard : public tapi::ind::IndicationReceiver {
+public:
+    using tapi::ind::IndicationReceiver::receive;
+    void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<tapi::CIM_Indication>& indication,
+                 const com::vantor::pelk::bexl::mem::RcoRef<tapi::CIM_IndicationSubscription>&) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ids.push_back(indication->getIndicationIdentifier());
+        changed.notify_all();
+    }
+    // Waits up to ms for count; all there are then.
+    std::vector<std::string> await(std::size_t count, unsigned ms)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return ids.size() >= count; });
+        return ids;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> ids;
+};
+
+// A shut-down handler that runs before the protocol session's, under the
+// registry's lock as every one does, and waits until the host has sent
+// another request here: taken by this process, or refused.
+class UntilTheHostSends : public tapi::MetaSession::Shutdown {
+public:
+    UntilTheHostSends(const tapi::SessionRef& s, Harness& w) : session(s), world(w) {}
+    void run() override
+    {
+        const std::string taken = "waiting to receive request...";
+        const std::string refused = "connect failed";
+        const unsigned tookBefore = count(Harness::testLog(), taken);
+        const unsigned refusedBefore = count(world.hostLog(), refused);
+        sent = waitUntil(
+            [&] {
+                return count(Harness::testLog(), taken) > tookBefore ||
+                       count(world.hostLog(), refused) > refusedBefore;
+            },
+            30000);
+    }
+    std::string name() const override { return "UntilTheHostSends"; }
+    tapi::SessionRef getSession() const override { return session; }
+    bool sent = false;
+
+private:
+    tapi::SessionRef session;
+    Harness& world;
+};
+
+// The final stop while the host still sends what it raises here, one of
+// its requests coming while the stop holds the registry's lock: that
+// request holds nothing up, the stop ends, and the host with status 0.
+// What came here came once, in order.
+TEST(OoppProcessStopWhileRaising, AHostsRequestDuringTheFinalStopHoldsNothingUp)
+{
+    Spec spec;
+    spec.instance = "sr";
+    spec.host = "hostr";
+    spec.count = 3;
+    spec.outgoing = true;
+    Harness world(spec, 4);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const pid_t host = world.hostPid();
+    ASSERT_GT(host, 0);
+    const com::vantor::pelk::bexl::mem::RcoRef<Heard> heard(new Heard);
+    {
+        tapi::ind::IndicationFactoryRef factory = tapi::ind::getIndicationFactory(proxy);
+        tapi::ind::Operations::setSubscriptionState(
+            factory->createSubscription(
+                factory->createFilter("late", "SELECT * FROM CIM_Indication", "DMTF:CQL", false),
+                factory->createListenerDestination("late", tapi::ind::IndicationReceiverRef(heard.get()))),
+            2);
+    }
+    const tapi::ClassDef& cls = proxy->getClass(fq(items::ITEM));
+    tapi::InstanceRef item = proxy->getInstances(cls, tapi::PropertySet::EMPTY)->next();
+    const tapi::MethodDef& method = cls.getMethod("RaiseInBackground", false);
+    tapi::ParameterSet params;
+    params.add(tapi::Parameter(method.getParameter("Batch"), Value(5u, Type::TYPE_UINT32)));
+    params.add(tapi::Parameter(method.getParameter("Identifier"), Value(std::string("late"), Type::TYPE_STRING)));
+    params.add(tapi::Parameter(method.getParameter("Milliseconds"), Value(1u, Type::TYPE_UINT32)));
+    item->invokeMethod("RaiseInBackground", params);
+    item = tapi::InstanceRef();
+    ASSERT_GE(heard->await(100, 60000).size(), 100u) << world.hostLog();
+    UntilTheHostSends first(proxy, world);
+    ASSERT_FALSE(first.add());
+    proxy = tapi::SessionRef();
+    int status = -1;
+    std::thread waiter([&] { status = awaitExit(host, 150000); });
+    std::future<void> stopped = std::async(std::launch::async, [] { Harness::finalStop(); });
+    if (stopped.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        // A stop that never ends cannot be joined: the program ends here.
+        std::cerr << "the final stop did not end within 120 s" << std::endl;
+        std::_Exit(1);
+    }
+    stopped.get();
+    waiter.join();
+    first.remove();
+    EXPECT_TRUE(first.sent);
+    EXPECT_EQ(0, status);
+    const std::vector<std::string> got = heard->await(0, 0);
+    std::vector<std::string> once;
+    for (std::size_t i = 1; i <= got.size(); ++i)
+        once.push_back("late-" + std::to_string(i));
+    EXPECT_EQ(once, got);
+    EXPECT_TRUE(hasLine(world.hostLog(), "completed shutdown")) << world.hostLog();
 }
 
 // ---- start failures

@@ -10,6 +10,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_PEERENDPOINT_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_PEERENDPOINT_H
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,6 +40,13 @@ public:
     // An empty probe (the default) reports Up.
     void setHostProbe(std::function<HostState()> probe);
     HostState hostState() const;
+    // Wakes the connectors that sleep between attempts: what the probe
+    // tells may have changed.
+    void stateChanged();
+    // How many times stateChanged was called.
+    uint64_t changes() const;
+    // Sleeps ms, or less once changes() has passed seen.
+    void awaitChange(uint64_t seen, int64_t ms) const;
     // Why a host that is down is, when that is more than its stop; empty
     // otherwise.
     void setDownReason(const std::string& reason);
@@ -52,6 +61,8 @@ private:
     ConnectionSecretRef current;
     std::function<HostState()> probe;
     std::string reason;
+    mutable std::condition_variable changed;
+    uint64_t changeCount = 0;
 };
 
 typedef bexl::mem::RcoRef<PeerEndpoint> PeerEndpointRef;

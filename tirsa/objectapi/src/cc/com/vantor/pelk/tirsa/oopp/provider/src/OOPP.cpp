@@ -281,6 +281,14 @@ void OOPP::watchParent()
         go_down.store(true);
     }
     wake.notify_all();
+    // A request that waits to reach the server again gives up now.
+    bexl::mem::RcoRef<OOPPSession> session;
+    {
+        std::lock_guard<std::mutex> serving(session_lock);
+        session = oopp_session;
+    }
+    if (!!session)
+        session->getPeerEndpoint()->stateChanged();
     CI_ClosureM0S<OOPP>* mine = timer;
     timer = nullptr;
     mine->detach();

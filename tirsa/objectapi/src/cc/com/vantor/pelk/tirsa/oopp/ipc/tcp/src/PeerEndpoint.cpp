@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 
+#include <chrono>
 #include <utility>
 
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp {
@@ -51,6 +52,27 @@ HostState PeerEndpoint::hostState() const
         ask = probe;
     }
     return ask ? ask() : HostState::Up;
+}
+
+void PeerEndpoint::stateChanged()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++changeCount;
+    }
+    changed.notify_all();
+}
+
+uint64_t PeerEndpoint::changes() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return changeCount;
+}
+
+void PeerEndpoint::awaitChange(uint64_t seen, int64_t ms) const
+{
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return changeCount != seen; });
 }
 
 void PeerEndpoint::setDownReason(const std::string& r)

@@ -3,7 +3,8 @@
 // each sleep of 2, 4, 8, 16, 32 and 64 seconds, before it gives up with
 // every error it met. Each attempt dials the peer endpoint's address as it
 // stands then and first sends the endpoint's secret of that moment; a host
-// reported down ends the schedule at once.
+// reported down ends the schedule at once, a sleep too when the endpoint
+// is told of the change.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPCONNECTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPCONNECTOR_H
 

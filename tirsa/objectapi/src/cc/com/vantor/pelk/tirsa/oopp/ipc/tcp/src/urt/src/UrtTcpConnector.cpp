@@ -6,7 +6,6 @@
 #include "CI_Exception.h"
 #include "CI_FlowTCP_U.h"
 #include "CI_Flow_U.h"
-#include "CI_Time.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/IpcException.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/src/urt/UrtFlows.h"
@@ -16,12 +15,6 @@
 namespace com::vantor::pelk::tirsa::oopp::ipc::tcp::urt {
 
 namespace {
-
-void sleepSeconds(int seconds)
-{
-    const std::int64_t ms = seam::waitMs(std::int64_t(seconds) * 1000);
-    CI_RelTime(static_cast<int32_t>(ms / 1000), static_cast<int32_t>(ms % 1000) * 1000000).sleep();
-}
 
 void refuseDownHost(const PeerEndpoint& peer)
 {
@@ -58,10 +51,12 @@ TcpStream UrtTcpConnector::connect()
     std::string errors;
     bool failed = false;
     for (int sleep = FIRST_SLEEP; sleep <= LAST_SLEEP;) {
+        // Read before the look: a host going down meanwhile ends the sleep.
+        const uint64_t seen = peer->changes();
         refuseDownHost(*peer);
         if (failed) {
             OOPP_LOG(WARNING, "retrying after sleeping for " << sleep << " seconds");
-            sleepSeconds(sleep);
+            peer->awaitChange(seen, seam::waitMs(std::int64_t(sleep) * 1000));
             refuseDownHost(*peer);
         }
         // Both are read anew: a restarted host listens elsewhere, with
