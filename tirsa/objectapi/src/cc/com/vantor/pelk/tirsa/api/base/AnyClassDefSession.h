@@ -325,7 +325,30 @@ private:
         bool persist;
         uint32_t ses_rc_bias;
     };
-    typedef std::map<Type::String, Change, bexl::type::StringLessIgnoreCase> ChangeMap;
+    // A changed record's name: the cache's own key while the cache holds
+    // the record, else a copy of its own. Which one it reads changes
+    // nothing of its order.
+    class ChangeName {
+    public:
+        explicit ChangeName(const Type::String& key) : at(&key) {}
+        const Type::String& str() const { return *at; }
+        // Before the cache lets go of the key it reads.
+        void own() const;
+        // Reads key, equal to its own, and lets go of its own.
+        void readFrom(const Type::String& key) const;
+
+    private:
+        mutable const Type::String* at;
+        mutable std::unique_ptr<const Type::String> owned;
+    };
+    struct ChangeNameLess {
+        using is_transparent = void;
+        bool operator()(const ChangeName& l, const ChangeName& r) const { return less(l.str(), r.str()); }
+        bool operator()(const ChangeName& l, const Type::String& r) const { return less(l.str(), r); }
+        bool operator()(const Type::String& l, const ChangeName& r) const { return less(l, r.str()); }
+        bexl::type::StringLessIgnoreCase less;
+    };
+    typedef std::map<ChangeName, Change, ChangeNameLess> ChangeMap;
     enum class Kind { INSTANCES, REFERENCES, ASSOCIATORS };
 
     // A group of announcements the journal holds: where its records lie

@@ -989,6 +989,71 @@ TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
     EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 
+// A record changed and not yet written is noted by its name: the note
+// reads the name the cache holds the record by, and holds no copy of its
+// own, whether the record was new or there before. Names of kilobytes
+// make a copy plain beside the instance and the cache's key.
+TEST(CacheJournal, AChangeNoteHoldsNoCopyOfTheRecordsName)
+{
+    if (!PeakBytes::counted())
+        GTEST_SKIP() << "no sanitizer counts the bytes requested";
+    const uint32_t RECORDS = 300;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    FileSession s("n1", path);
+    const api::ClassDef& cls = providerClass(s.ref(), "TST_Disk");
+    const auto disk = [&](uint32_t id, const std::string& label) {
+        api::PropertySet keys;
+        keys.add(api::Property(cls.getProperty("Id"), Value(id, Type::TYPE_UINT32)));
+        keys.add(api::Property(cls.getProperty("System"), Value(std::string(4096, 's'), Type::TYPE_STRING)));
+        api::InstanceRef d = cls.newInstance(s.ref(), keys, api::PropertySet::EMPTY);
+        d->setProperty("Label", Value(label, Type::TYPE_STRING));
+        return d;
+    };
+    const long long name = static_cast<long long>(disk(0, "")->instanceName().size());
+    const auto& base = dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref());
+    std::map<uint32_t, std::string> expected;
+    // New records, then the same changed in place: the cache's key is one
+    // name a new record, none a changed one.
+    for (const long long keys : {1, 0}) {
+        const std::string label = keys == 1 ? "made" : "changed";
+        SCOPED_TRACE(label);
+        std::vector<api::InstanceRef> records;
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            api::InstanceRef d = keys == 1 ? disk(id, label) : base.searchCache(disk(id, "")->instanceName(), nullptr);
+            ASSERT_TRUE(d);
+            d->setProperty("Label", Value(label, Type::TYPE_STRING));
+            // The instance keeps its name once asked: before the count.
+            EXPECT_LE(name, static_cast<long long>(d->instanceName().size()));
+            records.push_back(d);
+        }
+        const long long before = requestedBytes();
+        for (const api::InstanceRef& d : records)
+            s->cacheInstance(d, true, 1);
+        const long long held = requestedBytes() - before;
+        EXPECT_LT(held / RECORDS, keys * name + name / 2) << "bytes a record noted, for a name of " << name;
+        s->flushCachedInstances();
+        for (uint32_t id = 0; id < RECORDS; ++id)
+            expected[id] = label;
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+    // A note outlives its record's going from the cache, and reads the
+    // key again of the record put back under the same name.
+    for (uint32_t id = 0; id < 4; ++id) {
+        ASSERT_TRUE(s->uncacheInstance(disk(id, "")));
+        expected.erase(id);
+    }
+    s->cacheInstance(disk(1, "back"), true, 1);
+    s->cacheInstance(disk(RECORDS, "new, then gone"), true, 1);
+    ASSERT_TRUE(s->uncacheInstance(disk(RECORDS, "")));
+    s->cacheInstance(disk(3, "back"), true, 1);
+    expected[1] = expected[3] = "back";
+    s->flushCachedInstances();
+    EXPECT_EQ(expected, cachedLabels(s.ref()));
+    FileSession back("n2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
 // The labels of the groups not handed on, by group.
 std::map<uint64_t, std::vector<std::string>> pendingLabels(const api::SessionRef& session)
 {

@@ -202,8 +202,9 @@ TEST(VolumePersistence, AnEndHoldsOneCopyOfWhatItMakes)
     EXPECT_EQ(Strings(VOLUMES, "made 2048 true viewed"), made);
     // Beside what stays (the volumes, their views, what the listener
     // heard), what lives only while the end is open: its notes, its
-    // records, its announcements; no copy of what it makes.
-    EXPECT_LT((peak - held) / VOLUMES, 16 * 1024 + 512)
+    // records, its announcements; no copy of what it makes, nor of the
+    // names the cache keys its records by.
+    EXPECT_LT((peak - held) / VOLUMES, 15 * 1024 + 512)
         << "bytes a volume while the end was open, beside " << held / VOLUMES << " that stay";
     // The write whole that the end asked for is over before the files go.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -148,6 +148,7 @@ AnyClassDefSession::~AnyClassDefSession()
         } catch (...) {
             // A destructor reports nothing; store(false) has logged.
         }
+        changes.clear();
         inst_cache.clear();
         subs_cache.clear();
         targets.swap(sdtargets);

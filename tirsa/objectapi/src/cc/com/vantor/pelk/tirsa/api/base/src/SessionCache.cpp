@@ -302,7 +302,10 @@ bool AnyClassDefSession::putRecord(InstCache& cache, const Type::String& name,
     auto found = cache.find(name);
     if (found == cache.end()) {
         adjustBias(heldBias(rec));
-        cache.emplace(name, rec);
+        const auto made = cache.emplace(name, rec).first;
+        const auto changed = changes.find(name);
+        if (changed != changes.end() && &cache == &(changed->second.subscription ? subs_cache : inst_cache))
+            changed->first.readFrom(made->first);
         return true;
     }
     adjustBias(heldBias(rec) - heldBias(found->second));
@@ -420,6 +423,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     if (found == cache.end())
         return false;
     noteChange(cache, subscription, found->first);
+    changes.find(found->first)->first.own();
     adjustBias(-heldBias(found->second));
     // The record's instance may hold the last outside counts of others: it
     // goes after the map has forgotten it.
@@ -522,10 +526,27 @@ void AnyClassDefSession::noteChange(const InstCache& cache, bool subscription,
     if (found != cache.end())
         stored = found->second.stored;
     const bool existed = found != cache.end();
-    changes.emplace(name, Change{subscription, std::move(stored), existed && found->second.onDisk,
+    ChangeName key(existed ? found->first : name);
+    if (!existed)
+        key.own();
+    changes.emplace(std::move(key), Change{subscription, std::move(stored), existed && found->second.onDisk,
                                  existed ? found->second.type : nullptr, existed,
                                  existed && found->second.persist,
                                  existed ? found->second.ses_rc_bias : 0});
+}
+
+void AnyClassDefSession::ChangeName::own() const
+{
+    if (owned)
+        return;
+    owned.reset(new Type::String(*at));
+    at = owned.get();
+}
+
+void AnyClassDefSession::ChangeName::readFrom(const Type::String& key) const
+{
+    at = &key;
+    owned.reset();
 }
 
 void AnyClassDefSession::takeBackChanges() const
@@ -536,7 +557,7 @@ void AnyClassDefSession::takeBackChanges() const
         const Change& was = change.second;
         InstCache& cache = was.subscription ? subs_cache : inst_cache;
         const std::size_t before = subs_cache.size();
-        const auto found = cache.find(change.first);
+        const auto found = cache.find(change.first.str());
         try {
             if (was.stored && was.onDisk) {
                 // Kept on disk: the record as the files hold it.
@@ -546,7 +567,7 @@ void AnyClassDefSession::takeBackChanges() const
                 rec.stored = was.stored;
                 rec.type = was.type;
                 rec.onDisk = true;
-                putRecord(cache, change.first, rec);
+                putRecord(cache, change.first.str(), rec);
             } else if (was.stored) {
                 std::string line;
                 if (!readLine(was.stored, line))
@@ -560,8 +581,9 @@ void AnyClassDefSession::takeBackChanges() const
                     held = found->second.instance;
                 InstCacheRec rec(held ? held : unmarshal(stored, true), was.persist, was.ses_rc_bias);
                 rec.stored = was.stored;
-                putRecord(cache, change.first, rec);
+                putRecord(cache, change.first.str(), rec);
             } else if (!was.existed && found != cache.end()) {
+                change.first.own();
                 adjustBias(-heldBias(found->second));
                 InstCacheRec gone = found->second;
                 cache.erase(found);
@@ -571,10 +593,10 @@ void AnyClassDefSession::takeBackChanges() const
                 InstCacheRec rec = found->second;
                 rec.persist = was.persist;
                 rec.ses_rc_bias = was.ses_rc_bias;
-                putRecord(cache, change.first, rec);
+                putRecord(cache, change.first.str(), rec);
             }
         } catch (const Exception& e) {
-            logError("Not taken back: " + change.first + ": " + e.what());
+            logError("Not taken back: " + change.first.str() + ": " + e.what());
         }
         if (was.subscription && subs_cache.size() != before)
             const_cast<AnyClassDefSession*>(this)->notifySubscriptionCount(
@@ -729,7 +751,7 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
         bool added = true;
         for (const auto& change : changes) {
             InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
-            const auto found = cache.find(change.first);
+            const auto found = cache.find(change.first.str());
             std::size_t at = 0;
             uint32_t crc = 0;
             if (found != cache.end() && found->second.persist && !found->second.instance) {
@@ -751,7 +773,7 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
                 stored.prefixed = true;
                 appended.push_back({&found->second, std::move(stored), true, at});
             } else if (change.second.stored) {
-                if (!(added = entry.add({change.second.subscription ? "D S " : "D I ", change.first}, at, crc)))
+                if (!(added = entry.add({change.second.subscription ? "D S " : "D I ", change.first.str()}, at, crc)))
                     break;
             }
         }
@@ -846,7 +868,7 @@ std::vector<StoredLine> AnyClassDefSession::storedLines() const
     }
     for (const auto& change : changes) {
         const InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
-        if (change.second.stored && cache.find(change.first) == cache.end())
+        if (change.second.stored && cache.find(change.first.str()) == cache.end())
             lines.push_back(change.second.stored);
     }
     return lines;
