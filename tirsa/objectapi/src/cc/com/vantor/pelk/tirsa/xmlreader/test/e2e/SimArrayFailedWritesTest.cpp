@@ -337,7 +337,11 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     const std::string name = "\"xmlReaderSession.TirsaProvider.InstCache.db.journal\"";
     const std::string reason = p.fault == Fault::FULL ? "Error writing " + name + ": No space left on device"
                                                      : "Unable to open " + name + " for writing: Read-only file system";
-    ASSERT_TRUE(p.fault == Fault::FULL ? disk.fill(journal) : disk.readOnly(true)) << std::strerror(errno);
+    // A remount is refused (busy) while a file there is open for writing,
+    // as the cache file is while the folder thread writes it again.
+    ASSERT_TRUE(p.fault == Fault::FULL ? disk.fill(journal)
+                                       : cimomtest::waitUntil([&] { return disk.readOnly(true); }, 60))
+        << std::strerror(errno);
     // Reads store nothing: the array reads alike with nothing stored.
     EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "ready";
     for (std::size_t i = 0; i < cases().size(); ++i) {
