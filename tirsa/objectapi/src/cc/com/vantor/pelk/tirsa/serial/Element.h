@@ -17,6 +17,7 @@
 
 namespace com::vantor::pelk::tirsa {
 namespace api {
+class ClassDef;
 class Instance;
 class Property;
 class Session;
@@ -112,12 +113,13 @@ public:
     static std::string marshalled(const api::Instance& instance, bool full);
     api::Value::InstanceRef reconstitute(const api::Session& session, bool full) const;
     void setFullRef(bool value) { full_ref = value; }
+    // Drops what marshalling keeps of the class's definition, which calls
+    // it as it goes.
+    static void forget(const api::ClassDef& cls);
 
 private:
     void check_req_init() const;
     void assign(const api::Instance& instance, bool full, unsigned int depth);
-    void storeProperty(const api::Property& property);
-    static uint8_t flagsOf(const api::Property& property);
     void serialize(std::string& out, unsigned int depth) const;
     // The body of the instance as assign and serialize write it.
     static void serializeInstance(std::string& out, const api::Instance& instance, bool full, bool full_ref,

@@ -1,11 +1,13 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 
+#include "com/vantor/pelk/tirsa/serial/Element.h"
+
 namespace com::vantor::pelk::tirsa::api {
 
 const char* const ClassDef::CLASS_NAME = "ClassDef";
 const char* const ClassDef::FQN_DELIM = ":";
 
-ClassDef::~ClassDef() = default;
+ClassDef::~ClassDef() { serial::Element::forget(*this); }
 
 bool ClassDef::isA(const ClassDef& other) const
 {

@@ -612,3 +612,25 @@ TEST(ElementQualifierTest, AQualifierWithoutAValueMarksTheClass)
     EXPECT_EQ(0x60, bodyOf(element.marshal())[0]);
     EXPECT_TRUE(Element(element.marshal()).indication());
 }
+
+TEST(ElementQualifierTest, AClassDefinedWhereAnotherWasIsReadAsItself)
+{
+    // The second definition takes the first's place in memory.
+    alignas(QualifiedClass) unsigned char room[sizeof(QualifiedClass)];
+    const Value indication[] = {Value(false, Type::TYPE_BOOLEAN), Value(true, Type::TYPE_BOOLEAN)};
+    std::string bodies[2];
+    for (int i = 0; i < 2; ++i) {
+        QualifiedClass* qualified = new (room) QualifiedClass("ns:Qualified", indication[i]);
+        {
+            const api::SessionRef session(
+                new tirsatest::FixtureSession(std::vector<const api::ClassDef*>{&qualified->cls}));
+            const api::InstanceRef instance =
+                makeInstance(*session, qualified->cls, {{"Id", Value("q", Type::TYPE_STRING)}});
+            bodies[i] = bodyOf(instance->marshal(false));
+        }
+        qualified->~QualifiedClass();
+    }
+    const std::string rest = str("ns:Qualified") + str("2.1") + u32(1) + record("Id", 0x03, 65, str("q"));
+    EXPECT_EQ(std::string(1, '\x20') + rest, bodies[0]);
+    EXPECT_EQ(std::string(1, '\x60') + rest, bodies[1]);
+}

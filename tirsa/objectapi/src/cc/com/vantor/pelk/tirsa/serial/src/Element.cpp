@@ -4,7 +4,12 @@
 #include <cstring>
 #include <ios>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "com/vantor/pelk/bexl/io/Encoding.h"
@@ -308,159 +313,12 @@ Element& Element::assign(const api::Instance& instance, bool full)
 
 namespace {
 
-// What a body of the instance holds: its class's marks in status, its
-// class's name and version, and each property it carries handed to take;
-// done runs while what take was handed still lives.
-template <class Take, class Done>
-void captureInstance(const api::Instance& instance, bool full, uint8_t& status, std::string& cls_name,
-                     std::string& cls_version, Take&& take, Done&& done)
+// The array kind a property's qualifiers give it; unknown tells of one
+// naming no kind known, which is warned of when warn says so.
+uint8_t arrayKindOf(const api::PropertyDef& def, bool warn, bool& unknown)
 {
-    const api::ClassDef& cls = instance.getClass();
-    cls_name = cls.getFqName();
-    for (auto q = cls.getQualifiers(true); q->hasNext();) {
-        const api::Qualifier& qualifier = q->next();
-        const std::string& name = qualifier.getName();
-        const Value& value = qualifier.getValue();
-        if (sameName(name, ElementData::TAG_VERSION)) {
-            if (value.isAssigned())
-                cls_version = value.toString();
-            continue;
-        }
-        for (const auto& meta : META_QUALIFIERS)
-            if (sameName(name, meta.name) &&
-                (value.isNull() || (value.getType() == Type::TYPE_BOOLEAN && value.getBoolean())))
-                status |= meta.status;
-    }
-    // The class's properties by name ignoring case, the first of equal
-    // names alone, as a map would keep them; the names are the class's own
-    // and outlive the call. One sort rather than a node and a copy of each
-    // name: every record and announcement stored comes this way.
-    struct Pending {
-        const std::string* name;
-        const api::PropertyDef* def;
-        bool key;
-        bool listed;
-    };
-    const auto before = [](const Pending& l, const Pending& r) {
-        return bexl::type::StringOps::compareIgnoreCase(*l.name, *r.name) < 0;
-    };
-    std::vector<Pending> pending;
-    for (auto d = cls.getProperties(false); d->hasNext();) {
-        const api::PropertyDef& def = d->next();
-        pending.push_back(Pending{&def.getName(), &def, def.isKey(), false});
-    }
-    std::stable_sort(pending.begin(), pending.end(), before);
-    pending.erase(std::unique(pending.begin(), pending.end(),
-                              [&before](const Pending& l, const Pending& r) { return !before(l, r); }),
-                  pending.end());
-    // Holds what it lists until done.
-    CI_AutoPtr_U<api::ConstPropertyIterator> listing;
-    if (full) {
-        for (listing = instance.getProperties(true); listing->hasNext();) {
-            const api::Property& property = listing->next();
-            take(property);
-            const Pending probe{&property.getName(), nullptr, false, false};
-            const auto at = std::lower_bound(pending.begin(), pending.end(), probe, before);
-            if (at != pending.end() && !before(probe, *at))
-                at->listed = true;
-        }
-    }
-    // The object layer's own instance, listed once filled, holds nothing the
-    // listing left out but what its class reads through the instance: a
-    // look-up of each other name would only miss.
-    const bool listedWhole = full && dynamic_cast<const api::base::InstanceOps*>(&instance) != nullptr;
-    std::vector<api::FoundProperty> found;
-    for (const Pending& entry : pending) {
-        if (entry.listed)
-            continue;
-        if (entry.key) {
-            found.push_back(instance.getProperty(*entry.name));
-            take(*found.back());
-        } else if (full && (!listedWhole || entry.def->isDynamicRead())) {
-            // One look-up: another thread may take the property away
-            // between a first and a second.
-            if (api::FoundProperty one = instance.findProperty(*entry.name)) {
-                found.push_back(std::move(one));
-                take(*found.back());
-            }
-        }
-    }
-    status |= Element::ST_INITIALISED;
-    if (instance.isIndication())
-        status |= Element::ST_INDICATION;
-    if (full)
-        status |= Element::ST_FULL;
-    done();
-}
-
-}  // namespace
-
-void Element::assign(const api::Instance& instance, bool full, unsigned int depth)
-{
-    StackTrack marker("assign()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (depth > MAX_DEPTH)
-        tooDeep("assign()", __LINE__);
-    clear();
-    captureInstance(
-        instance, full, status, cls_name, cls_version, [this](const api::Property& property) { storeProperty(property); },
-        [] {});
-}
-
-void Element::serializeInstance(std::string& out, const api::Instance& instance, bool full, bool full_ref,
-                                unsigned int depth)
-{
-    StackTrack marker("serializeInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (depth > MAX_DEPTH)
-        tooDeep("assign()", __LINE__);
-    uint8_t status = 0;
-    std::string cls_name;
-    std::string cls_version;
-    std::vector<const api::Property*> carried;
-    captureInstance(
-        instance, full, status, cls_name, cls_version,
-        [&carried](const api::Property& property) { carried.push_back(&property); },
-        [&] {
-            // In the order of a map by name, the first of a name alone.
-            const auto before = [](const api::Property* l, const api::Property* r) {
-                return l->getName() < r->getName();
-            };
-            std::stable_sort(carried.begin(), carried.end(), before);
-            carried.erase(std::unique(carried.begin(), carried.end(),
-                                      [](const api::Property* l, const api::Property* r) {
-                                          return l->getName() == r->getName();
-                                      }),
-                          carried.end());
-            struct Part {
-                const std::string* name;
-                uint8_t flags;
-                const Value* data;
-            };
-            std::vector<Part> parts;
-            parts.reserve(carried.size());
-            for (const api::Property* property : carried)
-                parts.push_back(Part{&property->getName(), flagsOf(*property), &property->getValue()});
-            serializeBody(out, status, cls_name, cls_version, parts, full_ref, depth,
-                          [](const Part& part) { return std::make_tuple(part.name, part.flags, part.data); });
-        });
-}
-
-void Element::storeProperty(const api::Property& property)
-{
-    const auto inserted = obj_state.emplace(property.getName(), Record{0, Value()});
-    if (!inserted.second)
-        return;
-    Record& record = inserted.first->second;
-    record.flags = flagsOf(property);
-    record.data = property.getValue();
-}
-
-uint8_t Element::flagsOf(const api::Property& property)
-{
-    uint8_t flags = property.isKey() ? RF_KEY : 0;
-    const Value& data = property.getValue();
-    if (data.isAssigned())
-        flags |= RF_PRESENT;
-    for (auto q = property.getDefinition().getQualifiers(); q->hasNext();) {
+    uint8_t flags = 0;
+    for (auto q = def.getQualifiers(); q->hasNext();) {
         const api::Qualifier& qualifier = q->next();
         if (!sameName(qualifier.getName(), ElementData::TAG_ARRAYTYPE))
             continue;
@@ -476,19 +334,274 @@ uint8_t Element::flagsOf(const api::Property& property)
                 break;
             }
         }
-        if (!matched && (flags & RF_ARRAY_KIND) == 0) {
+        if (!matched && (flags & Element::RF_ARRAY_KIND) == 0) {
+            unknown = true;
             bexl::log::Module& module = serialModule();
-            if (module.isSeveritySatisfied(bexl::log::Severity_WARNING)) {
+            if (warn && module.isSeveritySatisfied(bexl::log::Severity_WARNING)) {
                 bexl::log::Header header(bexl::log::Severity_WARNING, __FILE__, __LINE__);
                 header << "Unrecognized Array type \"" << kind << "\", defaulting to \"Bag\"";
                 module += header;
             }
-            flags |= RF_BAG;
+            flags |= Element::RF_BAG;
         }
     }
-    if (data.isArray() && (flags & RF_ARRAY_KIND) == 0)
-        flags |= RF_BAG;
     return flags;
+}
+
+// What marshalling reads of a class's definition alone, which does not
+// change once complete: made on a class's first instance and kept until
+// the definition goes, rather than read again for every instance.
+struct ClassPlan {
+    struct Entry {
+        const std::string* name;
+        const api::PropertyDef* def;
+        bool key;
+        bool dynamic_read;
+        // The array kind of def's qualifiers, where they name none unknown
+        // (a scan warns of that, so such a property is scanned each time).
+        bool kind_known;
+        uint8_t kind;
+    };
+    uint8_t status = 0;
+    std::string version;
+    // The class's properties by name ignoring case, the first of equal
+    // names alone, as a map would keep them; the names are the class's
+    // own and live as long as it.
+    std::vector<Entry> entries;
+    // Each entry's definition and place in entries, by address.
+    std::vector<std::pair<const api::PropertyDef*, std::size_t>> by_def;
+
+    explicit ClassPlan(const api::ClassDef& cls);
+    // The entry of the property's name, or null.
+    const Entry* find(const api::Property& property) const;
+};
+
+bool nameBefore(const ClassPlan::Entry& l, const ClassPlan::Entry& r)
+{
+    return bexl::type::StringOps::compareIgnoreCase(*l.name, *r.name) < 0;
+}
+
+ClassPlan::ClassPlan(const api::ClassDef& cls)
+{
+    for (auto q = cls.getQualifiers(true); q->hasNext();) {
+        const api::Qualifier& qualifier = q->next();
+        const std::string& name = qualifier.getName();
+        const Value& value = qualifier.getValue();
+        if (sameName(name, ElementData::TAG_VERSION)) {
+            if (value.isAssigned())
+                version = value.toString();
+            continue;
+        }
+        for (const auto& meta : META_QUALIFIERS)
+            if (sameName(name, meta.name) &&
+                (value.isNull() || (value.getType() == Type::TYPE_BOOLEAN && value.getBoolean())))
+                status |= meta.status;
+    }
+    for (auto d = cls.getProperties(false); d->hasNext();) {
+        const api::PropertyDef& def = d->next();
+        entries.push_back(Entry{&def.getName(), &def, def.isKey(), def.isDynamicRead(), false, 0});
+    }
+    std::stable_sort(entries.begin(), entries.end(), nameBefore);
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& l, const Entry& r) { return !nameBefore(l, r); }),
+                  entries.end());
+    by_def.reserve(entries.size());
+    for (Entry& entry : entries) {
+        bool unknown = false;
+        entry.kind = arrayKindOf(*entry.def, false, unknown);
+        entry.kind_known = !unknown;
+        by_def.emplace_back(entry.def, static_cast<std::size_t>(&entry - entries.data()));
+    }
+    std::sort(by_def.begin(), by_def.end());
+}
+
+const ClassPlan::Entry* ClassPlan::find(const api::Property& property) const
+{
+    const api::PropertyDef* def = &property.getDefinition();
+    const auto known = std::lower_bound(by_def.begin(), by_def.end(),
+                                        std::make_pair(def, std::size_t(0)));
+    if (known != by_def.end() && known->first == def)
+        return &entries[known->second];
+    const Entry probe{&property.getName(), nullptr, false, false, false, 0};
+    const auto at = std::lower_bound(entries.begin(), entries.end(), probe, nameBefore);
+    return at != entries.end() && !nameBefore(probe, *at) ? &*at : nullptr;
+}
+
+// The plans of the classes whose instances were marshalled. A class's
+// plan is reached while one of its instances lives, so the class does too;
+// its definition drops it as it goes.
+class ClassPlans {
+public:
+    const ClassPlan& of(const api::ClassDef& cls)
+    {
+        {
+            std::shared_lock<std::shared_mutex> reading(lock);
+            const auto at = plans.find(&cls);
+            if (at != plans.end())
+                return *at->second;
+        }
+        // Made outside the lock: the class completes itself under its own.
+        auto made = std::make_unique<const ClassPlan>(cls);
+        std::unique_lock<std::shared_mutex> writing(lock);
+        return *plans.emplace(&cls, std::move(made)).first->second;
+    }
+    void forget(const api::ClassDef& cls)
+    {
+        std::unique_ptr<const ClassPlan> gone;
+        std::unique_lock<std::shared_mutex> writing(lock);
+        const auto at = plans.find(&cls);
+        if (at == plans.end())
+            return;
+        gone = std::move(at->second);
+        plans.erase(at);
+    }
+
+private:
+    std::shared_mutex lock;
+    std::unordered_map<const api::ClassDef*, std::unique_ptr<const ClassPlan>> plans;
+};
+
+// Never destroyed: definitions go in static destruction too.
+ClassPlans& classPlans()
+{
+    static ClassPlans* const plans = new ClassPlans;
+    return *plans;
+}
+
+// The flags of the property, its definition's array kind known in entry
+// when entry is its definition's.
+uint8_t flagsOf(const api::Property& property, const ClassPlan::Entry* entry)
+{
+    uint8_t flags = property.isKey() ? Element::RF_KEY : 0;
+    const Value& data = property.getValue();
+    if (data.isAssigned())
+        flags |= Element::RF_PRESENT;
+    bool unknown = false;
+    if (entry != nullptr && entry->kind_known && entry->def == &property.getDefinition())
+        flags |= entry->kind;
+    else
+        flags |= arrayKindOf(property.getDefinition(), true, unknown);
+    if (data.isArray() && (flags & Element::RF_ARRAY_KIND) == 0)
+        flags |= Element::RF_BAG;
+    return flags;
+}
+
+// What a body of the instance holds: its class's marks in status, its
+// class's name and version, and each property it carries handed to take
+// with its class's entry (or null); done runs while what take was handed
+// still lives.
+template <class Take, class Done>
+void captureInstance(const api::Instance& instance, bool full, uint8_t& status, std::string& cls_name,
+                     std::string& cls_version, Take&& take, Done&& done)
+{
+    const api::ClassDef& cls = instance.getClass();
+    cls_name = cls.getFqName();
+    const ClassPlan& plan = classPlans().of(cls);
+    status |= plan.status;
+    cls_version = plan.version;
+    std::vector<unsigned char> listed(plan.entries.size(), 0);
+    // Holds what it lists until done.
+    CI_AutoPtr_U<api::ConstPropertyIterator> listing;
+    if (full) {
+        for (listing = instance.getProperties(true); listing->hasNext();) {
+            const api::Property& property = listing->next();
+            const ClassPlan::Entry* entry = plan.find(property);
+            take(property, entry);
+            if (entry != nullptr)
+                listed[static_cast<std::size_t>(entry - plan.entries.data())] = 1;
+        }
+    }
+    // The object layer's own instance, listed once filled, holds nothing the
+    // listing left out but what its class reads through the instance: a
+    // look-up of each other name would only miss.
+    const bool listedWhole = full && dynamic_cast<const api::base::InstanceOps*>(&instance) != nullptr;
+    std::vector<api::FoundProperty> found;
+    for (const ClassPlan::Entry& entry : plan.entries) {
+        if (listed[static_cast<std::size_t>(&entry - plan.entries.data())] != 0)
+            continue;
+        if (entry.key) {
+            found.push_back(instance.getProperty(*entry.name));
+            take(*found.back(), &entry);
+        } else if (full && (!listedWhole || entry.dynamic_read)) {
+            // One look-up: another thread may take the property away
+            // between a first and a second.
+            if (api::FoundProperty one = instance.findProperty(*entry.name)) {
+                found.push_back(std::move(one));
+                take(*found.back(), &entry);
+            }
+        }
+    }
+    status |= Element::ST_INITIALISED;
+    if (instance.isIndication())
+        status |= Element::ST_INDICATION;
+    if (full)
+        status |= Element::ST_FULL;
+    done();
+}
+
+}  // namespace
+
+
+void Element::forget(const api::ClassDef& cls) { classPlans().forget(cls); }
+
+void Element::assign(const api::Instance& instance, bool full, unsigned int depth)
+{
+    StackTrack marker("assign()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (depth > MAX_DEPTH)
+        tooDeep("assign()", __LINE__);
+    clear();
+    captureInstance(
+        instance, full, status, cls_name, cls_version,
+        [this](const api::Property& property, const ClassPlan::Entry* entry) {
+            const auto inserted = obj_state.emplace(property.getName(), Record{0, Value()});
+            if (!inserted.second)
+                return;
+            Record& record = inserted.first->second;
+            record.flags = flagsOf(property, entry);
+            record.data = property.getValue();
+        },
+        [] {});
+}
+
+void Element::serializeInstance(std::string& out, const api::Instance& instance, bool full, bool full_ref,
+                                unsigned int depth)
+{
+    StackTrack marker("serializeInstance()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (depth > MAX_DEPTH)
+        tooDeep("assign()", __LINE__);
+    uint8_t status = 0;
+    std::string cls_name;
+    std::string cls_version;
+    struct Carried {
+        const api::Property* property;
+        const ClassPlan::Entry* entry;
+        const std::string* name;
+    };
+    std::vector<Carried> carried;
+    captureInstance(
+        instance, full, status, cls_name, cls_version,
+        [&carried](const api::Property& property, const ClassPlan::Entry* entry) {
+            carried.push_back(Carried{&property, entry, &property.getName()});
+        },
+        [&] {
+            // In the order of a map by name, the first of a name alone.
+            std::stable_sort(carried.begin(), carried.end(),
+                             [](const Carried& l, const Carried& r) { return *l.name < *r.name; });
+            carried.erase(std::unique(carried.begin(), carried.end(),
+                                      [](const Carried& l, const Carried& r) { return *l.name == *r.name; }),
+                          carried.end());
+            struct Part {
+                const std::string* name;
+                uint8_t flags;
+                const Value* data;
+            };
+            std::vector<Part> parts;
+            parts.reserve(carried.size());
+            for (const Carried& one : carried)
+                parts.push_back(Part{one.name, flagsOf(*one.property, one.entry), &one.property->getValue()});
+            serializeBody(out, status, cls_name, cls_version, parts, full_ref, depth,
+                          [](const Part& part) { return std::make_tuple(part.name, part.flags, part.data); });
+        });
 }
 
 void Element::serialize(std::string& out, const std::string& text)
