@@ -106,10 +106,12 @@ public:
             return false;
         return ::truncate(filler.c_str(), st.st_size - static_cast<off_t>(bytes)) == 0;
     }
+    // The mount point's own flag: the file system's is refused (busy) while
+    // any file there is unlinked but still open, as a replaced cache file
+    // is while records kept on disk still read from it.
     bool readOnly(bool on)
     {
-        return ::mount("tmpfs", path.c_str(), "tmpfs", MS_REMOUNT | (on ? MS_RDONLY : 0), "size=16m,mode=0700") ==
-               0;
+        return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | (on ? MS_RDONLY : 0), nullptr) == 0;
     }
     // The space back, writable again.
     bool free() { return readOnly(false) && (::unlink((path + "/filler").c_str()) == 0 || errno == ENOENT); }
