@@ -995,8 +995,6 @@ TEST(CacheJournal, AWriteAndAFoldHoldNoneOfTheRecordsText)
 // make a copy plain beside the instance and the cache's key.
 TEST(CacheJournal, AChangeNoteHoldsNoCopyOfTheRecordsName)
 {
-    if (!PeakBytes::counted())
-        GTEST_SKIP() << "no sanitizer counts the bytes requested";
     const uint32_t RECORDS = 300;
     TempDir dir;
     const std::string path = dir.file("cache");
