@@ -6,6 +6,7 @@
 #ifndef XMLSIM_TEST_SMALLDISK_H
 #define XMLSIM_TEST_SMALLDISK_H
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -112,6 +113,40 @@ public:
     bool readOnly(bool on)
     {
         return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | (on ? MS_RDONLY : 0), nullptr) == 0;
+    }
+    // The files there that some process holds open for writing, as
+    // "pid:path" lines: what refuses a read-only remount as busy.
+    std::string writers() const
+    {
+        std::string out;
+        if (DIR* procs = ::opendir("/proc")) {
+            while (const dirent* p = ::readdir(procs)) {
+                const std::string pid = p->d_name;
+                if (pid.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                DIR* fds = ::opendir(("/proc/" + pid + "/fd").c_str());
+                if (fds == nullptr)
+                    continue;
+                while (const dirent* f = ::readdir(fds)) {
+                    char target[4096];
+                    const ssize_t n = ::readlink(("/proc/" + pid + "/fd/" + f->d_name).c_str(), target, sizeof target - 1);
+                    if (n <= 0 || std::string(target, static_cast<std::size_t>(n)).compare(0, path.size() + 1, path + "/") != 0)
+                        continue;
+                    std::FILE* info = std::fopen(("/proc/" + pid + "/fdinfo/" + f->d_name).c_str(), "r");
+                    unsigned flags = 0;
+                    char line[256];
+                    while (info != nullptr && std::fgets(line, sizeof line, info) != nullptr)
+                        std::sscanf(line, "flags: %o", &flags);
+                    if (info != nullptr)
+                        std::fclose(info);
+                    if ((flags & O_ACCMODE) != O_RDONLY)
+                        out += pid + ":" + std::string(target, static_cast<std::size_t>(n)) + "\n";
+                }
+                ::closedir(fds);
+            }
+            ::closedir(procs);
+        }
+        return out;
     }
     // The space back, writable again.
     bool free() { return readOnly(false) && (::unlink((path + "/filler").c_str()) == 0 || errno == ENOENT); }

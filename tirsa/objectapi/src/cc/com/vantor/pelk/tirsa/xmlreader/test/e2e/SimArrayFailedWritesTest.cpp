@@ -341,7 +341,7 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     // as the cache file is while the folder thread writes it again.
     ASSERT_TRUE(p.fault == Fault::FULL ? disk.fill(journal)
                                        : cimomtest::waitUntil([&] { return disk.readOnly(true); }, 60))
-        << std::strerror(errno);
+        << std::strerror(errno) << "; open for writing there:\n" << disk.writers();
     // Reads store nothing: the array reads alike with nothing stored.
     EXPECT_EQ("", differences(before, wholeArray(run, failure))) << "ready";
     for (std::size_t i = 0; i < cases().size(); ++i) {
