@@ -13,13 +13,10 @@
 // are that thread's; another thread of the provider adds its batch and
 // goes on (a request's few indications wait behind no large burst). flush
 // waits until every buffer is
-// sent and settled (a stop's last step). A sender's hand-off share
-// (api::ind::HandOff) is kept with its batch until the peer has answered
-// the request after the one that carried the batch's last indication (an
-// empty one when there is nothing more to send), and refused when any of
-// it was dropped, failed to send, was refused there, went to a start of
-// the peer before the one that answered, or was still buffered or
-// unsettled at close.
+// sent (a stop's last step). A sender's hand-off share (api::ind::HandOff)
+// is kept with its batch until the peer has answered the request that
+// carried the batch's last indication, and refused when any of it was
+// dropped, failed to send or was still buffered at close.
 // What is buffered past the backlog, which counts the bytes the buffered
 // indications hold (each with its source instance, heldBytes), is dropped,
 // and each burst of drops is logged once with its count: when the
@@ -27,11 +24,8 @@
 // or at close.
 // repeat raises a request of the peer here, as one batch, and remembers
 // the identifiers, so that their echo through the drain's own
-// subscriptions is dropped; it returns once the batch is raised and every
-// destination here has handed the provider's batch before on, and fails
-// when one refused that: a request's answer settles the one before, so
-// that a batch's writing here goes on while the peer sends the next, and
-// the peer settles its last with an empty request.
+// subscriptions is dropped; it returns once every destination here has
+// handed the batch on, and fails when one refused it.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
 // repeat at any time, close once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
@@ -115,14 +109,9 @@ public:
     // How many batches the calling thread has buffered in any drain so far.
     static uint64_t batchesBufferedOnThisThread();
     // Raises a request of the peer in this process as one batch
-    // (IndicationQueue::sendAll; none when empty), in the calling thread,
-    // then waits until every destination here has handed on the
-    // provider's batch repeat raised before, and throws when one refused
-    // that; the provider's next repeat waits so for this one. The peer
-    // sends a provider's requests one at a time.
+    // (IndicationQueue::sendAll), in the calling thread, and waits until
+    // every destination has handed it on; throws when one refused it.
     void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
-    // The peer has started anew: its first request settles nothing here.
-    void peerStarted();
     // Stops the pool and the loop, disables and forgets the subscriptions
     // and drops the buffers and the protocol session.
     void close();
@@ -167,10 +156,9 @@ private:
     // drain is not open; false when the pool refuses it.
     bool startSending(const std::string& provider);
     // Under locker: the next request's indications of the provider, taken
-    // from its buffer; empty when there are none or the drain is closing,
-    // and then the provider's task done unless a request is unsettled and
-    // the drain open (through set: an empty request settles it).
-    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through, bool unsettled);
+    // from its buffer; empty (and the provider's task done) when there are
+    // none or the drain is closing.
+    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through);
     // Buffers what one session raised together; the caller holds nothing.
     void admit(const api::ind::ConstInstanceVector& raised, const bexl::mem::RcoRef<api::ind::HandOff>& handOff);
     // Under locker: logs the provider's burst of drops, if any, once.
@@ -208,17 +196,6 @@ private:
     void awaitSent(uint64_t seen);
     OOPPSessionRef oopp_session;
     std::map<std::string, int64_t> ignore;
-    // What the destinations tell of a repeated batch (its indications'
-    // count): the peer learns it from its next answer.
-    struct Repeated {
-        std::mutex lock;
-        std::condition_variable told;
-        std::size_t count = 0;
-        bool done = false;
-        bool taken = false;
-    };
-    // Per provider, the last batch repeat raised.
-    std::map<std::string, std::shared_ptr<Repeated>> repeated;
 };
 
 typedef bexl::mem::RcoRef<IndicationDrain> IndicationDrainRef;

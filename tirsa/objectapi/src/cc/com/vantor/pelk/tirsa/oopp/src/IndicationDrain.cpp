@@ -31,7 +31,6 @@
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/NamespaceNames.h"
-#include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpMessageStream.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
@@ -123,21 +122,18 @@ void failedSending(const std::string& provider, std::size_t count, const std::st
 }
 
 void flush(const OOPPSessionRef& sess, const std::string& provider, api::Value::InstanceVector& batch,
-           std::size_t& settled, std::size_t& requests)
+           std::size_t& settled)
 {
     if (batch.empty())
         return;
-    ++requests;
     sess->sendIndications(provider, batch);
     settled += batch.size();
     batch.clear();
 }
 
 // Sends one batch of a provider, split so that no request passes the cap;
-// what fails is logged and not sent again. False when a request failed;
-// requests counts those made.
-bool sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds,
-               std::size_t& requests)
+// what fails is logged and not sent again. False when a request failed.
+bool sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds)
 {
     // Sent, or dropped as too large.
     std::size_t settled = 0;
@@ -154,13 +150,13 @@ bool sendBatch(const OOPPSessionRef& sess, const std::string& provider, const ap
                 continue;
             }
             if (bytes + size > budget) {
-                flush(sess, provider, batch, settled, requests);
+                flush(sess, provider, batch, settled);
                 bytes = 0;
             }
             batch.push_back(inst);
             bytes += size;
         }
-        flush(sess, provider, batch, settled, requests);
+        flush(sess, provider, batch, settled);
         return true;
     } catch (const std::exception& e) {
         failedSending(provider, inds.size() - settled, e.what());
@@ -224,100 +220,28 @@ public:
 
     void run() override
     {
-        for (;;) {
-            if (!batch.indications.empty()) {
-                const ipc::tcp::ConnectionSecretRef start = startOf(sess);
-                // The first request's answer settles what the one before
-                // carried.
-                std::size_t requests = 0;
-                if (!sendBatch(sess, provider, batch.indications, requests)) {
-                    refuse();
-                    unsettled.clear();
-                    unsettledStart.clear();
-                } else if (requests == 0) {
-                    if (unsettled.empty())
-                        unsettledStart = start;
-                    unsettled.insert(unsettled.end(), batch.pieces.begin(), batch.pieces.end());
-                } else {
-                    settle();
-                    unsettled.swap(batch.pieces);
-                    unsettledStart = start;
-                }
-            } else if (sess) {
-                // Nothing more to send: an empty request's answer settles
-                // the last one.
-                settleLast();
-            } else {
-                return;
-            }
+        while (!batch.indications.empty()) {
+            if (!sendBatch(sess, provider, batch.indications))
+                refuse();
             // Let go of outside the lock: the last count of an instance, a
             // session or a sender's share may be ours.
             batch = Outgoing();
             sess.clear();
             Holder hold(drain->locker.acquire());
-            batch = drain->nextBatch(provider, sess, !unsettled.empty());
+            batch = drain->nextBatch(provider, sess);
         }
     }
 
 private:
-    // The peer's start that a request reaches (a restarted host has a new
-    // secret), or none.
-    static ipc::tcp::ConnectionSecretRef startOf(const OOPPSessionRef& through)
-    {
-        const ipc::tcp::PeerEndpointRef peer = through ? through->getPeerEndpoint() : ipc::tcp::PeerEndpointRef();
-        return peer ? peer->secret() : ipc::tcp::ConnectionSecretRef();
-    }
-
-    // An answer came after the last request: what it carried was written,
-    // unless the peer has started anew since, which may never have.
-    void settle()
-    {
-        if (!unsettled.empty() && startOf(sess).get() != unsettledStart.get())
-            for (const Pending& piece : unsettled)
-                refuseAll(piece.handOffs);
-        unsettled.clear();
-        unsettledStart.clear();
-    }
-
-    void settleLast()
-    {
-        try {
-            sess->sendIndications(provider, api::Value::InstanceVector());
-            settle();
-            return;
-        } catch (const std::exception& e) {
-            failedSending(provider, countOf(unsettled), e.what());
-        } catch (...) {
-            failedSending(provider, countOf(unsettled), "unknown exception");
-        }
-        refuse();
-        unsettled.clear();
-        unsettledStart.clear();
-    }
-
-    static std::size_t countOf(const std::vector<Pending>& pieces)
-    {
-        std::size_t n = 0;
-        for (const Pending& piece : pieces)
-            n += piece.count;
-        return n;
-    }
-
     void refuse()
     {
         for (const Pending& piece : batch.pieces)
-            refuseAll(piece.handOffs);
-        for (const Pending& piece : unsettled)
             refuseAll(piece.handOffs);
     }
 
     IndicationDrainRef drain;
     const std::string provider;
     Outgoing batch;
-    // What the last request carried, until the peer's next answer tells
-    // that it was written there, and the peer's start it went to.
-    std::vector<Pending> unsettled;
-    ipc::tcp::ConnectionSecretRef unsettledStart;
     OOPPSessionRef sess;
 };
 
@@ -590,8 +514,7 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
     backlog.dropped_seen = 0;
 }
 
-IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through,
-                                                     bool unsettled)
+IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
 {
     {
         std::lock_guard<std::mutex> told(sent_mu);
@@ -601,11 +524,6 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
     Outgoing out;
     const auto buffer = indications.find(provider);
     if (closed.load() || buffer == indications.end() || buffer->second.waiting.empty()) {
-        // The task goes on for the answer that settles the last request.
-        if (unsettled && !closed.load() && oopp_session) {
-            through = oopp_session;
-            return out;
-        }
         sending.erase(provider);
         through.clear();
         return out;
@@ -648,7 +566,7 @@ bool IndicationDrain::startSending(const std::string& provider)
     if (!event_loop_running.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
-    Outgoing out = nextBatch(provider, through, false);
+    Outgoing out = nextBatch(provider, through);
     if (out.indications.empty())
         return true;
     // Kept for a refusal of the pool: the task then lets go of nothing.
@@ -688,9 +606,7 @@ bool IndicationDrain::startSending(const std::string& provider)
 void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
 {
     bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    if (!inds.empty())
-        OOPP_LOG(TRACE, "repeating indications from provider [" << escaped(providerOf(*session))
-                                                                 << "]: " << inds.size());
+    OOPP_LOG(TRACE, "repeating indications from provider [" << escaped(providerOf(*session)) << "]: " << inds.size());
     api::Value::InstanceVector batch;
     std::vector<std::string> ids;
     batch.reserve(inds.size());
@@ -706,17 +622,22 @@ void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::I
         ids.push_back(indication->getProperty(IDENTIFIER).getValue().getString());
         batch.push_back(indication);
     }
-    const std::string provider = providerOf(*session);
-    std::shared_ptr<Repeated> settled;
-    if (!batch.empty()) {
-        settled = std::make_shared<Repeated>();
-        settled->count = batch.size();
-        {
-            Holder hold(locker.acquire());
-            const int64_t now = bexl::sys::System::timeMicros();
-            for (const std::string& id : ids)
-                ignore[id] = now;
-        }
+    {
+        Holder hold(locker.acquire());
+        const int64_t now = bexl::sys::System::timeMicros();
+        for (const std::string& id : ids)
+            ignore[id] = now;
+    }
+    // What the destinations tell of the batch: the peer learns it from the
+    // answer, and marks it handed on only once it is.
+    struct Settled {
+        std::mutex lock;
+        std::condition_variable told;
+        bool done = false;
+        bool taken = false;
+    };
+    const std::shared_ptr<Settled> settled = std::make_shared<Settled>();
+    {
         api::ind::HandOffRef handOff(new api::ind::HandOff([settled](bool taken) {
             {
                 std::lock_guard<std::mutex> hold(settled->lock);
@@ -733,32 +654,11 @@ void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::I
             throw;
         }
     }
-    // The provider's batch before: this answer tells whether it was handed
-    // on, while this one is written.
-    std::shared_ptr<Repeated> before;
-    {
-        Holder hold(locker.acquire());
-        std::shared_ptr<Repeated>& last = repeated[provider];
-        before.swap(last);
-        last = settled;
-        if (!last)
-            repeated.erase(provider);
-    }
-    if (!before)
-        return;
-    std::unique_lock<std::mutex> hold(before->lock);
-    before->told.wait(hold, [&] { return before->done; });
-    if (!before->taken)
-        throw SoftwareException("indications of provider " + provider + " not taken here: " +
-                                std::to_string(before->count));
-}
-
-void IndicationDrain::peerStarted()
-{
-    // Each batch's share still ends as its destinations tell.
-    std::map<std::string, std::shared_ptr<Repeated>> forgotten;
-    Holder hold(locker.acquire());
-    forgotten.swap(repeated);
+    std::unique_lock<std::mutex> hold(settled->lock);
+    settled->told.wait(hold, [&] { return settled->done; });
+    if (!settled->taken)
+        throw SoftwareException("indications of provider " + providerOf(*session) + " not taken here: " +
+                                std::to_string(batch.size()));
 }
 
 void IndicationDrain::eventLoop()

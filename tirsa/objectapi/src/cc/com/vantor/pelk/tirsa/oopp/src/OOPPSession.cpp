@@ -408,9 +408,6 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         restarted = ooppRegistered.exchange(true);
     }
     registeredWake.notify_all();
-    const IndicationDrainRef drain = getIndicationDrain();
-    if (!!drain)
-        drain->peerStarted();
     OOPP_LOG(INFO, "accepting connections for provider " << escaped(providerId) << ", on port: " << portId);
     OOPP_LOG(INFO, "sending requests for provider " << escaped(providerId) << ", to port: " << port);
     if (restarted)
