@@ -1100,9 +1100,12 @@ void Session::InsertTostrVecRefMap(Change& change, const std::string& key, const
                     now.names.insert(name);
                     now.members.push_front(instance);
                     noteListChange(now, key, &name, &instance);
-                    undo([name](RelatedList& back) {
+                    // The member is first again when this runs: its own
+                    // name, kept by it, takes the name out.
+                    undo([](RelatedList& back) {
+                        const std::string first = back.members.front()->instanceName();
                         back.members.pop_front();
-                        back.names.erase(name);
+                        back.names.erase(first);
                         mirrorWholeNext(back);
                     });
                 });
