@@ -341,7 +341,9 @@ private:
     {
         if (!change.noting())
             return;
-        change.note([this, key = &at->first, was = std::move(was)]() mutable { restore(*key, true, std::move(was)); });
+        change.note([this, key = &at->first, was = std::move(was)]() mutable {
+            restore(*key, true, std::move(was));
+        });
     }
     // The entry was taken out whole: it comes back.
     void noteGone(Change& change, typename Map::node_type node)

@@ -1033,8 +1033,12 @@ TEST_F(StoreTest, AnEntryAChangeMakesHoldsOneCopyOfItsKey)
 {
     const int ENTRIES = 200;
     const std::string longPart(2048, 'k');
-    const auto idOf = [&](int n) { return "root/vantor:TST_StoreItem.Id=\"" + longPart + std::to_string(n) + "\""; };
-    const auto jobOf = [&](int n) { return std::string("root/vantor:QX_ConcreteJob%InstanceID=") + longPart + "dev=" + std::to_string(n); };
+    const auto idOf = [&](int n) {
+        return "root/vantor:TST_StoreItem.Id=\"" + longPart + std::to_string(n) + "\"";
+    };
+    const auto jobOf = [&](int n) {
+        return std::string("root/vantor:QX_ConcreteJob%InstanceID=") + longPart + "dev=" + std::to_string(n);
+    };
     std::vector<std::string> ids;
     for (int n = 0; n < ENTRIES + 10; ++n)
         ids.push_back(idOf(n));
