@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -105,7 +107,9 @@ private:
 
 // A map. The index is told of every entry that goes (drop, with the value
 // it had) and of every entry that comes or changes (put, with the value it
-// has now), always under the lock. Every write of a change notes its own
+// has now), always under the lock; put is given the key the map's node
+// holds, which stays where it is until the index is told it goes, so that
+// an index may keep the key's address in place of a copy. Every write of a change notes its own
 // take-back: set and erase the value the entry had, moved into the note;
 // modify a copy of it (for small values); edit the steps that take its own
 // back (for entries costly to copy whole: a list, a record group).
@@ -147,12 +151,12 @@ public:
             if (at != self().entries.end()) {
                 self().index.drop(key, at->second);
                 std::swap(at->second, value);
-                self().noteWas(change, key, true, std::move(value));
+                self().noteWas(change, at, std::move(value));
             } else {
                 at = self().entries.emplace(key, std::move(value)).first;
-                self().noteWas(change, key, false, Value());
+                self().noteMade(change, at);
             }
-            self().index.put(key, at->second);
+            self().index.put(at->first, at->second);
             self().changed();
         }
         // The entry under key goes; false when there is none.
@@ -168,7 +172,7 @@ public:
         {
             self().index.drop(at->first, at->second);
             auto node = self().entries.extract(at++);
-            self().noteWas(change, node.key(), true, std::move(node.mapped()));
+            self().noteGone(change, std::move(node));
             self().changed();
             return at;
         }
@@ -182,14 +186,14 @@ public:
             const bool had = at != self().entries.end();
             if (had) {
                 if (change.noting())
-                    self().noteWas(change, key, true, Value(at->second));
+                    self().noteWas(change, at, Value(at->second));
                 self().index.drop(key, at->second);
             } else {
-                self().noteWas(change, key, false, Value());
                 at = self().entries.emplace(key, Value()).first;
+                self().noteMade(change, at);
             }
             edit(at->second);
-            self().index.put(key, at->second);
+            self().index.put(at->first, at->second);
             self().changed();
         }
         // The same, edit taking (Value&, kept::Undo<Value>&) and telling
@@ -205,8 +209,8 @@ public:
             if (had) {
                 kept.index.drop(key, at->second);
             } else {
-                kept.noteWas(change, key, false, Value());
                 at = kept.entries.emplace(key, Value()).first;
+                kept.noteMade(change, at);
             }
             auto undo = std::make_shared<kept::Undo<Value>>(had && change.noting());
             // However the edit ends, the index follows it and its steps so
@@ -222,10 +226,10 @@ public:
                     kept.index.put(key, value);
                     kept.changed();
                     if (!undo->empty())
-                        change.note([k = &kept, key = key,
-                                    steps = std::move(undo)] { k->undoSteps(key, *steps); });
+                        change.note([k = &kept, key = &key,
+                                    steps = std::move(undo)] { k->undoSteps(*key, *steps); });
                 }
-            } after{kept, change, key, at->second, undo};
+            } after{kept, change, at->first, at->second, undo};
             return edit(at->second, *undo);
         }
         // What the store held already: no change, never taken back. An
@@ -235,7 +239,7 @@ public:
             const auto made = self().entries.emplace(key, std::move(value));
             if (!made.second)
                 return false;
-            self().index.put(key, made.first->second);
+            self().index.put(made.first->first, made.first->second);
             self().changed();
             return true;
         }
@@ -299,7 +303,8 @@ public:
     }
 
     // Everything out at once, unnoted, for the caller to let go of once no
-    // lock is held: the session's release of what it holds.
+    // lock is held: the session's release of what it holds, with no change
+    // open (its notes name the entries).
     Map release()
     {
         Map out;
@@ -313,50 +318,101 @@ public:
     }
 
 private:
-    // Under the lock, as the entry under key changes: what takes it back to
-    // was (had) or to none, was moved in.
-    void noteWas(Change& change, const Key& key, bool had, Value was)
+    // Under the lock, as an entry changes, what takes it back. A note names
+    // its entry by the key the map's node holds, never a copy: an entry a
+    // change takes out goes into its note whole, node and all, and comes
+    // back as that node, so that whatever a note names is in the map again
+    // when its turn comes (the latest first).
+    // The entry at was made: it goes.
+    void noteMade(Change& change, typename Map::iterator at)
     {
         if (!change.noting())
             return;
-        change.note([this, key, had, was = std::move(was)]() mutable { restore(key, had, std::move(was)); });
+        try {
+            change.note([this, key = &at->first] { restore(*key, false, Value()); });
+        } catch (...) {
+            index.drop(at->first, at->second);
+            entries.erase(at);
+            throw;
+        }
+    }
+    // The entry at held was, moved in: it holds it again.
+    void noteWas(Change& change, typename Map::iterator at, Value was)
+    {
+        if (!change.noting())
+            return;
+        change.note([this, key = &at->first, was = std::move(was)]() mutable {
+            restore(*key, true, std::move(was));
+        });
+    }
+    // The entry was taken out whole: it comes back.
+    void noteGone(Change& change, typename Map::node_type node)
+    {
+        if (!change.noting())
+            return;
+        auto gone = std::make_shared<typename Map::node_type>(std::move(node));
+        change.note([this, gone] { putBack(std::move(*gone)); });
     }
     void restore(const Key& key, bool had, Value was)
     {
+        std::optional<Key> told;
         {
             const std::lock_guard<Lockable> hold(lock);
             auto at = entries.find(key);
+            if (takenBack)
+                told.emplace(key);
             if (at != entries.end()) {
-                index.drop(key, at->second);
-                if (had)
+                index.drop(at->first, at->second);
+                if (had) {
                     at->second = std::move(was);
-                else
+                    index.put(at->first, at->second);
+                } else {
                     entries.erase(at);
-            } else if (had) {
-                at = entries.emplace(key, std::move(was)).first;
+                }
             }
-            if (had)
-                index.put(key, at->second);
             changed();
         }
-        if (takenBack)
-            takenBack(key);
+        if (told)
+            takenBack(*told);
+    }
+    void putBack(typename Map::node_type node)
+    {
+        std::optional<Key> told;
+        {
+            const std::lock_guard<Lockable> hold(lock);
+            // What the store put there meanwhile (a load) gives way to it.
+            const auto there = entries.find(node.key());
+            if (there != entries.end()) {
+                index.drop(there->first, there->second);
+                entries.erase(there);
+            }
+            const auto at = entries.insert(std::move(node)).position;
+            index.put(at->first, at->second);
+            if (takenBack)
+                told.emplace(at->first);
+            changed();
+        }
+        if (told)
+            takenBack(*told);
     }
     // The steps of an edit taken back, the latest first.
     void undoSteps(const Key& key, const kept::Undo<Value>& steps)
     {
+        std::optional<Key> told;
         {
             const std::lock_guard<Lockable> hold(lock);
             const auto at = entries.find(key);
             if (at != entries.end()) {
-                index.drop(key, at->second);
+                index.drop(at->first, at->second);
                 steps.apply(at->second);
-                index.put(key, at->second);
+                index.put(at->first, at->second);
             }
+            if (takenBack)
+                told.emplace(key);
             changed();
         }
-        if (takenBack)
-            takenBack(key);
+        if (told)
+            takenBack(*told);
     }
 
     const Session& owner;

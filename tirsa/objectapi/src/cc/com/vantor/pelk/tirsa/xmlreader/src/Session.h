@@ -936,11 +936,20 @@ private:
     // the place of the copies the cache holds of them.
     void cacheOwnEnds(Change& change, const api::InstanceRef& record);
 
+    // The keys an index of a kept map holds: the map's own (Kept.h), by
+    // their text.
+    struct KeyByText {
+        using is_transparent = void;
+        bool operator()(const std::string* a, const std::string* b) const { return *a < *b; }
+        bool operator()(const std::string* a, const std::string& b) const { return *a < b; }
+        bool operator()(const std::string& a, const std::string* b) const { return a < *b; }
+    };
+    typedef std::set<const std::string*, KeyByText> KeySet;
     // JobVolRefMap's entries of jobs (getJobEntriesNaming), by the name
     // their value gives as its record writes it.
     struct JobEntriesByElement {
-        std::map<std::string, std::set<std::string>> keys;
-        std::set<std::string> ownerKeys;
+        std::map<std::string, KeySet> keys;
+        KeySet ownerKeys;
         void drop(const std::string& key, const std::string& value);
         void put(const std::string& key, const std::string& value);
     };
@@ -956,7 +965,7 @@ private:
     // instIDMap's entries by the class of their instance, so that the
     // elements of a class are found without a walk of the whole map.
     struct IdsByClass {
-        std::map<const api::ClassDef*, std::map<std::string, api::InstanceRef>> entries;
+        std::map<const api::ClassDef*, std::map<const std::string*, api::InstanceRef, KeyByText>> entries;
         void drop(const std::string& id, const api::InstanceRef& was);
         void put(const std::string& id, const api::InstanceRef& now);
     };

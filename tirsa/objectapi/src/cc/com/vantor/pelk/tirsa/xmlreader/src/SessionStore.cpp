@@ -252,15 +252,23 @@ void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef& wa
     const auto bucket = entries.find(&was->getClass());
     if (bucket == entries.end())
         return;
-    bucket->second.erase(id);
+    const auto entry = bucket->second.find(id);
+    if (entry != bucket->second.end())
+        bucket->second.erase(entry);
     if (bucket->second.empty())
         entries.erase(bucket);
 }
 
 void Session::IdsByClass::put(const std::string& id, const api::InstanceRef& now)
 {
-    if (now)
-        entries[&now->getClass()][id] = now;
+    if (!now)
+        return;
+    // The map's own key, whose address lasts as long as its entry.
+    auto& ofClass = entries[&now->getClass()];
+    const auto there = ofClass.find(id);
+    if (there != ofClass.end())
+        ofClass.erase(there);
+    ofClass.emplace(&id, now);
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
@@ -306,7 +314,7 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(
                 continue;
             for (const auto& entry : bucket.second) {
                 if (!(skip && skip(*entry.second)))
-                    copy.emplace(entry.first, entry.second);
+                    copy.emplace(*entry.first, entry.second);
             }
         }
         return copy;
@@ -512,11 +520,15 @@ void Session::JobEntriesByElement::drop(const std::string& key, const std::strin
 {
     if (!tiesJobToElement(key))
         return;
-    ownerKeys.erase(key);
+    const auto owner = ownerKeys.find(key);
+    if (owner != ownerKeys.end())
+        ownerKeys.erase(owner);
     const auto element = keys.find(api::XMLDataApi::recordText(value));
     if (element == keys.end())
         return;
-    element->second.erase(key);
+    const auto entry = element->second.find(key);
+    if (entry != element->second.end())
+        element->second.erase(entry);
     if (element->second.empty())
         keys.erase(element);
 }
@@ -525,9 +537,16 @@ void Session::JobEntriesByElement::put(const std::string& key, const std::string
 {
     if (!tiesJobToElement(key))
         return;
-    keys[api::XMLDataApi::recordText(value)].insert(key);
+    // The map's own key, whose address lasts as long as its entry.
+    const auto keep = [&key](KeySet& set) {
+        const auto there = set.find(key);
+        if (there != set.end())
+            set.erase(there);
+        set.insert(&key);
+    };
+    keep(keys[api::XMLDataApi::recordText(value)]);
     if (ownerKey(key))
-        ownerKeys.insert(key);
+        keep(ownerKeys);
 }
 
 Session::JobVolEntries Session::getJobEntries(bool owners) const
@@ -541,14 +560,14 @@ Session::JobVolEntries Session::getJobEntries(bool owners) const
                 entries.emplace_back(entry->first, entry->second);
         };
         if (owners) {
-            for (const std::string& key : jobs.index().ownerKeys)
-                add(key);
+            for (const std::string* key : jobs.index().ownerKeys)
+                add(*key);
             return entries;
         }
         for (const auto& element : jobs.index().keys)
-            for (const std::string& key : element.second)
-                if (jobs.index().ownerKeys.count(key) == 0)
-                    add(key);
+            for (const std::string* key : element.second)
+                if (jobs.index().ownerKeys.count(*key) == 0)
+                    add(*key);
         return entries;
     });
 }
@@ -561,8 +580,8 @@ Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordNam
         const auto named = jobs.index().keys.find(recordName);
         if (named == jobs.index().keys.end())
             return entries;
-        for (const std::string& key : named->second) {
-            const auto entry = jobs.map().find(key);
+        for (const std::string* key : named->second) {
+            const auto entry = jobs.map().find(*key);
             if (entry != jobs.map().end())
                 entries.emplace_back(entry->first, entry->second);
         }
@@ -1081,9 +1100,12 @@ void Session::InsertTostrVecRefMap(Change& change, const std::string& key, const
                     now.names.insert(name);
                     now.members.push_front(instance);
                     noteListChange(now, key, &name, &instance);
-                    undo([name](RelatedList& back) {
+                    // The member is first again when this runs: its own
+                    // name, kept by it, takes the name out.
+                    undo([](RelatedList& back) {
+                        const std::string first = back.members.front()->instanceName();
                         back.members.pop_front();
-                        back.names.erase(name);
+                        back.names.erase(first);
                         mirrorWholeNext(back);
                     });
                 });

@@ -39,6 +39,7 @@
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "support/CacheFilesWait.h"
 #include "support/LogCapture.h"
+#include "support/RequestedBytes.h"
 
 namespace {
 
@@ -979,6 +980,136 @@ api::InstanceRef item(xr::Session& session, const std::string& id, const char* l
     if (label)
         made->setProperty("Label", api::Value(std::string(label), api::Type::TYPE_STRING));
     return made;
+}
+
+// The id map's and the job map's entries as their readers give them: by
+// id the instance's label, as the map and as its index by class list it;
+// the job map's entries of jobs, as its index lists them.
+struct KeptEntries {
+    std::map<std::string, std::string> ids;
+    std::map<std::string, std::string> idsOfClass;
+    xr::Session::JobVolEntries jobs;
+    bool operator==(const KeptEntries& other) const
+    {
+        return ids == other.ids && idsOfClass == other.idsOfClass && jobs == other.jobs;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const KeptEntries& entries)
+{
+    out << entries.ids.size() << " ids, " << entries.idsOfClass.size() << " of the class, "
+        << entries.jobs.size() << " job entries";
+    return out;
+}
+
+std::string labelOf(const api::InstanceRef& instance)
+{
+    if (!instance)
+        return "<none>";
+    const api::FoundProperty label = instance->findProperty("Label");
+    return label != nullptr && label->getValue() ? label->getValue().getString() : "<no label>";
+}
+
+KeptEntries keptEntries(const xr::Session& session, const std::vector<std::string>& ids)
+{
+    KeptEntries out;
+    for (const std::string& id : ids)
+        if (const api::InstanceRef found = session.GetInstanceRefFromInstIDMap(id))
+            out.ids[id] = labelOf(found);
+    for (const auto& entry : session.getInstIDMapEntriesOf("TST_StoreItem", nullptr))
+        out.idsOfClass[entry.first] = labelOf(entry.second);
+    out.jobs = session.getJobEntries(false);
+    std::sort(out.jobs.begin(), out.jobs.end());
+    return out;
+}
+
+// An entry a change makes is named by its notes and by the maps' indexes
+// with the key the map holds: while the change is open, an entry of the id
+// map and one of the job map hold one copy each of their keys of
+// kilobytes, not one more per note and per index. Its entries taken out,
+// put back and replaced, a change taken back leaves every map and index as
+// it found them, and one stored keeps all it wrote.
+TEST_F(StoreTest, AnEntryAChangeMakesHoldsOneCopyOfItsKey)
+{
+    const int ENTRIES = 200;
+    const std::string longPart(2048, 'k');
+    const auto idOf = [&](int n) {
+        return "root/vantor:TST_StoreItem.Id=\"" + longPart + std::to_string(n) + "\"";
+    };
+    const auto jobOf = [&](int n) {
+        return std::string("root/vantor:QX_ConcreteJob%InstanceID=") + longPart + "dev=" + std::to_string(n);
+    };
+    std::vector<std::string> ids;
+    for (int n = 0; n < ENTRIES + 10; ++n)
+        ids.push_back(idOf(n));
+    const long long keys = static_cast<long long>(idOf(0).size() + jobOf(0).size());
+    xr::Load load;
+    // Ten there before, the last of them in the store's own writes.
+    for (int n = ENTRIES; n < ENTRIES + 10; ++n) {
+        session->AddInstanceRefToInstIDMap(load, ids[n], item(*session, std::to_string(n), "loaded"));
+        session->AddInstanceRefToJobVolRefMap(load, jobOf(n), "volume " + std::to_string(n));
+    }
+    const KeptEntries loaded = keptEntries(*session, ids);
+    ASSERT_EQ(10u, loaded.ids.size());
+    ASSERT_EQ(loaded.ids, loaded.idsOfClass);
+    ASSERT_EQ(10u, loaded.jobs.size());
+    std::vector<api::InstanceRef> made;
+    for (int n = 0; n < ENTRIES; ++n)
+        made.push_back(item(*session, std::to_string(n), "made"));
+    const auto change = [&](xr::Change& change) {
+        for (int n = 0; n < ENTRIES; ++n) {
+            session->AddInstanceRefToInstIDMap(change, ids[n], made[n]);
+            session->AddInstanceRefToJobVolRefMap(change, jobOf(n), "volume " + std::to_string(n));
+        }
+        // Out, some back with others, some replaced: made ones and loaded.
+        for (int n : {0, 1, 2, ENTRIES, ENTRIES + 1}) {
+            session->RemoveInstanceRefToInstIDMap(change, ids[n]);
+            session->AddInstanceRefToJobVolRefMap(change, jobOf(n), std::string());
+        }
+        for (int n : {1, 3, ENTRIES + 1, ENTRIES + 2}) {
+            session->AddInstanceRefToInstIDMap(change, ids[n], item(*session, std::to_string(n), "again"));
+            session->AddInstanceRefToJobVolRefMap(change, jobOf(n), "again " + std::to_string(n));
+        }
+    };
+    {
+        xr::CallStores open(*session);
+        const long long before = tirsatest::requestedBytes();
+        for (int n = 0; n < ENTRIES; ++n) {
+            session->AddInstanceRefToInstIDMap(open, ids[n], made[n]);
+            session->AddInstanceRefToJobVolRefMap(open, jobOf(n), "volume " + std::to_string(n));
+        }
+        const long long held = tirsatest::requestedBytes() - before;
+        EXPECT_LT(held / ENTRIES, keys + keys / 2) << "bytes an entry of each map held, for keys of " << keys;
+        open.abandon();
+    }
+    EXPECT_EQ(loaded, keptEntries(*session, ids));
+    {
+        xr::CallStores open(*session);
+        change(open);
+        open.abandon();
+    }
+    EXPECT_EQ(loaded, keptEntries(*session, ids));
+    {
+        xr::CallStores open(*session);
+        change(open);
+        open.commit();
+    }
+    KeptEntries stored;
+    for (int n = 0; n < ENTRIES + 10; ++n) {
+        if (n == 0 || n == 2 || n == ENTRIES)
+            continue;
+        const bool again = n == 1 || n == 3 || n == ENTRIES + 1 || n == ENTRIES + 2;
+        stored.ids[ids[n]] = again ? "again" : n < ENTRIES ? "made" : "loaded";
+        stored.jobs.emplace_back(jobOf(n), (again ? "again " : "volume ") + std::to_string(n));
+    }
+    stored.idsOfClass = stored.ids;
+    std::sort(stored.jobs.begin(), stored.jobs.end());
+    EXPECT_EQ(stored, keptEntries(*session, ids));
+    for (const std::string& id : ids)
+        session->RemoveInstanceRefToInstIDMap(load, id);
+    for (int n = 0; n < ENTRIES + 10; ++n)
+        session->AddInstanceRefToJobVolRefMap(load, jobOf(n), std::string());
+    EXPECT_EQ(KeptEntries{}, keptEntries(*session, ids));
 }
 
 // A change handed to another thread takes its writes there with it: taken
