@@ -58,7 +58,11 @@ inline bool padToPage(const std::string& journal)
         return true;
     if (slack < 64)
         slack += page;
-    const std::string record = noChange(slack);
+    // A frame's length field gains a digit where its body does, so a few
+    // sizes (113, 1,014) have no frame: a page more has.
+    std::string record = noChange(slack);
+    if (record.empty())
+        record = noChange(slack + page);
     const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (record.empty() || fd < 0)
         return false;

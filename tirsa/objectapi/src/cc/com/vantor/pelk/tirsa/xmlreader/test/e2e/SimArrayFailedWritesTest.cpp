@@ -279,6 +279,27 @@ const std::vector<Case>& cases()
     return all;
 }
 
+// The full disk's first step: whatever the journal's size, it ends at a
+// page's end after its padding record, which a reader takes as a record.
+TEST(SmallDiskPadding, AJournalOfAnySizeEndsAtAPage)
+{
+    wxn_test::ScratchDir scratch;
+    const std::string journal = scratch.path() + "/journal";
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<std::size_t> notPadded;
+    for (std::size_t size = 0; size < page; ++size) {
+        const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_LE(0, fd) << std::strerror(errno);
+        const std::string text(size, 'j');
+        ASSERT_EQ(static_cast<ssize_t>(size), ::write(fd, text.data(), size));
+        ::close(fd);
+        struct stat st;
+        if (!xmlsimtest::padToPage(journal) || ::stat(journal.c_str(), &st) != 0 || st.st_size % page != 0)
+            notPadded.push_back(size);
+    }
+    EXPECT_EQ(std::vector<std::size_t>(), notPadded);
+}
+
 struct Param {
     bool outOfProcess;
     Fault fault;
