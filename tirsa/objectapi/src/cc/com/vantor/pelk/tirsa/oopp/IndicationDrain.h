@@ -170,6 +170,10 @@ private:
     void enable(const std::string& provider, const std::vector<api::InstanceRef>& subs);
 
     std::atomic<bool> closed{false};
+    // Sending starts at open, not once the loop's thread first runs: a
+    // batch buffered in between would wait a whole cycle, its raiser
+    // answered before the peer had it.
+    std::atomic<bool> opened{false};
     std::atomic<bool> event_loop_running{false};
     // Wakes the loop's sleep when closed is set, and close's wait when the
     // loop ends.

@@ -271,8 +271,10 @@ void IndicationDrain::open()
     try {
         thread = new CI_Thread(timer);
         thread->setName(CI_String("IndicationDrain::eventLoop"));
+        opened.store(true);
         thread->start();
     } catch (...) {
+        opened.store(false);
         if (thread != nullptr)
             thread->detach();
         else
@@ -412,7 +414,7 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
             bool echoes = true;
             for (const std::string& id : ids)
                 echoes = echoes && ignore.count(id) != 0;
-            if (closed.load() || !event_loop_running.load() || buffer == indications.end() ||
+            if (closed.load() || !opened.load() || buffer == indications.end() ||
                 buffer->second.waiting.size() < HELD_BACK_AT || buffer->second.waitingOf.count(self) == 0 ||
                 echoes)
                 break;
@@ -476,7 +478,7 @@ void IndicationDrain::flush()
         uint64_t seen = 0;
         {
             Holder hold(locker.acquire());
-            if (closed.load() || !event_loop_running.load())
+            if (closed.load() || !opened.load())
                 return;
             seen = sent_count.load();
             bool busy = !sending.empty();
@@ -563,7 +565,7 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
 
 bool IndicationDrain::startSending(const std::string& provider)
 {
-    if (!event_loop_running.load() || closed.load() || sending.count(provider) != 0)
+    if (!opened.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
     Outgoing out = nextBatch(provider, through);

@@ -4,6 +4,8 @@
 // close leaves. Every test uses sessions of its own.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -1118,6 +1120,45 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.now());
     EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.now());
     EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
+}
+
+// Raised as the drain opens, before its loop's thread has first run: a
+// flush returns only once the peer has it, never leaving it for the next
+// cycle (two seconds), so an answer waiting for its request's indications
+// does not go out before them. The opening thread keeps one processor, which
+// the loop's thread inherits, as on a busy machine: that thread mostly runs
+// only once the opener waits.
+TEST(OoppDrainSending, WhatIsRaisedAsTheDrainOpensIsWithThePeerWhenAFlushReturns)
+{
+    Sessions sessions;
+    Link link(sessions);
+    cpu_set_t all;
+    ASSERT_EQ(0, pthread_getaffinity_np(pthread_self(), sizeof all, &all));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(0, pthread_setaffinity_np(pthread_self(), sizeof one, &one));
+    std::vector<std::string> late;
+    for (int round = 0; round < 20; ++round) {
+        const std::string id = "opening-" + std::to_string(round);
+        Provider p(sessions, "dOpening" + std::to_string(round));
+        oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+        drain->subscribe(p.watched);
+        const api::InstanceRef raised = alert(p.watched, id);
+        drain->open();
+        raise(raised);
+        drain->flush();
+        if (p.recorder->all() != std::vector<std::string>{id})
+            late.push_back(id);
+        EXPECT_EQ(std::vector<std::string>{id}, p.recorder->await(1));
+        drain->close();
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+    EXPECT_EQ(std::vector<std::string>(), late);
 }
 
 // A held peer: the thread that filled the provider's buffer is held back,
