@@ -109,10 +109,11 @@ private:
 // it had) and of every entry that comes or changes (put, with the value it
 // has now), always under the lock; put is given the key the map's node
 // holds, which stays where it is until the index is told it goes, so that
-// an index may keep the key's address in place of a copy. Every write of a change notes its own
-// take-back: set and erase the value the entry had, moved into the note;
-// modify a copy of it (for small values); edit the steps that take its own
-// back (for entries costly to copy whole: a list, a record group).
+// an index may keep the key's address in place of a copy. Every write of a
+// change notes its own take-back: set and erase the value the entry had,
+// moved into the note; modify a copy of it (for small values); edit the
+// steps that take its own back (for entries costly to copy whole: a list,
+// a record group).
 template <class Key, class Value, class Lockable, class Index = kept::NoIndex<Key, Value>,
           class Compare = std::less<Key>>
 class KeptMap : private kept::Counted {

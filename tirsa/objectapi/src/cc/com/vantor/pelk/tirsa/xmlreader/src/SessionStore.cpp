@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Session.h"
@@ -124,6 +125,17 @@ bool isProtected(const std::string& name)
 bool contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// An index of a kept map holds the map's own key, whose address lasts as
+// long as its entry: one of the same text held before gives way to it.
+template <class Index, class... Value>
+void holdOwnKey(Index& index, const std::string& key, Value&&... value)
+{
+    const auto there = index.find(key);
+    if (there != index.end())
+        index.erase(there);
+    index.emplace(&key, std::forward<Value>(value)...);
 }
 
 }  // namespace
@@ -261,14 +273,8 @@ void Session::IdsByClass::drop(const std::string& id, const api::InstanceRef& wa
 
 void Session::IdsByClass::put(const std::string& id, const api::InstanceRef& now)
 {
-    if (!now)
-        return;
-    // The map's own key, whose address lasts as long as its entry.
-    auto& ofClass = entries[&now->getClass()];
-    const auto there = ofClass.find(id);
-    if (there != ofClass.end())
-        ofClass.erase(there);
-    ofClass.emplace(&id, now);
+    if (now)
+        holdOwnKey(entries[&now->getClass()], id, now);
 }
 
 Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& fragment) const
@@ -537,16 +543,9 @@ void Session::JobEntriesByElement::put(const std::string& key, const std::string
 {
     if (!tiesJobToElement(key))
         return;
-    // The map's own key, whose address lasts as long as its entry.
-    const auto keep = [&key](KeySet& set) {
-        const auto there = set.find(key);
-        if (there != set.end())
-            set.erase(there);
-        set.insert(&key);
-    };
-    keep(keys[api::XMLDataApi::recordText(value)]);
+    holdOwnKey(keys[api::XMLDataApi::recordText(value)], key);
     if (ownerKey(key))
-        keep(ownerKeys);
+        holdOwnKey(ownerKeys, key);
 }
 
 Session::JobVolEntries Session::getJobEntries(bool owners) const
