@@ -2,10 +2,12 @@
 // machinery (registration polls, connect schedule, drain cycle, watchdog
 // poll, stop checks and escalation, quick-failure window, secret time-out)
 // lasts waitMs of its milliseconds, a receiver waits readTimeoutMs of its
-// time-out for a request, and a start runs hostProgram when that is not
-// empty. The library's own definitions
+// time-out for a request, a start runs hostProgram when that is not
+// empty, and a receiver done with a large request calls giveBackMemory.
+// The library's own definitions
 // are the shipped behaviour: the milliseconds as given, no other program,
-// and nothing that changes them. The constants and the texts that quote
+// the allocator's free memory given back to the system, and nothing that
+// changes them. The constants and the texts that quote
 // them are never affected.
 //
 // The tests' seam library (oopp/test/OoppTestHook.cpp) defines them again
@@ -28,6 +30,9 @@ std::int64_t readTimeoutMs(std::int64_t ms);
 // The host program a start runs; empty: "QUMO_oopp" beside the running
 // program.
 std::string hostProgram();
+
+// Gives the allocator's free memory back to the system.
+void giveBackMemory();
 
 }  // namespace com::vantor::pelk::tirsa::oopp::seam
 

@@ -4,7 +4,10 @@
 // operation element, finds the target session, runs the responder (inside
 // the asker's transaction when one travels along) and sends the results in
 // replies of at most chunk_elements parts, each closed once its parts reach
-// chunk_size bytes; any failure becomes one failure reply. run() never
+// chunk_size bytes; any failure becomes one failure reply. Once a request
+// of LARGE_REQUEST bytes or more is answered and its connection closed,
+// the allocator's free memory is given back (seam::giveBackMemory), unless
+// another receiver is doing so. run() never
 // throws. Made for one connection and run once, on an acceptor worker,
 // once the acceptor has seen the peer's secret.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_REQUESTRECEIVER_H
@@ -34,6 +37,10 @@ public:
     static constexpr std::size_t chunk_elements = 25;
     // How long the complete request document may take, milliseconds.
     static constexpr unsigned READ_TIMEOUT = 30000;
+    // Each connection has a worker of its own, so a stream of requests
+    // this large (a host's indication batches) leaves what their parsing
+    // freed in every one of the allocator's arenas, each keeping its peak.
+    static constexpr std::size_t LARGE_REQUEST = 512 * 1024;
 
     explicit RequestReceiver(const OOPPSessionRef& session);
     ~RequestReceiver() noexcept override;

@@ -1,5 +1,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 
+#include <malloc.h>
+
 namespace com::vantor::pelk::tirsa::oopp::seam {
 
 std::int64_t waitMs(std::int64_t ms)
@@ -15,6 +17,11 @@ std::int64_t readTimeoutMs(std::int64_t ms)
 std::string hostProgram()
 {
     return std::string();
+}
+
+void giveBackMemory()
+{
+    malloc_trim(0);
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::seam

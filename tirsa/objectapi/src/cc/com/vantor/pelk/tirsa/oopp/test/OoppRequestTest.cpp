@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -409,6 +411,88 @@ TEST(OoppExchange, FailureReplies)
             EXPECT_EQ(k.detail, got[0].exp()->detail());
         EXPECT_EQ(api::ERROR_CLASS_SOFTWARE, got[0].exp()->classification());
     }
+}
+
+// A large request's parse leaves its memory in the arena of the worker
+// that served it; it is given back only once the peer has its answer and
+// the connection is closed, and by one receiver at a time.
+TEST(OoppExchange, ALargeRequestsMemoryIsGivenBackAfterItsAnswer)
+{
+    Served<ScriptedAcceptor> served;
+    scriptedCount = 1;
+    scriptedSize = 10;
+    scriptedFail = -1;
+    // Shared with the hook, which a failed step may leave waiting.
+    struct GiveBacks {
+        std::mutex lock;
+        std::condition_variable changed;
+        int calls = 0;
+        bool released = false;
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                released = true;
+            }
+            changed.notify_all();
+        }
+    };
+    const std::shared_ptr<GiveBacks> state = std::make_shared<GiveBacks>();
+    oopp::testhook::onGiveBackMemory([state] {
+        std::unique_lock<std::mutex> hold(state->lock);
+        ++state->calls;
+        state->changed.notify_all();
+        state->changed.wait_for(hold, std::chrono::seconds(30), [&] { return state->released; });
+    });
+    struct Unhook {
+        std::shared_ptr<GiveBacks> state;
+        ~Unhook()
+        {
+            state->release();
+            oopp::testhook::onGiveBackMemory(nullptr);
+        }
+    } unhook{state};
+    // Whitespace between the elements makes the request as large as asked.
+    const auto ask = [&](std::size_t size) {
+        std::string text = requestText("<gis id=\"root/oopptest:OT_Volume\"/>", 7);
+        if (size > text.size())
+            text.insert(text.find("<gis"), size - text.size(), ' ');
+        EXPECT_EQ(std::max(size, text.size()), text.size());
+        const int s = rawConnect(served.port());
+        EXPECT_GE(s, 0);
+        if (s < 0)
+            return std::string("no connection");
+        rawSend(s, framedSecret(served.secret) + text + '\x04');
+        const std::string bytes = rawReadAll(s, 10000);
+        ::close(s);
+        const std::string timeout = "<timeout>";
+        if (bytes.size() >= timeout.size() &&
+            bytes.compare(bytes.size() - timeout.size(), timeout.size(), timeout) == 0)
+            return std::string("not closed");
+        const std::vector<v1::rsp_type> got = replies(bytes);
+        if (got.size() != 1 || !got[0].last() || got[0].fail() || got[0].req() != 7 || got[0].cls().size() != 1)
+            return "replies: " + std::to_string(got.size());
+        return std::string("answered");
+    };
+    // The calls once there are more than n, or after ms.
+    const auto callsPast = [&](int n, int ms) {
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return state->calls > n; });
+        return state->calls;
+    };
+    const std::size_t large = req::RequestReceiver::LARGE_REQUEST;
+    EXPECT_EQ("answered", ask(large - 1));
+    EXPECT_EQ(0, callsPast(0, 300));
+    // The give-back waits in the hook: the answer came before it.
+    EXPECT_EQ("answered", ask(large));
+    EXPECT_EQ(1, callsPast(0, 20000));
+    EXPECT_EQ("answered", ask(2 * large));
+    EXPECT_EQ(1, callsPast(1, 300));
+    // Once the first has returned, a large request gives back again.
+    state->release();
+    for (int i = 0; i < 50 && callsPast(1, 200) == 1; ++i)
+        ASSERT_EQ("answered", ask(large));
+    EXPECT_EQ(2, callsPast(1, 0));
 }
 
 TEST(OoppExchange, ConnectionClosedBeforeTheLastReply)

@@ -18,6 +18,12 @@ std::string& program()
     static std::string path;
     return path;
 }
+std::mutex giveBackLock;
+std::function<void()>& giveBack()
+{
+    static std::function<void()> call;
+    return call;
+}
 
 }  // namespace
 
@@ -42,6 +48,12 @@ void testhook::setHostProgram(const std::string& path)
     program() = path;
 }
 
+void testhook::onGiveBackMemory(std::function<void()> call)
+{
+    std::lock_guard<std::mutex> hold(giveBackLock);
+    giveBack() = std::move(call);
+}
+
 std::int64_t seam::waitMs(std::int64_t ms)
 {
     if (ms <= 0)
@@ -60,6 +72,17 @@ std::string seam::hostProgram()
 {
     std::lock_guard<std::mutex> hold(programLock);
     return program();
+}
+
+void seam::giveBackMemory()
+{
+    std::function<void()> call;
+    {
+        std::lock_guard<std::mutex> hold(giveBackLock);
+        call = giveBack();
+    }
+    if (call)
+        call();
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp

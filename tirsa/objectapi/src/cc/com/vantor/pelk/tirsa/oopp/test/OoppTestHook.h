@@ -7,6 +7,7 @@
 #define COM_VANTOR_PELK_TIRSA_OOPP_TEST_OOPPTESTHOOK_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace com::vantor::pelk::tirsa::oopp::testhook {
@@ -21,6 +22,10 @@ void setReadTimeout(unsigned milliseconds);
 
 // The host program a start runs when not empty.
 void setHostProgram(const std::string& path);
+
+// What a receiver's giving back of memory does instead (nothing while
+// empty).
+void onGiveBackMemory(std::function<void()> call);
 
 }  // namespace com::vantor::pelk::tirsa::oopp::testhook
 

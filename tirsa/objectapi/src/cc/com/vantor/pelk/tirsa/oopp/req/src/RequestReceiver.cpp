@@ -34,6 +34,17 @@ si_atomic_t& rsp_counter()
     return counter;
 }
 
+// One at a time: a second pass while one runs would find little more.
+std::atomic<bool> givingBack{false};
+
+void giveBackAfter(std::size_t requestBytes)
+{
+    if (requestBytes < RequestReceiver::LARGE_REQUEST || givingBack.exchange(true))
+        return;
+    seam::giveBackMemory();
+    givingBack.store(false);
+}
+
 void closeQuietly(ipc::tcp::TcpStream& stream)
 {
     try {
@@ -246,6 +257,9 @@ void RequestReceiver::run()
     OOPP_LOG(TRACE, "completed running, closing stream and releasing oopp_session");
     oopp_session.clear();
     closeQuietly(stream);
+    const std::size_t requestBytes = text.size();
+    std::string().swap(text);
+    giveBackAfter(requestBytes);
 }
 
 void RequestReceiver::sendFailure(const api::Exception& failure, int64_t n)
