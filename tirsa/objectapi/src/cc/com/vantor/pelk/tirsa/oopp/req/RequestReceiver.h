@@ -50,6 +50,13 @@ public:
     // The next response number of this process, from 1.
     static int64_t responseId();
 
+    // Called on a receiver's thread, after its connection is closed, each
+    // time the last request this process was serving has ended; nothing
+    // while null. A handler set stays callable to the process's end.
+    static void setIdleHandler(void (*handler)());
+    // How many requests this process is serving now.
+    static unsigned serving();
+
 protected:
     // The responder of the request's operation (assign_responder).
     virtual ResponderRef chooseResponder(const xml::v1::req_type& req);

@@ -495,6 +495,64 @@ TEST(OoppExchange, ALargeRequestsMemoryIsGivenBackAfterItsAnswer)
     EXPECT_EQ(2, callsPast(1, 0));
 }
 
+std::atomic<int> idleCalls{0};
+void countIdle()
+{
+    ++idleCalls;
+}
+
+// The process is idle only once the last request it serves has ended: a
+// peer still sending its request keeps it busy while others come and go.
+TEST(OoppExchange, TheProcessIsIdleOnceItsLastRequestHasEnded)
+{
+    Served<ScriptedAcceptor> served;
+    scriptedCount = 1;
+    scriptedSize = 10;
+    scriptedFail = -1;
+    idleCalls = 0;
+    req::RequestReceiver::setIdleHandler(&countIdle);
+    struct Unset {
+        ~Unset() { req::RequestReceiver::setIdleHandler(nullptr); }
+    } unset;
+    const auto servingReaches = [](unsigned n) {
+        for (int i = 0; i < 2000 && req::RequestReceiver::serving() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return req::RequestReceiver::serving();
+    };
+    // The handler comes after the count has dropped.
+    const auto idleReaches = [](int n) {
+        for (int i = 0; i < 2000 && idleCalls.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return idleCalls.load();
+    };
+    const auto answered = [&] {
+        const int s = rawConnect(served.port());
+        if (s < 0)
+            return std::string("no connection");
+        rawSend(s, framedSecret(served.secret) + requestText("<gis id=\"root/oopptest:OT_Volume\"/>", 9) + '\x04');
+        const std::vector<v1::rsp_type> got = replies(rawReadAll(s, 10000));
+        ::close(s);
+        return got.size() == 1 && got[0].last() && !got[0].fail() ? std::string("answered")
+                                                                  : "replies: " + std::to_string(got.size());
+    };
+    EXPECT_EQ(0u, req::RequestReceiver::serving());
+    EXPECT_EQ("answered", answered());
+    EXPECT_EQ(0u, servingReaches(0));
+    EXPECT_EQ(1, idleReaches(1));
+    // Half a request: its receiver waits for the rest.
+    const int slow = rawConnect(served.port());
+    ASSERT_GE(slow, 0);
+    rawSend(slow, framedSecret(served.secret) + "<oopp");
+    EXPECT_EQ(1u, servingReaches(1));
+    EXPECT_EQ("answered", answered());
+    EXPECT_EQ("answered", answered());
+    EXPECT_EQ(1u, servingReaches(1));
+    EXPECT_EQ(1, idleCalls.load());
+    ::close(slow);
+    EXPECT_EQ(0u, servingReaches(0));
+    EXPECT_EQ(2, idleReaches(2));
+}
+
 TEST(OoppExchange, ConnectionClosedBeforeTheLastReply)
 {
     // A peer that closes with no reply, in the middle of one, or after a

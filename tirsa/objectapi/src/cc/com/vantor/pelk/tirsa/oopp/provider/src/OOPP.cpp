@@ -15,6 +15,7 @@
 #include "CI_String.h"
 #include "CI_Thread.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
+#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
@@ -28,6 +29,7 @@
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
+#include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 
@@ -46,6 +48,23 @@ typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
 
 const char* const LOG_FILE_KEY = "com.vantor.pelk.bexl.log.Control.file";
 const std::string SESSION_KEY = std::string("/") + api::SessionConfig::TAG_SESSION_PREFIX + ".";
+
+// What a job's end or a large answer freed stays with the allocator until
+// the host has served no request for this long; then it goes back.
+const std::int64_t HOST_QUIET_MS = 3000;
+
+// Kept to the process's end: a receiver may be in hostIdle right now.
+std::unique_ptr<bexl::mem::IdleTrimmer>& hostTrimmer()
+{
+    static std::unique_ptr<bexl::mem::IdleTrimmer> trimmer;
+    return trimmer;
+}
+
+void hostIdle()
+{
+    if (bexl::mem::IdleTrimmer* trimmer = hostTrimmer().get())
+        trimmer->idle();
+}
 
 }  // namespace
 
@@ -233,6 +252,12 @@ void OOPP::startup(const Properties& config)
         ending->detach();
         throw;
     }
+    if (!hostTrimmer()) {
+        hostTrimmer().reset(new bexl::mem::IdleTrimmer(
+            std::chrono::milliseconds(seam::waitMs(HOST_QUIET_MS)),
+            [] { return req::RequestReceiver::serving() > 0; }, [] { seam::giveBackMemory(); }));
+        req::RequestReceiver::setIdleHandler(&hostIdle);
+    }
     try {
         oopp_session->registerOopp(providerId, portId);
     } catch (const std::exception& e) {
@@ -311,6 +336,9 @@ void OOPP::shutdown()
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
     stopServing();
+    req::RequestReceiver::setIdleHandler(nullptr);
+    if (hostTrimmer())
+        hostTrimmer()->stop();
     Holder hold(locker.acquire());
     OOPP_LOG(TRACE, "shutting down ... ");
     api::MetaSession::Shutdown::runAll();

@@ -34,6 +34,23 @@ si_atomic_t& rsp_counter()
     return counter;
 }
 
+std::atomic<unsigned> servingNow{0};
+std::atomic<void (*)()> idleHandler{nullptr};
+
+// From a request's admission to the end of its receiver.
+struct InService {
+    InService() { servingNow.fetch_add(1); }
+    ~InService()
+    {
+        if (servingNow.fetch_sub(1) != 1)
+            return;
+        if (void (*handler)() = idleHandler.load())
+            handler();
+    }
+    InService(const InService&) = delete;
+    InService& operator=(const InService&) = delete;
+};
+
 // One at a time: a second pass while one runs would find little more.
 std::atomic<bool> givingBack{false};
 
@@ -59,6 +76,16 @@ void closeQuietly(ipc::tcp::TcpStream& stream)
 RequestReceiver::RequestReceiver(const OOPPSessionRef& s) : oopp_session(s) {}
 
 RequestReceiver::~RequestReceiver() noexcept = default;
+
+void RequestReceiver::setIdleHandler(void (*handler)())
+{
+    idleHandler.store(handler);
+}
+
+unsigned RequestReceiver::serving()
+{
+    return servingNow.load();
+}
 
 int64_t RequestReceiver::responseId()
 {
@@ -170,6 +197,7 @@ void RequestReceiver::run()
         oopp_session.clear();
         return;
     }
+    const InService inService;
     api::Exception failure = SoftwareException("");
     bool failed = false;
     int64_t n = 0;

@@ -1,5 +1,5 @@
 // The idle trimmer: one trim after each quiet period that follows the end
-// of the last connection, none while connections are open again, and a
+// of the last piece of work, none while work is under way again, and a
 // prompt end.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <chrono>
 #include <future>
 
-#include "IdleMemoryTrimmer.h"
+#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 
 namespace {
 
+using com::vantor::pelk::bexl::mem::IdleTrimmer;
 using std::chrono::milliseconds;
 
 bool arrives(std::promise<void>& p)
@@ -18,12 +19,11 @@ bool arrives(std::promise<void>& p)
     return p.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
 
-TEST(IdleMemoryTrimmer, TrimsOnceForEachQuietPeriodAfterTheLastConnection)
+TEST(IdleTrimmer, TrimsOnceForEachQuietPeriodAfterTheLastWork)
 {
     std::promise<void> trimmed[2];
     std::atomic<int> trims{0};
-    IdleMemoryTrimmer trimmer(milliseconds(50), [] { return false; },
-                              [&] { trimmed[trims++].set_value(); });
+    IdleTrimmer trimmer(milliseconds(50), [] { return false; }, [&] { trimmed[trims++].set_value(); });
     EXPECT_EQ(0u, trimmer.trims()) << "nothing before the first idle moment";
     trimmer.idle();
     ASSERT_TRUE(arrives(trimmed[0]));
@@ -33,11 +33,11 @@ TEST(IdleMemoryTrimmer, TrimsOnceForEachQuietPeriodAfterTheLastConnection)
     EXPECT_EQ(2, trims.load());
 }
 
-TEST(IdleMemoryTrimmer, ConnectionsOpenAgainAfterTheQuietPeriodMeanNoTrim)
+TEST(IdleTrimmer, WorkUnderWayAgainAfterTheQuietPeriodMeansNoTrim)
 {
     std::promise<void> asked;
     std::atomic<int> trims{0};
-    IdleMemoryTrimmer trimmer(
+    IdleTrimmer trimmer(
         milliseconds(20),
         [&] {
             asked.set_value();
@@ -51,12 +51,12 @@ TEST(IdleMemoryTrimmer, ConnectionsOpenAgainAfterTheQuietPeriodMeanNoTrim)
     EXPECT_EQ(0u, trimmer.trims());
 }
 
-TEST(IdleMemoryTrimmer, StopEndsAWaitThatHasLongToRun)
+TEST(IdleTrimmer, StopEndsAWaitThatHasLongToRun)
 {
     std::atomic<int> asks{0};
     const auto since = std::chrono::steady_clock::now();
     {
-        IdleMemoryTrimmer trimmer(std::chrono::hours(1), [&] { return ++asks > 0; }, [] {});
+        IdleTrimmer trimmer(std::chrono::hours(1), [&] { return ++asks > 0; }, [] {});
         trimmer.idle();
     }
     EXPECT_EQ(0, asks.load()) << "the quiet period never ran out";
