@@ -198,20 +198,28 @@ Outbox::~Outbox()
     close();
 }
 
-void Outbox::close()
+void Outbox::leave()
 {
-    std::thread worker;
     std::deque<State::Queued> left;
     {
         std::lock_guard<std::mutex> hold(state->lock);
         state->store = nullptr;
         state->closing = true;
-        worker.swap(state->worker);
         left.swap(state->queue);
         state->queued = 0;
         state->changed.notify_all();
     }
     left.clear();
+}
+
+void Outbox::close()
+{
+    leave();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        worker.swap(state->worker);
+    }
     if (!worker.joinable())
         return;
     // The session may go on the outbox's own thread, as it lets go of the

@@ -47,7 +47,12 @@ public:
     void handOnKept();
     // Returns once everything given before is handed on (a stop).
     void drain();
-    // What waits is left in the files, and the thread goes.
+    // From now on no group is marked handed on and none is begun: what
+    // waits stays in the files for the next start. For a session whose
+    // instances (its subscriptions among them) go, so that what is handed
+    // on finds no destination. The thread goes at close.
+    void leave();
+    // leave, and the thread goes.
     void close();
 
     static constexpr std::size_t QUEUED_MOST = 8 * 128;

@@ -505,6 +505,46 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
         EXPECT_EQ(raised.end(), std::find(raised.begin(), raised.end(), one)) << one << " raised twice";
 }
 
+// What the outbox still holds as the session's instances go (a host's
+// stop after its server was killed) is not marked handed on: with the
+// subscriptions gone it reaches no one, and the next start raises it, what
+// was on its way as a repeat under its first identifiers.
+TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
+{
+    bexltest::TempDir files;
+    const Settings persisted = {{"persist_to_disk", "yes"}};
+    const auto pending = [](Array& array) {
+        std::size_t count = 0;
+        for (const auto& group : array->pendingAnnouncements())
+            count += group.second.size();
+        return count;
+    };
+    const Settings pool = {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}};
+    Strings heard;
+    {
+        Array before(persisted, "volumes_prg.xml", "h71b:left", files.path());
+        FirstHeld end(*before.listener);
+        before.read(before.job("Corv", "CreateVolume", pool));
+        ASSERT_TRUE(end.held());
+        before.read(before.job("Corv", "CreateVolume", pool));
+        before->releaseInstances();
+        end.release();
+        ASSERT_TRUE(before.announced(EXPECTED_CREATION_INDICATIONS));
+        // Until the outbox has done with all it would hand on.
+        before->stopBackgroundWork();
+        heard = before.listener->identified();
+    }
+    ASSERT_EQ(EXPECTED_CREATION_INDICATIONS, heard.size());
+    Array after(persisted, "volumes_prg.xml", "h71b:left", files.path());
+    EXPECT_EQ(2 * EXPECTED_CREATION_INDICATIONS, pending(after));
+    after->resumeIndications();
+    ASSERT_TRUE(after.announced(2 * EXPECTED_CREATION_INDICATIONS));
+    const Strings again = after.listener->identified();
+    ASSERT_EQ(2 * EXPECTED_CREATION_INDICATIONS, again.size());
+    EXPECT_EQ(heard, Strings(again.begin(), again.begin() + EXPECTED_CREATION_INDICATIONS));
+    EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return pending(after) == 0; }));
+}
+
 // A stop of the background work returns once the job's step that runs has
 // ended, what it announces handed on; the release of the instances waits
 // for the change open on another thread. Each is asked while the other
