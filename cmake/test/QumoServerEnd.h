@@ -84,14 +84,17 @@ inline ProcessEnd terminateProcess(pid_t pid, const std::string& what, int bound
 // The sanitizers' reports in a process's error output: every line from
 // the first that opens a report (AddressSanitizer, the leak checker,
 // ThreadSanitizer, UndefinedBehaviorSanitizer) to the end; empty when
-// there is none.
+// there is none. The leak checker that cannot check (its tracer died)
+// ends the process with status 1 after everything else has ended: that
+// is a report too, or the status alone would be all a test shows.
 inline std::string sanitizerReports(const std::string& output)
 {
     static const char* const OPENINGS[] = {
         "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
         "ThreadSanitizer: reported", "ThreadSanitizer: CHECK failed", "AddressSanitizer: CHECK failed",
         "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: ThreadSanitizer",
-        "SUMMARY: LeakSanitizer", ": runtime error: ",
+        "SUMMARY: LeakSanitizer", ": runtime error: ", "Tracer caught signal",
+        "LeakSanitizer has encountered a fatal error",
     };
     size_t first = std::string::npos;
     for (const char* opening : OPENINGS) {

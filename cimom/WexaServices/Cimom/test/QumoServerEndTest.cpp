@@ -65,6 +65,14 @@ TEST(QumoServerEnd, AReportOfAnySanitizerFailsTheTestThatStartedTheServer)
          "planted.cpp:31:7: runtime error: signed integer overflow: 2147483647 + 1 cannot be represented "
          "in type 'int'\nSUMMARY: UndefinedBehaviorSanitizer: undefined-behavior planted.cpp:31:7\n",
          "planted.cpp:31:7: runtime error: signed integer overflow"},
+        // The leak checker's tracer dying at the exit: the process then
+        // ends with status 1, after its whole shutdown.
+        {"the leak checker's own failure",
+         "Tracer caught signal 11: addr=0x2a08 pc=0x7f6791c48b0a sp=0x7f6786fe0d40\n==7==LeakSanitizer has "
+         "encountered a fatal error.\n==7==HINT: For debugging, try setting environment variable "
+         "LSAN_OPTIONS=verbosity=1:log_threads=1\n==7==HINT: LeakSanitizer does not work under ptrace "
+         "(strace, gdb, etc)\n",
+         "==7==LeakSanitizer has encountered a fatal error."},
     };
     for (const PlantedCase& c : cases) {
         SCOPED_TRACE(c.sanitizer);
