@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "WXNHTTPServerListener.h"
+#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 
 namespace {
 

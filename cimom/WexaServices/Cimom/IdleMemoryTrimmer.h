@@ -4,8 +4,6 @@
 #ifndef QUMO_IDLE_MEMORY_TRIMMER_H
 #define QUMO_IDLE_MEMORY_TRIMMER_H
 
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
-
 class IdleMemoryTrimmer {
 public:
     // Bounds the allocator's arenas (unless MALLOC_ARENA_MAX says otherwise)

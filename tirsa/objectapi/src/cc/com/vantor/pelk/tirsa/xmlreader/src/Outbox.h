@@ -49,8 +49,8 @@ public:
     void drain();
     // From now on no group is marked handed on and none is begun: what
     // waits stays in the files for the next start. For a session whose
-    // instances (its subscriptions among them) go, so that what is handed
-    // on finds no destination. The thread goes at close.
+    // instances go, after which what is handed on would reach no one. The
+    // thread goes at close.
     void leave();
     // leave, and the thread goes.
     void close();

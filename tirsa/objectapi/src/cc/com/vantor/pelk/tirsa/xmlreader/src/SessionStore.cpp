@@ -413,8 +413,8 @@ void Session::releaseInstances()
     StackTrack track("releaseInstances()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // No job moves any more: the clock holds the session too.
     stopJobs();
-    // What the outbox still holds would find no subscription once the
-    // instances go, and be marked handed on to no one: it stays stored.
+    // What the outbox still holds would reach no one once the instances
+    // go, and be marked handed on all the same: it stays stored.
     outbox.leave();
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);

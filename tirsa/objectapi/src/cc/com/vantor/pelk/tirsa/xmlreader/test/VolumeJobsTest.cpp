@@ -458,6 +458,15 @@ TEST(VolumeJobTest, AfterARestartTheJobsVolumesAreKnownAndNotMadeAgain)
     EXPECT_NE(wwn, text(fresh, "VantorWWN"));
 }
 
+// The indications the array's files hold not handed on.
+std::size_t pending(Array& array)
+{
+    std::size_t count = 0;
+    for (const auto& group : array->pendingAnnouncements())
+        count += group.second.size();
+    return count;
+}
+
 // What a change announced and no one took (a stop, a crash, a server that
 // took none) is kept with the change: the next start raises it again, each
 // indication under the identifier it was first raised with, and once
@@ -466,12 +475,6 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
 {
     bexltest::TempDir files;
     const Settings persisted = {{"persist_to_disk", "yes"}};
-    const auto pending = [](Array& array) {
-        std::size_t count = 0;
-        for (const auto& group : array->pendingAnnouncements())
-            count += group.second.size();
-        return count;
-    };
     Strings raised;
     {
         Array before(persisted, "volumes_prg.xml", "h71b:outbox", files.path());
@@ -506,19 +509,13 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
 }
 
 // What the outbox still holds as the session's instances go (a host's
-// stop after its server was killed) is not marked handed on: with the
-// subscriptions gone it reaches no one, and the next start raises it, what
-// was on its way as a repeat under its first identifiers.
+// stop after its server was killed) is not marked handed on: it reaches
+// no one then, and the next start raises it, what was on its way as a
+// repeat under its first identifiers.
 TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
 {
     bexltest::TempDir files;
     const Settings persisted = {{"persist_to_disk", "yes"}};
-    const auto pending = [](Array& array) {
-        std::size_t count = 0;
-        for (const auto& group : array->pendingAnnouncements())
-            count += group.second.size();
-        return count;
-    };
     const Settings pool = {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}};
     Strings heard;
     {
