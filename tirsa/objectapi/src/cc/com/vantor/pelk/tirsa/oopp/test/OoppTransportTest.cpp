@@ -1075,6 +1075,46 @@ TEST(OoppAcceptor, ASilentConnectionIsTurnedAwayInTime)
     ::close(s);
 }
 
+// A close that comes while the thread in accept() is taking a peer's
+// connection (not the close's own knock) still closes the listener:
+// whoever connects afterwards is refused, not left unanswered.
+TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
+{
+    const auto dial = [](int port) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        return connected;
+    };
+    unsigned took = 0;
+    unsigned leftOpen = 0;
+    for (unsigned round = 0; round < 300 && took < 20; ++round) {
+        Listener l;
+        std::atomic<bool> waiting{false};
+        std::future<bool> accepted = std::async(std::launch::async, [&] {
+            waiting.store(true);
+            try {
+                l.acceptor.accept();
+                return true;
+            } catch (const ipc::IpcException&) {
+                return false;
+            }
+        });
+        while (!waiting.load())
+            std::this_thread::yield();
+        ASSERT_TRUE(dial(l.port()));
+        l.acceptor.close();
+        ASSERT_EQ(std::future_status::ready, accepted.wait_for(std::chrono::seconds(10)));
+        took += accepted.get();
+        leftOpen += dial(l.port());
+    }
+    EXPECT_EQ(0u, leftOpen) << "of the rounds whose accept took a connection: " << took;
+}
+
 TEST(OoppTransport, TheHostSecretIsProcessWide)
 {
     EXPECT_FALSE(tcp::ConnectionSecret::hostSecret());

@@ -7,8 +7,8 @@
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/TcpAcceptor.h"
@@ -33,7 +33,9 @@ public:
 private:
     std::unique_ptr<CI_FlowHead_U> flow;
     CI_FlowTCP_U* listener;
-    std::atomic<bool> accepting{false};
+    // Guards accepting, and the listener's close against accept's end.
+    std::mutex acceptLock;
+    bool accepting = false;
     PeerEndpointRef peer;
 };
 

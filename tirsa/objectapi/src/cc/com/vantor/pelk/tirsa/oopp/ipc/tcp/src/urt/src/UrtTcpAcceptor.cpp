@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "CI_Exception.h"
@@ -74,13 +75,19 @@ void UrtTcpAcceptor::open()
 void UrtTcpAcceptor::close()
 {
     // Only a close request may come from another thread: the thread in
-    // accept() acts on it, woken by a knock; without one it is done here.
+    // accept() acts on it as it leaves, woken by a knock; without one it is
+    // done here.
     try {
-        flow->forceClose();
-        if (accepting.load())
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> hold(acceptLock);
+            flow->forceClose();
+            wake = accepting;
+            if (!wake)
+                listener->isOpen();
+        }
+        if (wake)
             knock(addr);
-        else
-            listener->isOpen();
     } catch (const CI_Exception_& e) {
         throw IpcException(flowError(e));
     }
@@ -93,11 +100,26 @@ bool UrtTcpAcceptor::closed() const
 
 TcpStream UrtTcpAcceptor::accept()
 {
+    // A close asked while this thread takes a connection (its knock still
+    // queued) is acted on here as it leaves: the listener would otherwise
+    // stay open, and whoever connects next would wait unanswered.
     struct Accepting {
-        std::atomic<bool>& flag;
-        explicit Accepting(std::atomic<bool>& f) : flag(f) { flag.store(true); }
-        ~Accepting() { flag.store(false); }
-    } mark(accepting);
+        UrtTcpAcceptor& self;
+        explicit Accepting(UrtTcpAcceptor& a) : self(a)
+        {
+            std::lock_guard<std::mutex> hold(self.acceptLock);
+            self.accepting = true;
+        }
+        ~Accepting()
+        {
+            std::lock_guard<std::mutex> hold(self.acceptLock);
+            self.accepting = false;
+            try {
+                self.listener->isOpen();
+            } catch (const CI_Exception_&) {
+            }
+        }
+    } mark(*this);
     try {
         if (!listener->isOpen())
             open();
