@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ public:
     // raised without waiting for the server's next start.
     void ooppRegistration(const std::string& providerId, const std::string& peerPortId);
     // Post start-up: subscribes the drain to the sessions this one does not
-    // stand for.
+    // stand for, each once: a host calls it before it registers too.
     void startup();
     // Takes no further requests from the peer and waits until those taken
     // have been answered; the rest of the session stands. Not under the
@@ -260,8 +261,10 @@ private:
     std::unique_ptr<bexl::mt::ThreadPool> threads;
     SessionProxyManager session_mgr;
     IndicationDrainRef ind_drain;
+    // The sessions the drain was subscribed to, by session id.
+    std::set<std::string> drained;
     ipc::tcp::PeerEndpointRef peer;
-    // Guards connector, peerPortId and ind_drain.
+    // Guards connector, peerPortId, ind_drain and drained.
     mutable bexl::mt::CriticalSection locker;
     // stopAsked is set under stopLock; waitShutdownRequest waits on stopWake.
     std::mutex stopLock;

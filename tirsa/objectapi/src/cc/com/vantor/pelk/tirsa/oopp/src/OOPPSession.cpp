@@ -579,7 +579,12 @@ void OOPPSession::startup()
         bool own = false;
         for (const std::string& p : providers)
             own = own || p == provider;
-        if (!own)
+        bool first = false;
+        if (!own) {
+            Holder hold(locker.acquire());
+            first = drained.insert(session->getConfigSessionId()).second;
+        }
+        if (first)
             drain->subscribe(session);
         OOPP_LOG(TRACE, "post startup completed ");
     }

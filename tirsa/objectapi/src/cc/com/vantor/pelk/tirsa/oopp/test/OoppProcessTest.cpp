@@ -1245,14 +1245,46 @@ TEST(OoppProcessStopWhileRaising, AHostsRequestDuringTheFinalStopHoldsNothingUp)
     stopped.get();
     waiter.join();
     first.remove();
-    EXPECT_TRUE(first.sent);
+    EXPECT_TRUE(first.sent) << "this process's log:\n" << Harness::testLog() << "\nthe host's log:\n" << world.hostLog();
     EXPECT_EQ(0, status);
     const std::vector<std::string> got = heard->await(0, 0);
     std::vector<std::string> once;
     for (std::size_t i = 1; i <= got.size(); ++i)
         once.push_back("late-" + std::to_string(i));
-    EXPECT_EQ(once, got);
+    std::string heardAll;
+    for (const std::string& g : got)
+        heardAll += g + " ";
+    EXPECT_EQ(once, got) << "heard: " << heardAll << "\nthis process's log:\n"
+                         << Harness::testLog() << "\nthe host's log:\n" << world.hostLog();
     EXPECT_TRUE(hasLine(world.hostLog(), "completed shutdown")) << world.hostLog();
+}
+
+// The host's start-up tasks run once it has registered, and the server
+// may be sending requests by then: its drain is subscribed before that,
+// so what a provider raises with those tasks (or for the first requests)
+// reaches the server.
+TEST(OoppProcessStartAlert, WhatAProviderRaisesWithTheHostsStartUpTasksReachesTheServer)
+{
+    Spec spec;
+    spec.instance = "su";
+    spec.host = "hostu";
+    spec.count = 1;
+    spec.extra = {{spec.instance + "/" + SESSION + "provider." + spec.provider + ".startupalert", "up"}};
+    Harness world(spec, 4);
+    tapi::SessionRef proxy = world.open();
+    Harness::startup();
+    const pid_t host = world.hostPid();
+    ASSERT_GT(host, 0);
+    EXPECT_TRUE(waitUntil([] { return Harness::testLog().find("IndicationIdentifier=up-1") != std::string::npos; },
+                          20000))
+        << world.hostLog();
+    EXPECT_EQ(std::string::npos, world.hostLog().find("dropping indication")) << world.hostLog();
+    proxy = tapi::SessionRef();
+    int status = -1;
+    std::thread waiter([&] { status = awaitExit(host, 20000); });
+    Harness::finalStop();
+    waiter.join();
+    EXPECT_EQ(0, status);
 }
 
 // ---- start failures

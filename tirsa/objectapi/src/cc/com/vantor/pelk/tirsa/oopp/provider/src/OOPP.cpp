@@ -258,6 +258,9 @@ void OOPP::startup(const Properties& config)
             [] { return req::RequestReceiver::serving() > 0; }, [] { seam::giveBackMemory(); }));
         req::RequestReceiver::setIdleHandler(&hostIdle);
     }
+    // The server sends its requests once the host has registered: what a
+    // provider raises for the first of them must find the drain subscribed.
+    oopp_session->startup();
     try {
         oopp_session->registerOopp(providerId, portId);
     } catch (const std::exception& e) {

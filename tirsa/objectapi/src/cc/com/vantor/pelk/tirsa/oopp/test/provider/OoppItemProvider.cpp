@@ -322,7 +322,7 @@ public:
           groups(std::max<uint32_t>(1, unsigned_prop("groups", 10))), delayUs(unsigned_prop("delay_us", 0)),
           pidfile(string_prop("pidfile")), cachefile(string_prop("cachefile")), idprefix(string_prop("idprefix")),
           benchValues(bool_prop("benchvalues", false)), profiles(bool_prop("profiles", false)),
-          filters(bool_prop("filters", false))
+          filters(bool_prop("filters", false)), startupAlert(string_prop("startupalert"))
     {
     }
     const uint32_t count;
@@ -334,6 +334,7 @@ public:
     const bool benchValues;
     const bool profiles;
     const bool filters;
+    const std::string startupAlert;
 };
 
 std::string lower(std::string s)
@@ -428,7 +429,7 @@ public:
                 std::unique_ptr<const Settings> settings)
         : StaticClassDefSession(instanceId, instanceId, config,
                                 settings->cachefile.empty() ? std::string("InstCache.db") : settings->cachefile),
-          cfg(std::move(settings)), raiserShutdown(this)
+          cfg(std::move(settings)), raiserShutdown(this), alertStartup(this)
     {
     }
 
@@ -436,6 +437,8 @@ public:
     {
         StaticClassDefSession::start();
         raiserShutdown.add();
+        if (!cfg->startupAlert.empty() && alertStartup.add())
+            alertStartup.run();
         note(std::to_string(::getpid()));
         const api::SessionRef self(this);
         std::lock_guard<std::mutex> hold(lock);
@@ -611,7 +614,11 @@ public:
     }
 
 protected:
-    ~ItemSession() override { raiserShutdown.remove(); }
+    ~ItemSession() override
+    {
+        alertStartup.remove();
+        raiserShutdown.remove();
+    }
 
     void getClassRegistrars(ClassRegVector& regLists) const override { regLists.push_back(classList); }
 
@@ -836,8 +843,21 @@ private:
         ItemSession* session;
     };
 
+    // Raises the start-up alert with the process's start-up tasks.
+    class AlertStartup : public api::MetaSession::Startup {
+    public:
+        explicit AlertStartup(ItemSession* owner) : session(owner) {}
+        void run() override { session->raise(session->cfg->startupAlert, "started", 1, 1, 0); }
+        std::string name() const override { return session->instanceName() + "::AlertStartup"; }
+        api::SessionRef getSession() const override { return api::SessionRef(session); }
+
+    private:
+        ItemSession* session;
+    };
+
     const std::unique_ptr<const Settings> cfg;
     RaiserShutdown raiserShutdown;
+    AlertStartup alertStartup;
     std::mutex raisingLock;
     std::condition_variable raisingWake;
     bool raisingStopped = false;

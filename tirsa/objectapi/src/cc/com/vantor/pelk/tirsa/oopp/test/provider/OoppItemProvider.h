@@ -104,6 +104,10 @@
 //             SourceNamespace "root/oopptest"; the collection
 //             "QumoTests:OoppTest.AlertFilters" (CollectionName "Alert
 //             filters") with the first filter as its member
+//   startupalert  when set, the session raises one alert with the
+//             process's start-up tasks (at once when they ran before it
+//             started): IndicationIdentifier "<startupalert>-1", Message
+//             "started"
 // Any thread.
 #ifndef OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
 #define OOPP_TEST_PROVIDER_OOPPITEMPROVIDER_H
