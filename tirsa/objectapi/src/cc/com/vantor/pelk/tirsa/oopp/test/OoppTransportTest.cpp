@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1075,11 +1076,22 @@ TEST(OoppAcceptor, ASilentConnectionIsTurnedAwayInTime)
     ::close(s);
 }
 
-// A close that comes while the thread in accept() is taking a peer's
-// connection (not the close's own knock) still closes the listener:
-// whoever connects afterwards is refused, not left unanswered.
+// A close that comes before the accepting thread is in accept(), or
+// while it is taking a peer's connection (not the close's own knock),
+// still closes the listener for good: accept() fails at once instead of
+// opening it again, and whoever connects afterwards is refused, not left
+// unanswered.
 TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
 {
+    {
+        Listener l;
+        l.acceptor.close();
+        std::future<std::string> late =
+            std::async(std::launch::async, [&] { return failure([&] { l.acceptor.accept(); }); });
+        ASSERT_EQ(std::future_status::ready, late.wait_for(std::chrono::seconds(10)));
+        EXPECT_EQ("IpcException: the listener is closed", late.get());
+        EXPECT_TRUE(l.acceptor.closed());
+    }
     const auto dial = [](int port) {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -1089,6 +1101,34 @@ TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
         const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::close(s);
         return connected;
+    };
+    // Whether a socket of this process still listens on the port: another
+    // process running beside may have bound the port once it was free.
+    const auto listensHere = [](int port) {
+        std::set<std::string> listening;
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::istringstream row(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            const std::string::size_type colon = local.find(':');
+            if (state == "0A" && colon != std::string::npos &&
+                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+                listening.insert("socket:[" + inode + "]");
+        }
+        bool found = false;
+        if (DIR* fds = ::opendir("/proc/self/fd")) {
+            while (const dirent* e = ::readdir(fds)) {
+                char target[128];
+                const std::string path = std::string("/proc/self/fd/") + e->d_name;
+                const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+                found = found || (n > 0 && listening.count(std::string(target, static_cast<std::size_t>(n))) != 0);
+            }
+            ::closedir(fds);
+        }
+        return found;
     };
     unsigned took = 0;
     unsigned leftOpen = 0;
@@ -1110,7 +1150,7 @@ TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
         l.acceptor.close();
         ASSERT_EQ(std::future_status::ready, accepted.wait_for(std::chrono::seconds(10)));
         took += accepted.get();
-        leftOpen += dial(l.port());
+        leftOpen += listensHere(l.port());
     }
     EXPECT_EQ(0u, leftOpen) << "of the rounds whose accept took a connection: " << took;
 }

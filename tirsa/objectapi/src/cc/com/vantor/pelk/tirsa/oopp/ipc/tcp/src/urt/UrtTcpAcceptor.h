@@ -1,7 +1,8 @@
 // com::vantor::pelk::tirsa::oopp::ipc::tcp::urt::UrtTcpAcceptor: a
 // listening TCP flow under a plain head. open() binds and listens and
-// records the bound port; accept() opens the listener first when needed.
-// close() may come from another thread and ends a waiting accept(). The
+// records the bound port; accept() opens the listener first when needed,
+// and fails once close() was asked until open() comes again. close() may
+// come from another thread and ends a waiting accept(). The
 // streams it hands out admit their peer by the peer endpoint's secret as
 // it stood at their accept, before anything else is read from them.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_IPC_TCP_URT_URTTCPACCEPTOR_H
@@ -33,9 +34,14 @@ public:
 private:
     std::unique_ptr<CI_FlowHead_U> flow;
     CI_FlowTCP_U* listener;
-    // Guards accepting, and the listener's close against accept's end.
+    void openListener();
+
+    // Guards accepting and shut, and the listener's close against
+    // accept's end.
     std::mutex acceptLock;
     bool accepting = false;
+    // A close was asked and no open since.
+    bool shut = false;
     PeerEndpointRef peer;
 };
 

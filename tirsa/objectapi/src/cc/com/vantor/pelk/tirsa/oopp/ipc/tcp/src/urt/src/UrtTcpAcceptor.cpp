@@ -63,6 +63,15 @@ UrtTcpAcceptor::~UrtTcpAcceptor() = default;
 
 void UrtTcpAcceptor::open()
 {
+    {
+        std::lock_guard<std::mutex> hold(acceptLock);
+        shut = false;
+    }
+    openListener();
+}
+
+void UrtTcpAcceptor::openListener()
+{
     try {
         if (!listener->isOpen())
             listener->open();
@@ -81,6 +90,7 @@ void UrtTcpAcceptor::close()
         bool wake = false;
         {
             std::lock_guard<std::mutex> hold(acceptLock);
+            shut = true;
             flow->forceClose();
             wake = accepting;
             if (!wake)
@@ -102,12 +112,16 @@ TcpStream UrtTcpAcceptor::accept()
 {
     // A close asked while this thread takes a connection (its knock still
     // queued) is acted on here as it leaves: the listener would otherwise
-    // stay open, and whoever connects next would wait unanswered.
+    // stay open, and whoever connects next would wait unanswered. One asked
+    // before this thread got here is final: opening the listener again
+    // would wait for good on a listener no one closes.
     struct Accepting {
         UrtTcpAcceptor& self;
         explicit Accepting(UrtTcpAcceptor& a) : self(a)
         {
             std::lock_guard<std::mutex> hold(self.acceptLock);
+            if (self.shut)
+                throw IpcException("the listener is closed");
             self.accepting = true;
         }
         ~Accepting()
@@ -122,7 +136,7 @@ TcpStream UrtTcpAcceptor::accept()
     } mark(*this);
     try {
         if (!listener->isOpen())
-            open();
+            openListener();
         CI_FlowPhysical_U* connection = listener->awaitConnection();
         std::unique_ptr<CI_FlowHead_U> head(CI_Flow_U::create<CI_FlowHead_U>());
         connection->insertBelow(head.get(), CI_Flow_U::NONE);
