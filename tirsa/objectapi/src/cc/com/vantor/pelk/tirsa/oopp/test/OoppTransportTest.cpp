@@ -1092,16 +1092,6 @@ TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
         EXPECT_EQ("IpcException: the listener is closed", late.get());
         EXPECT_TRUE(l.acceptor.closed());
     }
-    const auto dial = [](int port) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return connected;
-    };
     // Whether a socket of this process still listens on the port: another
     // process running beside may have bound the port once it was free.
     const auto listensHere = [](int port) {
@@ -1146,7 +1136,7 @@ TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
         });
         while (!waiting.load())
             std::this_thread::yield();
-        ASSERT_TRUE(dial(l.port()));
+        ASSERT_TRUE(canConnect(l.port()));
         l.acceptor.close();
         ASSERT_EQ(std::future_status::ready, accepted.wait_for(std::chrono::seconds(10)));
         took += accepted.get();

@@ -32,10 +32,10 @@ public:
     TcpStream accept() override;
 
 private:
-    std::unique_ptr<CI_FlowHead_U> flow;
-    CI_FlowTCP_U* listener;
     void openListener();
 
+    std::unique_ptr<CI_FlowHead_U> flow;
+    CI_FlowTCP_U* listener;
     // Guards accepting and shut, and the listener's close against
     // accept's end.
     std::mutex acceptLock;
