@@ -292,8 +292,8 @@ inline std::string serverLoss(Server& server, const std::vector<int>& ports)
 // How a server stands, for a failure to be read from the test's output
 // alone: the process (running, or the status or signal it ended with),
 // whether it listens on each port, what more the harness knows (its
-// hosts), then the last lines of its console and of each log file, as
-// they are now. Every harness's diagnostics say this.
+// hosts), then the last lines of its console and of each log file that
+// holds any, as they are now. Every harness's diagnostics say this.
 inline std::string serverReport(Server& server, const std::vector<int>& ports,
                                 const std::vector<std::string>& logs,
                                 const std::string& more = std::string(), size_t lines = 100)
@@ -314,7 +314,8 @@ inline std::string serverReport(Server& server, const std::vector<int>& ports,
         if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         const std::string tail = lastLines(wxn_test::readFile(file), lines);
-        text += "--- the last lines of " + file + "\n" + tail + (tail.empty() || tail.back() == '\n' ? "" : "\n");
+        if (!tail.empty())
+            text += "--- the last lines of " + file + "\n" + tail + (tail.back() == '\n' ? "" : "\n");
     }
     return text;
 }
