@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CimomTestSupport.h"
+#include "QumoListening.h"
 #include "QumoServerEnd.h"
 #include "wxn_child_process.h"
 #include "wxn_shared_data.h"
@@ -283,7 +284,7 @@ inline std::string serverLoss(Server& server, const std::vector<int>& ports)
         return "the server " + server.state();
     std::string gone;
     for (int port : ports)
-        if (port > 0 && !wxntest::listensOn(server.pid(), port))
+        if (port > 0 && !qumo_test::listensOn(server.pid(), port))
             gone += (gone.empty() ? "" : ", ") + std::to_string(port);
     return gone.empty() ? std::string() : "the server (pid " + std::to_string(server.pid()) +
                                               ") no longer listens on port " + gone;
@@ -303,7 +304,7 @@ inline std::string serverReport(Server& server, const std::vector<int>& ports,
     for (int port : ports)
         if (port > 0)
             text += "    port " + std::to_string(port) + ": " +
-                    (running && wxntest::listensOn(server.pid(), port) ? "listening" : "not listening") +
+                    (running && qumo_test::listensOn(server.pid(), port) ? "listening" : "not listening") +
                     "\n";
     text += more;
     std::vector<std::string> files = server.consoleFiles();

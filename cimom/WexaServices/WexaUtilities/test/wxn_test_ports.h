@@ -11,13 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-#include <stdlib.h>
-
 #include <atomic>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,42 +105,6 @@ inline int freeLoopbackPort(int count = 1)
             ::close(fd);
     }
     return -1;
-}
-
-// Whether the process pid holds a socket that listens on the TCP port, of
-// either family: another process may listen there once the port is free.
-inline bool listensOn(pid_t pid, int port)
-{
-    std::set<std::string> listening;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::istringstream row(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-            const std::string::size_type colon = local.rfind(':');
-            if (state == "0A" && colon != std::string::npos &&
-                strtol(local.c_str() + colon + 1, nullptr, 16) == port)
-                listening.insert("socket:[" + inode + "]");
-        }
-    }
-    if (listening.empty())
-        return false;
-    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = ::opendir(fds.c_str());
-    if (dir == nullptr)
-        return false;
-    bool found = false;
-    while (const dirent* e = ::readdir(dir)) {
-        char target[128];
-        const std::string path = fds + "/" + e->d_name;
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-        found = found || (n > 0 && listening.count(std::string(target, static_cast<size_t>(n))) != 0);
-    }
-    ::closedir(dir);
-    return found;
 }
 
 }  // namespace wxntest
