@@ -2,7 +2,8 @@
 // ports, a temporary configuration directory, accounts made as an
 // administrator makes them, the server process (stopped with SIGTERM if a
 // test leaves it running; its sanitizer reports fail the test), curl and
-// openssl commands bounded in time, and the server log.
+// openssl commands bounded in time, the server log, and the report of how
+// a server stands that every harness prints when a test fails.
 #ifndef QUMO_SERVER_TEST_SUPPORT_H
 #define QUMO_SERVER_TEST_SUPPORT_H
 
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "CimomTestSupport.h"
+#include "QumoListening.h"
 #include "QumoServerEnd.h"
 #include "wxn_child_process.h"
 #include "wxn_shared_data.h"
@@ -184,6 +187,7 @@ public:
         if (got == _pid) {
             _ended = true;
             _status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            _signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
         } else if (got == -1 && errno == ECHILD) {
             _ended = true;  // waited for elsewhere
         }
@@ -219,6 +223,19 @@ public:
     {
         return wxn_test::readFile(_out) + wxn_test::readFile(_out + ".err");
     }
+    // How the process stands: "running (pid N)", or how it ended.
+    std::string state()
+    {
+        if (running())
+            return "running (pid " + std::to_string(_pid) + ")";
+        if (_signal != 0)
+            return "ended by signal " + std::to_string(_signal) + " (" + strsignal(_signal) + ")";
+        if (_status >= 0)
+            return "ended with status " + std::to_string(_status);
+        return "ended, its status read elsewhere";
+    }
+    // The files of its console: standard output, then error.
+    std::vector<std::string> consoleFiles() const { return {_out, _out + ".err"}; }
 
 private:
     std::string errors() const { return wxn_test::readFile(_out + ".err"); }
@@ -227,6 +244,7 @@ private:
     pid_t _pid = -1;
     bool _ended = false;
     int _status = -1;
+    int _signal = 0;
     struct Errors {
         bool read = false;
         std::string text;
@@ -236,9 +254,71 @@ private:
 using wxntest::exists;
 
 // The server log of a server whose log directory is <dir>/logs.
+inline std::string serverLogPath(const std::string& dir)
+{
+    return dir + "/logs/cimomlog.txt";
+}
 inline std::string serverLog(const std::string& dir)
 {
-    return wxn_test::readFile(dir + "/logs/cimomlog.txt");
+    return wxn_test::readFile(serverLogPath(dir));
+}
+
+// The last count lines of text.
+inline std::string lastLines(const std::string& text, size_t count)
+{
+    size_t at = text.size();
+    if (at > 0 && text[at - 1] == '\n')
+        --at;
+    for (size_t n = 0; n < count && at > 0; ++n) {
+        const size_t newline = text.rfind('\n', at - 1);
+        at = newline == std::string::npos ? 0 : newline;
+    }
+    return text.substr(at == 0 ? 0 : at + 1);
+}
+
+// What has gone of a server a test still uses: that it ended, or the
+// ports it no longer listens on; empty while it runs and listens on all.
+inline std::string serverLoss(Server& server, const std::vector<int>& ports)
+{
+    if (!server.running())
+        return "the server " + server.state();
+    std::string gone;
+    for (int port : ports)
+        if (port > 0 && !qumo_test::listensOn(server.pid(), port))
+            gone += (gone.empty() ? "" : ", ") + std::to_string(port);
+    return gone.empty() ? std::string() : "the server (pid " + std::to_string(server.pid()) +
+                                              ") no longer listens on port " + gone;
+}
+
+// How a server stands, for a failure to be read from the test's output
+// alone: the process (running, or the status or signal it ended with),
+// whether it listens on each port, what more the harness knows (its
+// hosts), then the last lines of its console and of each log file that
+// holds any, as they are now. Every harness's diagnostics say this.
+inline std::string serverReport(Server& server, const std::vector<int>& ports,
+                                const std::vector<std::string>& logs,
+                                const std::string& more = std::string(), size_t lines = 100)
+{
+    std::string text = "--- the server: " + server.state() + "\n";
+    const bool running = server.running();
+    for (int port : ports)
+        if (port > 0)
+            text += "    port " + std::to_string(port) + ": " +
+                    (running && qumo_test::listensOn(server.pid(), port) ? "listening" : "not listening") +
+                    "\n";
+    text += more;
+    std::vector<std::string> files = server.consoleFiles();
+    files.insert(files.end(), logs.begin(), logs.end());
+    for (const std::string& file : files) {
+        // A pipe in the place of a log is the test's own to read.
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const std::string tail = lastLines(wxn_test::readFile(file), lines);
+        if (!tail.empty())
+            text += "--- the last lines of " + file + "\n" + tail + (tail.back() == '\n' ? "" : "\n");
+    }
+    return text;
 }
 
 inline bool contains(const std::string& text, const std::string& sought)

@@ -135,10 +135,10 @@ public:
     HostLogPipe* hostLogPipe() const { return _hostLog.get(); }
     std::string diagnostics() const
     {
-        const std::string out = output();
-        return failure + "\n--- output\n" + out.substr(out.size() > 12000 ? out.size() - 12000 : 0) + "\n--- server log\n" +
-               serverLog().substr(0, 20000) + "\n--- tirsa.log\n" + tirsaLog().substr(0, 8000) +
-               "\n--- host log\n" + hostLog().substr(0, 6000);
+        return failure + "\n" + report() +
+               (_hostLog ? "--- the last lines of the host's log (piped)\n" +
+                               servertest::lastLines(_hostLog->text(), 60) + "\n"
+                         : std::string());
     }
 
     // A setting of TirsaProvider.conf (a key as Options::conf has it),
@@ -203,6 +203,8 @@ public:
         r.status = atoi(servertest::run(command).c_str());
         r.headers = wxn_test::readFile(head);
         r.body = wxn_test::readFile(file);
+        if (r.status == 0)
+            noteIfLost("REST " + path);
         return r;
     }
 
@@ -221,23 +223,11 @@ public:
         Reply r;
         r.status = atoi(servertest::run(command).c_str());
         r.body = wxn_test::readFile(file);
+        if (r.status == 0)
+            noteIfLost("WS-Management");
         return r;
     }
 
-    // The running processes of the host program serving this run (their
-    // command line names its directory).
-    std::vector<pid_t> hosts() const
-    {
-        std::vector<pid_t> found;
-        for (const std::string& entry : wxntest::listDir("/proc")) {
-            if (!isNumber(entry))
-                continue;
-            const std::string cmd = wxn_test::readFile("/proc/" + entry + "/cmdline");
-            if (cmd.compare(0, 10, std::string("QUMO_oopp\0", 10)) == 0 && cmd.find(dir + "/") != std::string::npos)
-                found.push_back(static_cast<pid_t>(std::stol(entry)));
-        }
-        return found;
-    }
     // The one host that the watchdog started after the old one died, or 0
     // when none runs within the limit.
     pid_t hostAfter(pid_t old, int limitSeconds = 60) const
@@ -384,6 +374,8 @@ inline std::string danglingEnds(const SimRun& run)
                             servertest::quoted(run.httpUrl()) + " " + servertest::quoted("admin:" + run.password) +
                             " 2>&1",
                         &status);
+    if (status != 0)
+        run.noteIfLost("association_ends.py");
     return status == 0 ? std::string() : "association_ends.py " + std::to_string(status) + ":\n" + said.substr(0, 20000);
 }
 
