@@ -4,7 +4,8 @@ on the server it was given.
 
 With the toolkit plug-in: the menus lead to the forms; a PEM certificate of
 the import directory is chosen in the file input (the browser sends its
-name), added, listed, marked and removed (the removal asks first, and a
+name), refused as the DER the form offers first with the type to choose
+named, then added as PEM, listed, marked and removed (the removal asks first, and a
 cancel removes nothing); a file outside the import directory is refused
 naming the directory; a PKCS#12 container is added with
 its three pass phrases, typed once each and found in no page or log later;
@@ -89,6 +90,13 @@ def _certificates(ctx):
     mac, package, key = "Walk-Mac-Pass-7", "Walk-Package-Pass-8", "Walk-Key-Pass-9"
     ctx.secrets.extend([mac, package, key])
 
+    ctx.admin_open("/QumoConfig/AddCertificatePage")
+    # The type the form offers first, DER, for a PEM file: the refusal
+    # says which type to choose.
+    text = _submit(ctx, "/QumoConfig/AddCertificate", files={"CertificateFile": os.path.join(work, "walk.pem")})
+    check('Reason: The certificate data cannot be read: the data is not a DER certificate; the file holds PEM text '
+          '(it begins with "-----BEGIN"): choose PEM format.' in text,
+          "a PEM file added as DER is refused, naming the type to choose", text)
     ctx.admin_open("/QumoConfig/AddCertificatePage")
     # The browser sends the chosen file's name; the server reads it from
     # its import directory.
