@@ -126,8 +126,9 @@ WXNString formDecode(const std::string& text);
 // be read: a field whose name or value holds a NUL byte (sent as %00 or
 // as it is), or a field that names something (an account, a role, a group
 // or principal, an authority, a certificate, a file or directory, a host)
-// holding any other control character. The reason names the field; empty
-// when every field may be read.
+// holding any other control character or bytes that are no UTF-8 text
+// (AccountName::utf8Length: an overlong NUL "%C0%80" too). The reason
+// names the field; empty when every field may be read.
 WXNString refusedField(const std::string& fields);
 
 // Whether the web session may serve this thread's request: it was opened
