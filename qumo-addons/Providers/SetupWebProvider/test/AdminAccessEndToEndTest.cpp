@@ -937,9 +937,14 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
         std::string refusal;  // empty: done
     } changes[] = {
         {sec, SecAdmin, "administrator", "Change role failed: Access Denied: an account cannot change its own role"},
-        // As shipped, the monitor's role holds rights that the security
+        // The role asked for first, then the account's: as shipped the
+        // monitor's role too holds rights that the security
         // administrator's does not.
         {sec, Monitor, "administrator",
+         std::string("Change role failed: Access Denied: the role \"administrator\" grants rights that the role of \"") +
+             SecAdmin + "\" does not hold, and the role \"monitor\" of \"" + Monitor +
+             "\" holds rights that the role of \"" + SecAdmin + "\" does not hold"},
+        {sec, Monitor, "securityadministrator",
          std::string("Change role failed: Access Denied: the role \"monitor\" of \"") + Monitor +
              "\" holds rights that the role of \"" + SecAdmin + "\" does not hold"},
         {admin(s), "admin", "monitor", "Change role failed: Access Denied: an account cannot change its own role"},
@@ -1821,6 +1826,10 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
         const std::string grants = std::string("the role \"administrator\" grants rights that the role of \"") +
                                    SecAdmin + "\" does not hold";
         const std::string qualityBinds = "the password quality binds every local account, \"admin\" too: " + adminHeld;
+        // An administrator made a monitor: the role asked for, then the
+        // one it had.
+        const std::string adaDemoted = std::string("the role \"monitor\" grants rights that the role of \"") + SecAdmin +
+                                       "\" does not hold, and " + adaHeld;
 
         // The management calls.
         struct ManagementCase {
@@ -1843,7 +1852,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
                                                     "Set password age failed: Access Denied: " + adminHeld)});
             management.push_back({"changeUserRole", std::string("Username=") + Ada + "&NewRole=monitor",
                                   managementRefusal("Change User Role Operation Failed",
-                                                    "Change role failed: Access Denied: " + adaHeld)});
+                                                    "Change role failed: Access Denied: " + adaDemoted)});
         }
         for (const auto& c : management) {
             Call call;
@@ -1869,7 +1878,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
                            "AlphaNumeric=false,MixedCase=false,Count=0",
                            accessDenied("Setting password quality failed: Access Denied: " + qualityBinds)});
             cim.push_back({std::string("ChangeUserRole.Name=") + Ada + ",Role=monitor",
-                           accessDenied("Change role failed: Access Denied: " + adaHeld)});
+                           accessDenied("Change role failed: Access Denied: " + adaDemoted)});
         }
         for (const auto& c : cim)
             EXPECT_EQ(c.second, ktu(s, sec, "KTU_Admin.Id=\"users\"", c.first)) << c.first;

@@ -10,8 +10,9 @@ cancel removes nothing); a file outside the import directory is refused
 naming the directory; a PKCS#12 container is added with
 its three pass phrases, typed once each and found in no page or log later;
 a GSS mapping is added, listed and deleted on the forms. With the legacy
-manager: the certificate pages and the OS-login and GSS forms answer that
-the manager offers none of them. The walk removes what it added.
+manager: the LDAP pages reached by their address, the certificate pages
+and the OS-login and GSS forms answer that the manager offers none of
+them. The walk removes what it added.
 """
 
 import os
@@ -67,7 +68,11 @@ def _menus(ctx):
     ctx.browser.driver.find_element(By.LINK_TEXT, "Back to QUMO LDAP Config Page").click()
     ctx.browser.driver.find_element(By.LINK_TEXT, "Delete LDAP Server").click()
     text = ctx.browser.text()
-    check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
+    if ctx.args.security == "legacy_security":
+        check("Error: QUMO LDAP Error:\n\nReason: Not supported by the configured security manager" in text,
+              "the legacy manager keeps no LDAP servers, and says so", text)
+    else:
+        check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
     text = ctx.admin_open("/QumoConfig/OSLoginConfigPage")
     check("List User's Role Mapping" in text, "the OS-login menu", text)
     ctx.browser.driver.find_element(By.LINK_TEXT, "Add Role Mapping").click()
