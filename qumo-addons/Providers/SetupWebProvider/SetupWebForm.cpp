@@ -624,6 +624,7 @@ WXNString CallerRank::whyNotChangeable(const WXNString& account) const
     WXNSmrPtr<security::IUserManager> users = m->getUserManager();
     WXNSmrPtr<WXNValSlist<WXNString> > roles;
     try {
+        const ServerLookUp lookUp;
         if (!users.IsNull())
             roles = users->getUserRoles(account, *_caller);
     } catch (const WexaBaseException&) {
@@ -1133,6 +1134,7 @@ void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const 
     WXNString user;
     WXNString id;
     CIMOMWebPageTools::GetUsernameAndUniqueIdFromToken(sessionToken, user, id);
+    const ServerLookUp lookUp;
     const WXNString body =
         WXNString("<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n"
                   "<h2>Access Denied</h2>\n<p>The role of account \"") +

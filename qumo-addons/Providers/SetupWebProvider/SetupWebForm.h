@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessDenials.h"
 #include "AccountSessions.h"
 #include "ClientAdmission.h"
 #include "ISecurityToken.h"
@@ -160,6 +161,14 @@ bool queryCarriesSecret(const WXNString& uri);
 bool isPost(const WXNHTTPRequest& request);
 
 // ---- rights ---------------------------------------------------------------
+
+// For its scope, the rights checks on this thread are the server's own
+// look-ups (the links and buttons a page shows its role, where a login
+// lands, the roles of an account it compares): one that finds a right
+// missing refuses the client nothing and is summed in the security log as
+// no refusal (AccessDenials::Listing). The check that decides whether the
+// request itself is served is made outside one.
+typedef AccessDenials::Listing ServerLookUp;
 
 // Whether the caller holds "<className>.<member>" through the loaded
 // security manager's authorize; false without a token or a manager.
