@@ -268,6 +268,29 @@ WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
                          const WXNString& localEndpoint, const Texts& texts);
 WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
                          const ClientAdmission::Connection& connection);
+// The field with which a request confirms, by the value "Yes", a change of
+// the client IP filters that keeps out the client that posts it.
+extern const char* const ConfirmLockOutField;  // "ConfirmLockOut"
+// What became of a change of the client IP filters.
+struct FilterChange {
+    ClientAdmission::Reason verdict;  // what the filters as it leaves them do to the posting client
+    bool locksOut;                    // they keep that client out
+    bool made;                        // its apply ran: it keeps the client in, or the request confirms it
+    bool applied;                     // what its apply answered
+    bool keptOut;                     // made, the filters in force keep that client out
+};
+// Decides a change of the client IP filters at the change and makes it,
+// one change of any site at a time: propose gives the filters as the
+// change would leave them (read from those in force), apply makes it
+// (false when it failed). A change that keeps out the client of this
+// thread's request is made only when the request's fields (url) confirm
+// it; otherwise nothing changes, whatever page came before.
+FilterChange changeClientFilters(const WXNString& url, const std::function<ClientAdmission::Proposed()>& propose,
+                                 const std::function<bool()>& apply);
+// What a question before such a change says, and the answer to the change
+// made: how to let clients in again without the pages (plain text).
+WXNString lockOutUndoneBy();
+WXNString lockedOutNotice();
 
 // ---- writing --------------------------------------------------------------
 
