@@ -8,10 +8,12 @@ namespace {
 
 std::mutex registered;
 
+// Never destroyed: at exit the log registered may be of a library
+// unloaded before, or have a thread of its own on its way.
 std::shared_ptr<IAdministratorLog>& current()
 {
-    static std::shared_ptr<IAdministratorLog> log;
-    return log;
+    static std::shared_ptr<IAdministratorLog>* const log = new std::shared_ptr<IAdministratorLog>();
+    return *log;
 }
 
 }  // namespace

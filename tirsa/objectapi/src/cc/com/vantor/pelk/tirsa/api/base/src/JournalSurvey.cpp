@@ -62,7 +62,8 @@ Survey::Survey(std::string_view all) : text(all), stop(all.size()), budget(4 * a
         Reader reader(text, at);
         std::string_view payload;
         if (reader.next(payload)) {
-            read.push_back(Entry{false, {Record{payload, reader.payloadAt(), reader.checksum(), at, reader.end() - at}}});
+            const Record whole{payload, reader.payloadAt(), reader.checksum(), at, reader.end() - at};
+            read.push_back(Entry{false, {whole}});
             at = reader.end();
             continue;
         }
@@ -144,8 +145,8 @@ std::vector<Survey::Piece> Survey::walk(std::size_t from, std::size_t limit, boo
         Reader reader(bounded, at);
         std::string_view payload;
         if (reader.next(payload)) {
-            pieces.push_back(
-                Piece{at, reader.end(), true, Record{payload, reader.payloadAt(), reader.checksum(), at, reader.end() - at}});
+            const Record whole{payload, reader.payloadAt(), reader.checksum(), at, reader.end() - at};
+            pieces.push_back(Piece{at, reader.end(), true, whole});
             at = reader.end();
             continue;
         }
