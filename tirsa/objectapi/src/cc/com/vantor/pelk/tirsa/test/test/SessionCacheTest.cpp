@@ -840,6 +840,60 @@ TEST(CacheJournal, ADamagedRecordInsideIsSaidAndKeptAside)
     EXPECT_EQ(damaged, readAll(journal + ".damaged.2"));
 }
 
+// A damaged journal that cannot be kept aside (every name for it taken)
+// stays as it is at the start, which says so; the next write writes the
+// files again before it appends, so that its change is not stored behind
+// the damage, to be left out with it by a start that comes before the
+// folder: the files as they are right after the write (the folder held
+// off) read the change.
+TEST(CacheJournal, ADamagedJournalNotKeptAsideIsWrittenAgainBeforeTheNextChange)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    foldThenChange("k1", path, 8, {{1, "change-1"}, {2, "change-2"}, {3, "change-3"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = readAll(journal);
+    const std::vector<std::size_t> starts = recordStarts(text);
+    ASSERT_EQ(4u, starts.size());
+    std::string damaged = text;
+    damaged[starts[2] - 10] = damaged[starts[2] - 10] == 'A' ? 'B' : 'A';
+    writeFile(journal, damaged);
+    for (unsigned n = 1; n < 1000; ++n)
+        writeFile(journal + ".damaged" + (n > 1 ? "." + std::to_string(n) : std::string()), "taken");
+    std::map<uint32_t, std::string> kept;
+    for (uint32_t id = 1; id <= 8; ++id)
+        kept[id] = "first";
+    kept[1] = "change-1";
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    {
+        FileSession s("k2", path);
+        EXPECT_EQ(kept, cachedLabels(s.ref()));
+        EXPECT_EQ(damaged, readAll(journal)) << "left as it is";
+        EXPECT_EQ((std::vector<std::string>{
+                      "The journal \"" + journal + "\" is damaged at offset " + std::to_string(starts[1])
+                      + ": the change stored there (1 record that cannot be read) is left out, with all that follows it ("
+                      + std::to_string(text.size() - starts[1])
+                      + " bytes from that offset on). The journal could not be kept aside: File exists."}),
+                  saidAt(log.fresh(), "ERROR"));
+        TempDir copy;
+        {
+            const api::base::AnyClassDefSession::StateLock folderHeldOff(
+                &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
+            s->cacheInstance(newDisk(s.ref(), 4, "after"), true, 1);
+            s->flushCachedInstances();
+            writeFile(copy.file("cache"), readAll(path));
+            writeFile(journalOf(copy.file("cache")), readAll(journal));
+        }
+        kept[4] = "after";
+        FileSession atOnce("k3", copy.file("cache"));
+        EXPECT_EQ(kept, cachedLabels(atOnce.ref()));
+    }
+    FileSession s("k4", path);
+    EXPECT_EQ(kept, cachedLabels(s.ref()));
+    EXPECT_EQ("", log.fresh());
+}
+
 // A cache file in the form written before the journal loads with a
 // journal over it; once the journal outgrows the file, the file is written
 // again whole and the journal emptied. A crash between those two steps
