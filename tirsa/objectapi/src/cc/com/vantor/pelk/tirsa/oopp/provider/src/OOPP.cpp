@@ -20,6 +20,7 @@
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
@@ -28,6 +29,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/HostAdministratorLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -177,6 +179,10 @@ void OOPP::startup(const Properties& config)
                                                << escaped(configId) << ", configPath=" << escaped(configPath)
                                                << ", prgDir=" << escaped(prgDir));
 
+    // Before the sessions read their files.
+    administratorLog = std::make_shared<HostAdministratorLog>();
+    api::AdministratorLog::set(administratorLog);
+
     std::vector<std::string> ids;
     bool upcalls = false;
     {
@@ -269,6 +275,7 @@ void OOPP::startup(const Properties& config)
         OOPP_LOG(WARNING, "stopped before registering: " << e.what());
         return;
     }
+    administratorLog->connect(oopp_session);
     api::MetaSession::Startup::runAll();
 }
 
@@ -339,6 +346,10 @@ void OOPP::shutdown()
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
     stopServing();
+    if (administratorLog) {
+        api::AdministratorLog::clear(administratorLog.get());
+        administratorLog->close();
+    }
     req::RequestReceiver::setIdleHandler(nullptr);
     if (hostTrimmer())
         hostTrimmer()->stop();
