@@ -3,7 +3,9 @@
 // progress meanwhile, then its end, which does the work its method
 // postponed, and its removal once its TimeBeforeRemoval has passed. Each
 // of these is a change of the session's own, made when it is due on the
-// session's clock (JobClock.h); a read of a job changes nothing.
+// session's clock (JobClock.h); a read of a job changes nothing. What a
+// creation's end makes is made first, holding nothing of the session, so
+// that its change, which other changes wait for, only puts it in place.
 // Placeholders stand in for jobs of the model that the session lost.
 #include <algorithm>
 #include <chrono>
