@@ -261,10 +261,10 @@ api::InstanceRef Session::makeViewBeforehand(Change& change, const api::Instance
 {
     const Family& family = contains(pool->instanceName(), "Farlight") ? FARLIGHT : CORVANTA;
     const api::ClassDef* viewClass = findClass(family.viewClass, true);
-    // A volume whose blocks its view would write again (a family that
-    // sets them) is seen to as it is made.
     if (viewClass == nullptr)
         return api::InstanceRef();
+    // A volume whose block size its view would write again (a family that
+    // sets it) has its view made as the volume is put in place.
     if (family.setsBlockSize) {
         const api::FoundProperty blockSize = volume->findProperty("BlockSize");
         if (blockSize == nullptr || !blockSize->getValue() || blockSize->getValue().getUint64() != 512)
