@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "CI_Closure.h"
+#include "CI_IdleTrimmer.h"
 #include "CI_ShutdownRegistry.h"
 #include "CI_String.h"
 #include "CI_Thread.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
@@ -56,15 +56,15 @@ const std::string SESSION_KEY = std::string("/") + api::SessionConfig::TAG_SESSI
 const std::int64_t HOST_QUIET_MS = 3000;
 
 // Kept to the process's end: a receiver may be in hostIdle right now.
-std::unique_ptr<bexl::mem::IdleTrimmer>& hostTrimmer()
+std::unique_ptr<CI_IdleTrimmer>& hostTrimmer()
 {
-    static std::unique_ptr<bexl::mem::IdleTrimmer> trimmer;
+    static std::unique_ptr<CI_IdleTrimmer> trimmer;
     return trimmer;
 }
 
 void hostIdle()
 {
-    if (bexl::mem::IdleTrimmer* trimmer = hostTrimmer().get())
+    if (CI_IdleTrimmer* trimmer = hostTrimmer().get())
         trimmer->idle();
 }
 
@@ -259,7 +259,7 @@ void OOPP::startup(const Properties& config)
         throw;
     }
     if (!hostTrimmer()) {
-        hostTrimmer().reset(new bexl::mem::IdleTrimmer(
+        hostTrimmer().reset(new CI_IdleTrimmer(
             std::chrono::milliseconds(seam::waitMs(HOST_QUIET_MS)),
             [] { return req::RequestReceiver::serving() > 0; }, [] { seam::giveBackMemory(); }));
         req::RequestReceiver::setIdleHandler(&hostIdle);
