@@ -1,16 +1,21 @@
 // A provider library for the server's end-to-end tests: its provider holds
 // the server in start-up (in its startup), in post-start-up (in its
-// postStartup) or in shutdown (in its disableIndications) for as long as
-// the file "hold-start", "hold-post-start" or "hold-shutdown" exists in the
-// directory named by the environment variable QUMO_TEST_GATE_DIR. On
-// entering a hold it creates "in-start", "in-post-start" or "in-shutdown"
-// there, so the test knows the server has reached it. A hold ends after two
-// minutes at most, so a test that fails cannot leave the server hanging.
-// Like a provider that builds its data as it starts, it holds its one
-// element, Gate_Element.Name="gate", only once started. The object is made
-// by the library's entry and deleted by its release, as a shipped
-// provider's is, so a call after the server released it is one to freed
-// memory.
+// postStartup), in shutdown (in its disableIndications), in the end of its
+// background work (stopBackgroundWork) or in its own shutdown (shutdown)
+// for as long as the file "hold-start", "hold-post-start", "hold-shutdown",
+// "hold-background" or "hold-provider-shutdown" exists in the directory
+// named by the environment variable QUMO_TEST_GATE_DIR. On entering a hold
+// it creates "in-start", "in-post-start", "in-shutdown", "in-background" or
+// "in-provider-shutdown" there, so the test knows the server has reached
+// it. A hold ends after two minutes at most, so a test that fails cannot
+// leave the server hanging. Like a
+// provider that builds its data as it starts, it holds its one element,
+// Gate_Element.Name="gate", only once started. The object is made by the
+// library's entry and deleted by its release, as a shipped provider's is,
+// so a call after the server released it is one to freed memory; and, as
+// a provider keeps its state in objects of static storage, a hold reads
+// the directory from one at every turn, so a hold that the process's exit
+// runs beside meets it destroyed.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,17 +43,21 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string fromEnvironment(const char* name)
+{
+    const char* value = ::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+const std::string gateDir = fromEnvironment("QUMO_TEST_GATE_DIR");
+
 void holdWhile(const char* holdFile, const char* reachedFile)
 {
-    const char* dir = ::getenv("QUMO_TEST_GATE_DIR");
-    if (dir == nullptr || *dir == '\0')
+    if (gateDir.empty() || !exists(gateDir + "/" + holdFile))
         return;
-    const std::string hold = std::string(dir) + "/" + holdFile;
-    if (!exists(hold))
-        return;
-    std::ofstream(std::string(dir) + "/" + reachedFile) << "reached\n";
+    std::ofstream(gateDir + "/" + reachedFile) << "reached\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (exists(hold) && std::chrono::steady_clock::now() < end)
+    while (exists(gateDir + "/" + holdFile) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -78,6 +87,8 @@ public:
         holdWhile("hold-shutdown", "in-shutdown");
         return IWexaProvider::disableIndications();
     }
+    void stopBackgroundWork() override { holdWhile("hold-background", "in-background"); }
+    void shutdown() override { holdWhile("hold-provider-shutdown", "in-provider-shutdown"); }
     WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
                                 IWexaIndication::IndicationType type,
                                 WXNSmrPtr<IWexaSubscriptionFilter> filter,

@@ -4,11 +4,17 @@
 // loop-back ones too, reaches anything (the listeners go before the
 // providers are told to raise no more), and the server then ends normally.
 // A request met by a stop that waits for a start-up step is answered 503
-// with the time to come back after, the stop's time-out.
+// with the time to come back after, the stop's time-out. A provider whose
+// background work or shutdown outlasts the stop's time-out ends the server
+// with its status at the time-out, running nothing of the process's exit
+// beside it.
 #include <unistd.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "QumoServerTestSupport.h"
 #include "RawClientTestSupport.h"
@@ -25,17 +31,24 @@ using servertest::serverLog;
 // The gate server on a free port, held in its provider's start.
 class QumoServerStateEndToEnd : public ::testing::Test {
 protected:
-    // Starts it with the gate's hold files made, and waits for the hold of
-    // the start.
-    void startHeld(std::initializer_list<const char*> holds)
+    // Starts it with the gate's hold files made.
+    void launch(std::initializer_list<const char*> holds,
+                const servertest::Options& options = servertest::Options())
     {
         port = freePort();
         ASSERT_GT(port, 0);
-        const std::string conf = servertest::writeGateServerConfig(dir, port);
+        const std::string conf = servertest::writeGateServerConfig(dir, port, options);
         ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
         for (const char* hold : holds)
             servertest::writeFile(gate + "/" + hold, "");
         _server.reset(new Server(conf, dir, {{"QUMO_TEST_GATE_DIR", gate}}));
+    }
+
+    // Starts it with the gate's hold files made, and waits for the hold of
+    // the start.
+    void startHeld(std::initializer_list<const char*> holds)
+    {
+        ASSERT_NO_FATAL_FAILURE(launch(holds));
         Server& server = *_server;
         ASSERT_TRUE(cimomtest::waitUntil(
             [&] { return !server.running() || exists(gate + "/in-start"); }, 120))
@@ -44,8 +57,8 @@ protected:
     }
 
     wxn_test::ScratchDir scratch;
-    const std::string dir = scratch.path();
-    const std::string gate = dir + "/gate";
+    std::string dir = scratch.path();
+    std::string gate = dir + "/gate";
     int port = 0;
     std::unique_ptr<Server> _server;
 };
@@ -132,6 +145,64 @@ TEST_F(QumoServerStateEndToEnd, ARequestMetByTheStopIsAnswered503WithRetryAfter)
     EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
     EXPECT_TRUE(contains(log, "A GET request for /hello.txt is being rejected, as the CIMOM is shutting down."))
         << log;
+}
+
+// The lines of the server log that hold text.
+std::vector<std::string> linesWith(const std::string& log, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t begin = log.rfind('\n', at) + 1;
+        found.push_back(log.substr(begin, log.find('\n', at) - begin));
+    }
+    return found;
+}
+
+// A provider still ending its background work, or still shutting down,
+// when ShutdownTimeout has passed, at work the whole time on what its
+// library keeps, is left to the end of the process: the server says what it
+// left and ends with its status within the time-out, no exit handler or
+// static destructor running beside the provider.
+TEST_F(QumoServerStateEndToEnd, AProviderPastTheStopsTimeOutIsLeftToTheEnd)
+{
+    const struct Case {
+        const char* name;
+        const char* hold;
+        const char* reached;
+        const char* left;
+    } cases[] = {
+        {"its background work", "hold-background", "in-background",
+         "the background work of the provider GateProvider; the providers' shutdown."},
+        {"its shutdown", "hold-provider-shutdown", "in-provider-shutdown",
+         "the shutdown of the provider GateProvider."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A server of its own in a directory of its own.
+        _server.reset();
+        dir = scratch.path() + "/" + c.hold;
+        ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+        gate = dir + "/gate";
+        servertest::Options options;
+        options.shutdownSeconds = 1;
+        ASSERT_NO_FATAL_FAILURE(launch({c.hold}, options));
+        Server& server = *_server;
+        ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+
+        const auto signalled = std::chrono::steady_clock::now();
+        server.signalTerm();
+        EXPECT_EQ(4, server.ended()) << server.output() << serverLog(dir);
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        EXPECT_TRUE(exists(gate + "/" + c.reached)) << serverLog(dir);
+        EXPECT_LT(took, std::chrono::seconds(6)) << server.output() << serverLog(dir);
+        const std::string log = serverLog(dir);
+        EXPECT_FALSE(contains(log, "Shutdown complete")) << log;
+        const std::vector<std::string> left = linesWith(log, "Shutdown left unfinished");
+        ASSERT_EQ(1u, left.size()) << log;
+        EXPECT_TRUE(contains(left[0], "-E- CIMOM: Shutdown left unfinished within its time-out of 1 s: " +
+                                          std::string(c.left)))
+            << left[0];
+    }
 }
 
 }  // namespace

@@ -291,6 +291,7 @@ struct Options {
     // The default administrator's password; empty: none configured.
     std::string adminPassword;
     std::string moreQumoSettings;
+    int shutdownSeconds = 60;  // ShutdownTimeout
 };
 
 // The roles: administrator may manage users and use the web server;
@@ -325,7 +326,7 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
     writeSettings(
         conf, "QUMO",
         setting("BaseDir", "string", dir) + setting("ManagementWebContent", "string", "www") +
-            setting("ShutdownTimeout", "uint32", "60") +
+            setting("ShutdownTimeout", "uint32", std::to_string(o.shutdownSeconds)) +
             setting("IPv6Enabled", "boolean", "false") + setting("BindRetryCount", "uint32", "0") +
             setting("ProviderWorkAreaBase", "string", dir + "/work") + o.moreQumoSettings);
     writeSettings(conf, "Log", setting("LogDir", "string", "logs"));
@@ -362,9 +363,10 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
 // writeServerConfig's configuration with one provider: that of the library
 // qumotestgate of the build, which holds the server in a phase of its life
 // while a file says so (GateProvider.cpp), registered in <dir>/prg.
-inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
+inline std::string writeGateServerConfig(const std::string& dir, int httpPort,
+                                         const Options& o = Options())
 {
-    const std::string conf = writeServerConfig(dir, httpPort);
+    const std::string conf = writeServerConfig(dir, httpPort, o);
     writeSettings(conf, "PluginManager",
                   setting("PrgDir", "string", dir + "/prg") +
                       setting("PluginDir", "string", buildDir() + "/lib"));
