@@ -289,12 +289,14 @@ void CIMOM::stopWebServer()
 
 void CIMOM::shutdown()
 {
+    // From its first line on, a stop takes no new request: each is answered
+    // 503 with the time to come back after.
+    currentState = SHUTTING_DOWN;
     info("Shutdown called - CIMOM is terminating");
     shutdownLock();
     uint32_t seconds = qumo::settings::getUint32("QUMO", "ShutdownTimeout", defaultShutdownTimeout);
     std::unique_ptr<CimomStartTimerThread> watchdog(new CimomStartTimerThread(seconds));
     watchdog->start();
-    currentState = SHUTTING_DOWN;
     // A request waiting for a provider's start is told at once.
     if (!_providerPluginManager.IsNull())
         _providerPluginManager->endStartWaits();
@@ -401,6 +403,22 @@ bool CIMOM::_shutdownSteps(uint32_t seconds)
     WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
     if (!smis.IsNull())
         smis->holdDeliveries();
+
+    // The listeners go on taking connections meanwhile: the request
+    // handler answers each request 503 with the time to come back after,
+    // and the requests under way finish and write their answers.
+    requestLock();
+    bool waiting = requestCount > 0;
+    requestUnLock();
+    bool abandoned = false;
+    if (waiting) {
+        info("Shutdown waiting for requests to clear.");
+        if (!_cimomRequestSemaphore.wait(msUntil(stop.requests()))) {
+            error("Shutdown timed out waiting for requests to clear; abandoning them.");
+            abandoned = true;
+            stop.leave("the requests still running");
+        }
+    }
     stopWebServer();
     try {
         WXNSocket::deInitializeWXNSockets(true);
@@ -410,21 +428,6 @@ bool CIMOM::_shutdownSteps(uint32_t seconds)
     } catch (...) {
         log("CIMOM", "Received unknown exception while de-initializing the sockets",
             WexaTraceLog::WEXA_TRACE);
-    }
-
-    requestLock();
-    bool waiting = requestCount > 0;
-    requestUnLock();
-    bool abandoned = false;
-    if (waiting) {
-        error("Shutdown waiting for requests to clear.");
-        // Their connections were closed with the listeners; a request that
-        // does not end in time must not keep the server alive.
-        if (!_cimomRequestSemaphore.wait(msUntil(stop.requests()))) {
-            error("Shutdown timed out waiting for requests to clear; abandoning them.");
-            abandoned = true;
-            stop.leave("the requests still running");
-        }
     }
 
     // The sources stop first: no request changes anything now, the

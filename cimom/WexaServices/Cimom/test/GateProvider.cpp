@@ -1,14 +1,15 @@
 // A provider library for the server's end-to-end tests: its provider holds
 // the server in start-up (in its startup), in post-start-up (in its
 // postStartup), in shutdown (in its disableIndications), in the end of its
-// background work (stopBackgroundWork) or in its own shutdown (shutdown)
-// for as long as the file "hold-start", "hold-post-start", "hold-shutdown",
-// "hold-background" or "hold-provider-shutdown" exists in the directory
-// named by the environment variable QUMO_TEST_GATE_DIR. On entering a hold
-// it creates "in-start", "in-post-start", "in-shutdown", "in-background" or
-// "in-provider-shutdown" there, so the test knows the server has reached
-// it. A hold ends after two minutes at most, so a test that fails cannot
-// leave the server hanging. Like a
+// background work (stopBackgroundWork), in its own shutdown (shutdown) or
+// in a call of the method Hold of its element for as long as the file
+// "hold-start", "hold-post-start", "hold-shutdown", "hold-background",
+// "hold-provider-shutdown" or "hold-call" exists in the directory named by
+// the environment variable QUMO_TEST_GATE_DIR. On entering a hold it
+// creates "in-start", "in-post-start", "in-shutdown", "in-background",
+// "in-provider-shutdown" or "in-call" there, so the test knows the server
+// has reached it. A hold ends after two minutes at most, so a test that
+// fails cannot leave the server hanging; Hold then returns 0. Like a
 // provider that builds its data as it starts, it holds its one element,
 // Gate_Element.Name="gate", only once started. The object is made by the
 // library's entry and deleted by its release, as a shipped provider's is,
@@ -30,6 +31,7 @@
 #include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaProvider.h"
 
@@ -74,13 +76,15 @@ public:
     {
         if (!_started || !className.equalsIgnoreCase("Gate_Element"))
             return;
-        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(
-            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
-        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
-            "Name", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("gate"))), true)));
-        WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", nameSpace));
-        results.add(WXNSmrPtr<IWexaObject>(new CWexaObject(path, "Gate_Element", "", properties))
-                        ->getInstanceName());
+        results.add(element(nameSpace)->getInstanceName());
+    }
+    void getInstance(WXNObject& result, const WXNString& nameSpace, WXNInstanceName instanceName,
+                     WXNTransaction, const PropertyList&) override
+    {
+        if (!_started || instanceName.IsNull() ||
+            !instanceName->getClassname().equalsIgnoreCase("Gate_Element"))
+            return;
+        result = element(nameSpace);
     }
     WXNCIMStatus disableIndications() override
     {
@@ -89,6 +93,16 @@ public:
     }
     void stopBackgroundWork() override { holdWhile("hold-background", "in-background"); }
     void shutdown() override { holdWhile("hold-provider-shutdown", "in-provider-shutdown"); }
+    WXNValue executeMethod(WXNString nameSpace, WXNInstanceName instanceName, WXNString methodName,
+                           WXNParameterList in, WXNParameterList out,
+                           WXNTransaction transaction) override
+    {
+        if (!methodName.equalsIgnoreCase("Hold"))
+            return IWexaProvider::executeMethod(nameSpace, instanceName, methodName, in, out,
+                                                transaction);
+        holdWhile("hold-call", "in-call");
+        return WXNValue(new CWexaValue(0u, CWexaType::uint32));
+    }
     WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
                                 IWexaIndication::IndicationType type,
                                 WXNSmrPtr<IWexaSubscriptionFilter> filter,
@@ -99,6 +113,16 @@ public:
     }
 
 private:
+    static WXNObject element(const WXNString& nameSpace)
+    {
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(
+            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            "Name", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("gate"))), true)));
+        WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", nameSpace));
+        return WXNObject(new CWexaObject(path, "Gate_Element", "", properties));
+    }
+
     std::atomic<bool> _started{false};
 };
 

@@ -4,10 +4,12 @@
 // loop-back ones too, reaches anything (the listeners go before the
 // providers are told to raise no more), and the server then ends normally.
 // A request met by a stop that waits for a start-up step is answered 503
-// with the time to come back after, the stop's time-out. A provider whose
-// background work or shutdown outlasts the stop's time-out ends the server
-// with its status at the time-out, running nothing of the process's exit
-// beside it.
+// with the time to come back after, the stop's time-out. A stop lets the
+// call under way finish and answers it, turning the connections that come
+// meanwhile away with 503; and a provider whose shutdown outlasts the
+// stop's time-out ends the server with its status, past the time-out,
+// running nothing of the process's exit beside it.
+#include <stdio.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,11 +35,12 @@ class QumoServerStateEndToEnd : public ::testing::Test {
 protected:
     // Starts it with the gate's hold files made.
     void launch(std::initializer_list<const char*> holds,
-                const servertest::Options& options = servertest::Options())
+                const servertest::Options& options = servertest::Options(),
+                const std::string& adapters = "")
     {
         port = freePort();
         ASSERT_GT(port, 0);
-        const std::string conf = servertest::writeGateServerConfig(dir, port, options);
+        const std::string conf = servertest::writeGateServerConfig(dir, port, options, adapters);
         ASSERT_EQ(0, mkdir(gate.c_str(), 0700));
         for (const char* hold : holds)
             servertest::writeFile(gate + "/" + hold, "");
@@ -156,6 +159,83 @@ std::vector<std::string> linesWith(const std::string& log, const std::string& te
         found.push_back(log.substr(begin, log.find('\n', at) - begin));
     }
     return found;
+}
+
+std::string holdCall()
+{
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+        "<MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\"><SIMPLEREQ><METHODCALL NAME=\"Hold\">"
+        "<LOCALINSTANCEPATH><LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"gate\"/>"
+        "</LOCALNAMESPACEPATH><INSTANCENAME CLASSNAME=\"Gate_Element\"><KEYBINDING NAME=\"Name\">"
+        "<KEYVALUE VALUETYPE=\"string\">gate</KEYVALUE></KEYBINDING></INSTANCENAME>"
+        "</LOCALINSTANCEPATH></METHODCALL></SIMPLEREQ></MESSAGE></CIM>";
+    return "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/xml; charset=\"utf-8\"\r\nCIMOperation: MethodCall\r\n"
+           "CIMMethod: Hold\r\nCIMObject: root%2Fgate%3AGate_Element.Name%3D%22gate%22\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A stop that finds a call under way (the provider holds it) stops taking
+// requests, lets the call finish and answers it whole before it closes;
+// the connections that come meanwhile, a file's and a call's, are turned
+// away with 503 and the time to come back after.
+TEST_F(QumoServerStateEndToEnd, AStopAnswersTheCallUnderWayAndTurnsNewOnesAway)
+{
+    ASSERT_NO_FATAL_FAILURE(launch({"hold-call"}, servertest::Options(), "cimxml_adapter"));
+    Server& server = *_server;
+    ASSERT_TRUE(servertest::startedUp(server, dir)) << server.output() << serverLog(dir);
+    const int call = rawclient::connectTo(port);
+    ASSERT_GE(call, 0);
+    rawclient::sendAll(call, holdCall());
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return !server.running() || exists(gate + "/in-call"); }, 120))
+        << server.output() << serverLog(dir);
+
+    server.signalTerm();
+    ASSERT_TRUE(cimomtest::waitUntil(
+        [&] { return !server.running() || contains(serverLog(dir), "Shutdown waiting for requests to clear."); },
+        120))
+        << server.output() << serverLog(dir);
+    const std::string refused =
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 60\r\nConnection: close\r\n"
+        "Content-Length: 0\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"a file", "GET /hello.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"},
+        {"a call", holdCall()},
+    };
+    for (const Case& c : cases) {
+        const rawclient::Exchange e = rawclient::exchange(port, c.request, 60);
+        EXPECT_EQ(refused, e.received) << c.name;
+        EXPECT_TRUE(e.ended && !e.reset) << c.name;
+    }
+    EXPECT_TRUE(server.running()) << "the stop waits for the call";
+
+    unlink((gate + "/hold-call").c_str());
+    rawclient::Exchange answered;
+    rawclient::receiveToEnd(call, answered, 60);
+    ::close(call);
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<CIM CIMVERSION=\"2.0\" DTDVERSION=\"2.0\">"
+        "<MESSAGE ID=\"7\" PROTOCOLVERSION=\"1.0\">\n<SIMPLERSP><METHODRESPONSE NAME=\"Hold\">"
+        "<RETURNVALUE PARAMTYPE=\"uint32\"><VALUE>0</VALUE>\n</RETURNVALUE></METHODRESPONSE>"
+        "</SIMPLERSP></MESSAGE></CIM>\n\n";
+    char size[16];
+    snprintf(size, sizeof size, "%04zX", body.size());
+    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Type: application/xml; charset=\"utf-8\"\r\n"
+              "CIMOperation: MethodResponse\r\nTransfer-encoding: chunked\r\n\r\n" +
+                  std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n",
+              answered.received);
+    EXPECT_TRUE(answered.ended && !answered.reset);
+    EXPECT_EQ(4, server.ended()) << server.output();
+    const std::string log = serverLog(dir);
+    EXPECT_TRUE(contains(log, "Shutdown complete")) << log;
+    const std::vector<std::string> waits = linesWith(log, "Shutdown waiting for requests to clear.");
+    ASSERT_EQ(1u, waits.size()) << log;
+    EXPECT_TRUE(contains(waits[0], "-I- ")) << waits[0];
 }
 
 // A provider still ending its background work, or still shutting down,
