@@ -12,11 +12,14 @@
 // while the provider's buffer holds HELD_BACK_AT or more and some of them
 // are that thread's; another thread of the provider adds its batch and
 // goes on (a request's few indications wait behind no large burst). flush
-// waits until every buffer is
-// sent (a stop's last step). A sender's hand-off share (api::ind::HandOff)
-// is kept with its batch until the peer has answered the request that
-// carried the batch's last indication, and refused when any of it was
-// dropped, failed to send or was still buffered at close.
+// waits until every buffer is sent (a stop's last step). A sender's
+// hand-off share (api::ind::HandOff) is kept with its batch until the peer
+// has answered the request that carried the batch's last indication; it
+// is told an indication dropped (larger than a message may be, dropped by
+// the peer, whose answer names it), and to retry later when the batch
+// could not be buffered or sent or was still buffered at close. A batch
+// whose share is behind a refusal on its line is sent no more and told to
+// retry, so that the sender's retry keeps the order.
 // What is buffered past the backlog, which counts the bytes the buffered
 // indications hold (each with its source instance, heldBytes), is dropped,
 // and each burst of drops is logged once with its count: when the
@@ -25,7 +28,8 @@
 // repeat raises a request of the peer here, as one batch, and remembers
 // the identifiers, so that their echo through the drain's own
 // subscriptions is dropped; it returns once every destination here has
-// handed the batch on, and fails when one refused it.
+// handed the batch on, with what they dropped of it, and fails when one is
+// to retry it.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
 // repeat at any time, close once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
@@ -110,8 +114,9 @@ public:
     static uint64_t batchesBufferedOnThisThread();
     // Raises a request of the peer in this process as one batch
     // (IndicationQueue::sendAll), in the calling thread, and waits until
-    // every destination has handed it on; throws when one refused it.
-    void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
+    // every destination has handed it on; returns its outcome here (what
+    // they dropped of it), and throws when one is to retry it.
+    api::ind::HandOff::Settled repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
     // Stops the pool and the loop, disables and forgets the subscriptions
     // and drops the buffers and the protocol session.
     void close();
