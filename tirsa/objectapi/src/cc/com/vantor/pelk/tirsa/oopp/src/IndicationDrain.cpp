@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -42,10 +43,6 @@ const char* const IndicationDrain::CLASS_NAME = "IndicationDrain";
 const char* const IndicationDrain::NAME_SUFFIX = "::InidicationDrain";
 
 namespace {
-
-// Batches this thread has buffered in any drain: a request's receiver tells
-// by it whether the request raised something.
-thread_local uint64_t batchesBufferedHere = 0;
 
 typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
 
@@ -184,13 +181,18 @@ public:
         while (!batch.indications.empty()) {
             Outgoing behind = takeBehindRefusals();
             send();
+            std::vector<uint64_t> sent;
+            for (const Outgoing* done : {&batch, &behind})
+                for (const Pending& piece : done->pieces)
+                    if (piece.last)
+                        sent.push_back(piece.ticket);
             // Let go of outside the lock: the last count of an instance, a
             // session or a sender's share may be ours.
             batch = Outgoing();
             behind = Outgoing();
             sess.clear();
             Holder hold(drain->locker.acquire());
-            batch = drain->nextBatch(provider, sess);
+            batch = drain->nextBatch(provider, sess, sent);
         }
     }
 
@@ -538,20 +540,49 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         handOff->retryLater(lost);
     if (taken == 0)
         return;
-    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self});
+    const uint64_t ticket = next_ticket.fetch_add(1);
+    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self, ticket, true});
     buffer->second.waitingOf[self] += taken;
-    ++batchesBufferedHere;
+    unsettled.emplace(ticket, self);
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
 }
 
-uint64_t IndicationDrain::batchesBufferedOnThisThread()
+IndicationDrain::Mark IndicationDrain::mark() const
 {
-    return batchesBufferedHere;
+    Mark m;
+    m.from = next_ticket.load();
+    m.by = std::this_thread::get_id();
+    return m;
+}
+
+void IndicationDrain::flush(const Mark& since)
+{
+    awaitUntil([&] {
+        for (auto batch = unsettled.lower_bound(since.from); batch != unsettled.end(); ++batch)
+            if (batch->second == since.by)
+                return false;
+        return true;
+    });
 }
 
 void IndicationDrain::flush()
+{
+    awaitUntil([&] {
+        bool busy = !sending.empty();
+        for (auto& entry : indications) {
+            if (entry.second.waiting.empty())
+                continue;
+            busy = true;
+            if (sending.count(entry.first) == 0 && !startSending(entry.first))
+                break;
+        }
+        return !busy;
+    });
+}
+
+void IndicationDrain::awaitUntil(const std::function<bool()>& done)
 {
     for (;;) {
         uint64_t seen = 0;
@@ -560,15 +591,7 @@ void IndicationDrain::flush()
             if (closed.load() || !opened.load())
                 return;
             seen = sent_count.load();
-            bool busy = !sending.empty();
-            for (auto& entry : indications) {
-                if (entry.second.waiting.empty())
-                    continue;
-                busy = true;
-                if (sending.count(entry.first) == 0 && !startSending(entry.first))
-                    break;
-            }
-            if (!busy)
+            if (done())
                 return;
         }
         awaitSent(seen);
@@ -595,8 +618,11 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
     backlog.dropped_seen = 0;
 }
 
-IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
+IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through,
+                                                     const std::vector<uint64_t>& done)
 {
+    for (const uint64_t ticket : done)
+        unsettled.erase(ticket);
     {
         std::lock_guard<std::mutex> told(sent_mu);
         ++sent_count;
@@ -628,7 +654,7 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
         Pending& front = backlog.batches.front();
         front.count -= bound;
         leftBuffer(backlog.waitingOf, front.from, bound);
-        out.pieces.push_back(Pending{bound, front.handOffs, front.from});
+        out.pieces.push_back(Pending{bound, front.handOffs, front.from, front.ticket, false});
     }
     const auto end = static_cast<std::ptrdiff_t>(n);
     api::Value::InstanceVector& batch = out.indications;
@@ -647,7 +673,7 @@ bool IndicationDrain::startSending(const std::string& provider)
     if (!opened.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
-    Outgoing out = nextBatch(provider, through);
+    Outgoing out = nextBatch(provider, through, std::vector<uint64_t>());
     if (out.indications.empty())
         return true;
     // Kept for a refusal of the pool: the task then lets go of nothing.
@@ -819,6 +845,7 @@ void IndicationDrain::close()
                 retryAll(pending.handOffs, "the drain closed before they were sent");
         }
         unsent.swap(indications);
+        unsettled.clear();
         sending.clear();
         oopp_session.clear();
         loop = timer;
