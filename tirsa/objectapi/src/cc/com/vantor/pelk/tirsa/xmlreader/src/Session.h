@@ -686,9 +686,12 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
-    // What a change raised, handed on together once it is kept and its
-    // lock is free (CallStores), as the group it was stored as (0: none).
-    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    // What a change raised, queued as the group it was stored as (0: none)
+    // while the change still holds its lock, so that no change after it is
+    // announced first; handed on together once the lock is free, the
+    // change's caller waiting as Outbox::handOn says (CallStores).
+    Outbox::Place announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    void handOnAnnounced(Outbox::Place& place) { outbox.handOn(place); }
     // Made for the session: announced by the change once it is kept, sent
     // now by a load; previous only for a modification, and only when not
     // null.
