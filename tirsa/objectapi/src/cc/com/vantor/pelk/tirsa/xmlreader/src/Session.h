@@ -534,7 +534,7 @@ public:
         // What their values were written through, taken over by the change.
         std::unique_ptr<api::base::ValueDrafts> drafts;
     };
-    // Null for a job whose end makes no volumes.
+    // Null for a job whose end makes no volumes, or one.
     std::unique_ptr<MadeBeforehand> makeBeforehand(const api::InstanceRef& job);
     void completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand = nullptr);
     // The job ends failed for the reason, stored (as a part of within, when

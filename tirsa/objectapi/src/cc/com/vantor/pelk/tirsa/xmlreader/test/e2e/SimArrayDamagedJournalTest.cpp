@@ -264,10 +264,14 @@ protected:
         EXPECT_TRUE(handingOn) << run->diagnostics();
         return handingOn ? job : std::string();
     }
+    // Killed, and what it sent before read whole by the listener, so that
+    // nothing of it is taken for what a later start raised.
     void killServer()
     {
         EXPECT_EQ(0, ::kill(run->server().pid(), SIGKILL));
         run->server().ended();
+        EXPECT_TRUE(cimomtest::waitUntil([&] { return !connectedAt(listener.port); }, 60))
+            << "the listener still reads what the killed server sent";
     }
     // The volumes of the job, in the order made.
     std::vector<std::string> devicesOf(const std::string& job) const

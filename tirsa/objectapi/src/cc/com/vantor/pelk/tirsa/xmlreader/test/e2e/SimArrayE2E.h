@@ -383,6 +383,28 @@ inline bool unreadAt(int port)
     return false;
 }
 
+// Whether a server on the port of this machine still has a connection
+// open (/proc/net/tcp: any state but listening): one a killed peer sent
+// bytes on stays until the server has read them and closed it.
+inline bool connectedAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (!(fields >> slot >> local >> remote >> state))
+            continue;
+        const size_t colon = local.find(':');
+        if (colon == std::string::npos || state == "0A" || state == "06")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+            return true;
+    }
+    return false;
+}
+
 // The index'th word of a process's command line (a host's third: the
 // server's port for it).
 inline std::string argumentOf(pid_t pid, size_t index)
