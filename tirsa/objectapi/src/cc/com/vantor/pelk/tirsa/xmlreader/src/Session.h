@@ -515,6 +515,9 @@ public:
     // The running job that deletes the volume (a "DeleteVolume" job that
     // lists it), or an empty text.
     std::string deletionPendingFor(const api::InstanceRef& volume) const;
+    // The running replica job that copies the volume (its source), or an
+    // empty text.
+    std::string copyPendingFor(const api::InstanceRef& volume) const;
     // The common step and the action its Notify names, the job's end
     // stored; raised where the work fails.
     void completeJob(Change& change, api::InstanceRef& job);
@@ -631,6 +634,12 @@ public:
     // synchronization record, whose SyncType the ErrorDescription that the
     // common step read carries.
     void completeReplica(Change& change, api::InstanceRef& job, const JobCompletion& done);
+    // "CreateGroupReplica": a replica of a target given, whose source and
+    // target must still be there at its end.
+    void completeReplicaPair(Change& change, api::InstanceRef& job, const JobCompletion& done);
+    // Whether the source or the target the replica job names went: the job
+    // then fails, saying which.
+    bool replicaVolumesGone(Change& change, api::InstanceRef& job);
     // The volume registered under the identifier, or with persistence on
     // the one the cache holds under it (registered then); null for none.
     api::InstanceRef knownVolume(Change& change, const std::string& id);
@@ -910,6 +919,11 @@ private:
     void persistJob(Change& change, const api::InstanceRef& job);
     // The job ends failed in memory, with that ErrorDescription.
     static void markFailed(Change& change, const api::InstanceRef& job, const std::string& description);
+    // The running job with an entry under its name followed by entry (and
+    // a volume's number, for "dev=") that names the volume, of that Notify
+    // when one is given; an empty text for none.
+    std::string runningJobOn(const api::InstanceRef& volume, const std::string& entry,
+                             const std::string* notify) const;
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;

@@ -200,7 +200,7 @@ struct CompletionRow {
 // no work beyond the common step.
 const CompletionRow COMPLETION_ACTIONS[] = {
     {"VantorRefreshSystem", nullptr},
-    {"CreateGroupReplica", nullptr},
+    {"CreateGroupReplica", &Session::completeReplicaPair},
     {"LomarRemoveMembers", nullptr},
     {"CreateVolume", &Session::completeVolumeCreation},
     {"DeleteVolume", &Session::completeVolumeDeletion},
@@ -673,22 +673,36 @@ void Session::endUnfinishedJobs()
     }
 }
 
-// ---- deletions pending
+// ---- jobs at work on a volume
 
-std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
+std::string Session::runningJobOn(const api::InstanceRef& volume, const std::string& entry,
+                                  const std::string* notify) const
 {
     if (!volume)
         return std::string();
-    for (const auto& entry : getJobEntriesNaming(api::XMLDataApi::recordText(volume->instanceName()))) {
-        const std::size_t at = entry.first.rfind("dev=");
-        if (at == std::string::npos)
+    for (const auto& named : getJobEntriesNaming(api::XMLDataApi::recordText(volume->instanceName()))) {
+        // The job's own entry: its name, the entry, a volume's number.
+        const std::size_t at = named.first.rfind(entry);
+        if (at == std::string::npos ||
+            named.first.find_first_not_of("0123456789", at + entry.size()) != std::string::npos)
             continue;
-        const std::string jobName = entry.first.substr(0, at);
+        const std::string jobName = named.first.substr(0, at);
         const api::InstanceRef job = GetInstanceRefFromInstIDMap(jobName);
-        if (job && textOf(job, "Notify") == deleteVolume && !jobEnded(job))
+        if (job && !jobEnded(job) && (notify == nullptr || textOf(job, "Notify") == *notify))
             return jobName;
     }
     return std::string();
+}
+
+std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
+{
+    return runningJobOn(volume, "dev=", &deleteVolume);
+}
+
+std::string Session::copyPendingFor(const api::InstanceRef& volume) const
+{
+    // Only a replica job names its source so.
+    return runningJobOn(volume, "+src", nullptr);
 }
 
 // ---- the placeholder a volume is made from

@@ -1138,6 +1138,9 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
     }
 }
 
+// A snapshot's deletion names no source and gets its volume; a replica
+// whose source went makes nothing and fails, saying so; one whose target
+// cannot be made makes no synchronization.
 TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
 {
     struct Case {
@@ -1147,12 +1150,17 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         std::string pool;
         bool target;
         const char* size;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
     };
+    const std::string gone = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFC\","
+                             "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM + "\"";
     const Case cases[] = {
-        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472"},
-        {"replica whose source is gone", "CreateReplica", true, "pool", true, "3221225472"},
+        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472", "7 "},
+        {"replica whose source is gone", "CreateReplica", true, "pool", false, "<absent>",
+         "10 The source volume " + gone + " went before the replica was made"},
         {"replica into a volume to grow that is not there", "CreateReplica", false,
-         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432"},
+         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432", "7 "},
     };
     for (const Case& c : cases) {
         Array array;
@@ -1166,11 +1174,60 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         });
         array.read(job);
         EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
         EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
         EXPECT_EQ(counter + (c.target ? 1 : 0), xr::Session::uniqueID.load()) << c.name;
         // "pool" names no pool: no view and nothing announced.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+    }
+}
+
+// The job of a replica into a target given ends well while both volumes
+// are there; one whose target went before its end fails, saying so, and
+// makes nothing.
+TEST(ReplicaJobTest, AReplicaIntoATargetThatWentFailsMakingNothing)
+{
+    Array array;
+    api::InstanceRef create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(sourceId));
+    create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string targetId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(targetId));
+    const std::string gone = volumeName("Corv", "0FFFD", CORV_SYSTEM);
+    const struct {
+        const char* name;
+        std::string target;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
+    } cases[] = {
+        {"target there", targetId, "7 "},
+        {"target gone", gone,
+         "10 The target volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFD\","
+         "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM +
+             "\" went before the replica was made"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t synchronizations = array->synchronizationsCopy().size();
+        const uint64_t counter = xr::Session::uniqueID.load();
+        array.listener->clear();
+        api::InstanceRef job = array.job("Corv", "CreateGroupReplica", {{"ErrorDescription", "8"}},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "+src",
+                                                                                 sourceId);
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1",
+                                                                                 c.target);
+                                         });
+        array.read(job);
+        EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
+        EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
+        EXPECT_EQ(counter, xr::Session::uniqueID.load()) << c.name;
+        EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+        EXPECT_TRUE(array.at(sourceId)) << c.name;
     }
 }
 

@@ -341,8 +341,9 @@ public:
     // far is then withdrawn.
     api::InstanceRef createJob(CallStores& change, std::string methodName);
     // Raised by a method asked to delete again, resize, mask or copy a
-    // volume whose deletion job is still running, in words naming the job;
-    // the handlers' guards let it through to the client.
+    // volume whose deletion job is still running, or to delete one that a
+    // replica job still copies, in words naming the job; the handlers'
+    // guards let it through to the client.
     class DeletionPending : public api::Exception {
     public:
         explicit DeletionPending(const std::string& text)
@@ -352,6 +353,9 @@ public:
     };
     // Raises DeletionPending for such a volume (anything else passes).
     static void refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element);
+    // The same for a volume to delete, which a replica job's copy holds
+    // too.
+    static void refuseDeletionWhileInUse(const Session& session, const api::InstanceRef& element);
     // The same for each reference the parameter gives, one or an array;
     // a parameter of another type is left to the handler.
     static void refuseWhileBeingDeleted(const Session& session, const api::ParameterSet& parameters,
