@@ -497,10 +497,10 @@ public:
     // The job ends now, as a change of its own (or as a part of the change
     // given, which stores it and then sets its removal): its common step
     // and the action of its Notify, stored; a job whose work cannot be made
-    // or stored ends failed with the reason, its work taken back, once that
-    // end is stored (until then it reads running, and the clock stores it
-    // later). False when neither end could be stored. A job ended already
-    // is left as it is.
+    // or stored ends failed with the reason, its work taken back, and that
+    // end is stored (when the store refuses it too, it is told at once all
+    // the same, and the clock stores it later). False when neither end
+    // could be stored. A job ended already is left as it is.
     bool endJob(const api::InstanceRef& job);
     bool endJob(CallStores& change, const api::InstanceRef& job);
     // Whether the job has ended (PercentComplete 100).
@@ -521,9 +521,10 @@ public:
     // The common step and the action its Notify names, the job's end
     // stored; raised where the work fails.
     void completeJob(Change& change, api::InstanceRef& job);
-    // The job ends failed for the reason, stored (as a part of within, when
-    // given): false when the store refused it (then nothing of it is kept).
-    bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason);
+    // The job ends failed for the reason (as a part of within, when given),
+    // stored when asked, else in memory alone: false when that was refused
+    // (then nothing of it is kept). A job ended already is stored as it is.
+    bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason, bool stored);
     bool endJobIn(CallStores* within, const api::InstanceRef& job);
     // A change of the session's own, or a part of within.
     std::unique_ptr<CallStores> openedIn(CallStores* within);

@@ -95,9 +95,8 @@ const char LAST_CHANGE[] = "TimeOfLastStateChange";
 const int PROGRESS_STEPS = 10;
 const std::chrono::seconds PROGRESS_LEAST(1);
 // A failed end the store refused is stored again after a second, then
-// twice as long each time up to five seconds (one small write: the client
-// learns of the failure soon after the store takes it); a removal it
-// refused after a minute.
+// twice as long each time up to five seconds (one small write, soon kept
+// once the store takes it); a removal it refused after a minute.
 const std::chrono::seconds RETRY_FIRST(1);
 const std::chrono::seconds RETRY_MOST(5);
 const std::chrono::seconds REMOVAL_RETRY(60);
@@ -326,19 +325,21 @@ void Session::markFailed(Change& change, const api::InstanceRef& job, const std:
     job->assurePopulated();
 }
 
-bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason)
+bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason,
+                           bool stored)
 {
     try {
         const std::unique_ptr<CallStores> change = openedIn(within);
-        if (jobEnded(job))
-            return true;
         // Names in it as a client names them.
-        markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
-        persistJob(*change, job);
+        if (!jobEnded(job))
+            markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
+        if (stored)
+            persistJob(*change, job);
         change->commit();
         return true;
     } catch (const api::Exception& e) {
-        const std::string prefix = "the failed end of " + job->instanceName() + " is not stored : ";
+        const std::string prefix = "the failed end of " + job->instanceName() + " is not " +
+                                   (stored ? "stored" : "told") + " : ";
         logException(prefix.c_str(), e);
         return false;
     }
@@ -411,11 +412,15 @@ bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
         reason = e.detail();
     }
     const auto removal = JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0));
-    if (made || endJobFailed(within, job, reason)) {
+    if (made || endJobFailed(within, job, reason, true)) {
         removeLater(within, job, removal);
         return true;
     }
-    // Told to nobody until it is stored: the job reads running meanwhile.
+    // The store refused its failure too. Nothing can contradict that end
+    // (a start ends the job the store holds running failed too): it is
+    // told now, from memory, and only its storing waits for the store.
+    if (endJobFailed(within, job, reason, false))
+        removeLater(within, job, removal);
     JobClock::Job again;
     again.step = JobClock::Step::FailedEnd;
     again.name = job->instanceName();
@@ -541,11 +546,14 @@ void Session::jobStep(const JobClock::Job& step)
         progressJob(step);
         return;
     }
-    if (jobEnded(job))
-        return;
-    if (endJobFailed(nullptr, job, step.reason)) {
-        removeLater(nullptr, job,
-                    JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
+    // Told already, unless memory refused it too: then its removal waits
+    // for this end.
+    const bool told = jobEnded(job);
+    if (endJobFailed(nullptr, job, step.reason, true)) {
+        note(blog::Severity_WARNING, __LINE__, "the failed end of " + job->instanceName() + " is stored");
+        if (!told)
+            removeLater(nullptr, job,
+                        JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
         return;
     }
     JobClock::Job again = step;

@@ -694,11 +694,11 @@ std::string storedText(const std::string& dir)
 // file on a full disk, where the job's failure cannot be stored either)
 // makes nothing: a creation's volumes and views are taken back, a growth
 // leaves its volume as it was, a deletion its volume whole, the pool has
-// its space, nothing is announced, and the job still reads running, as the
-// disk holds it. Once the disk takes writes again the job ends failed with
-// the reason its end met, and so a later start finds it: what a reader was
-// told is what the disk holds.
-TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnceStored)
+// its space, nothing is announced, and the job reads failed with the
+// reason its end met at once, which nothing the disk holds contradicts (a
+// start ends the job it holds running failed too). Once the disk takes
+// writes again that end is stored, and so a later start finds it.
+TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureAtOnce)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
@@ -760,7 +760,6 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             array->flushCachedInstances(load);
             const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
-            const Strings running = texts(job, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"});
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
                 if (entry.path().extension() != ".journal") {
@@ -773,11 +772,14 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
+            tirsatest::LogCapture log;
             EXPECT_FALSE(array->endJob(job)) << c.name;
-            // Read as the disk holds it: running.
+            // Told, with nothing stored.
             const api::InstanceRef answer = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(answer) << c.name;
-            EXPECT_EQ(running, texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
+            EXPECT_EQ((Strings{"PercentComplete=100", "OperationalStatus=[17,6]", "JobState=10",
+                               "ErrorDescription=" + reason}),
+                      texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
                 << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
@@ -795,10 +797,13 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
                 EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
             // The space comes back with what the disk held: the failed end
-            // is stored, and only then told.
+            // is stored, and reads as it did.
             ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
             std::ofstream(journal, std::ios::binary) << onDisk;
-            ASSERT_TRUE(jobends::ends(*array.session, jobName)) << c.name;
+            bool stored = false;
+            EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] {
+                return stored = stored || !log.lines("WARNING : the failed end of " + jobName + " is stored").empty();
+            })) << c.name;
             const api::InstanceRef told = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(told) << c.name;
             EXPECT_EQ("100 [17,6] 10", progress(told)) << c.name;
