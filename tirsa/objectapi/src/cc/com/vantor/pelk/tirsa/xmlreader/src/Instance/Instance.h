@@ -165,10 +165,6 @@ public:
     // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
     // those it lacks are taken from its InstanceID. True when it changed.
     static bool identifyHardwareId(Change& change, api::Instance& hid);
-    // Whether the identifier names an iSCSI initiator (IDType 5, or the "I"
-    // form where it has no IDType): the array has no iSCSI ports, so no
-    // group takes one.
-    static bool isIscsiHardwareId(const api::Instance& hid);
     // A group member that is a host port's identifier keeps the StorageID it
     // was made with; one without (kept by an earlier version) takes the last
     // 16 characters of its id. Then as identifyHardwareId.
