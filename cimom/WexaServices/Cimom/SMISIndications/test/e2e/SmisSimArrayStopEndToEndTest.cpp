@@ -355,42 +355,6 @@ TEST_P(SmisSimArrayStop, WhatIsRaisedReachesTheListenersOnceAcrossAStopAndAKill)
     EXPECT_NE(std::string::npos, after.find("is damaged at byte")) << after.substr(0, 20000);
 }
 
-// Whether a connection to the port on this machine holds bytes that its
-// server has not read (/proc/net/tcp: established, receive queue not empty).
-bool unreadAt(int port)
-{
-    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues;
-        if (!(fields >> slot >> local >> remote >> state >> queues))
-            continue;
-        const size_t colon = local.find(':');
-        const size_t split = queues.find(':');
-        if (colon == std::string::npos || split == std::string::npos || state != "01")
-            continue;
-        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
-            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
-            return true;
-    }
-    return false;
-}
-
-// The index'th word of a process's command line.
-std::string argumentOf(pid_t pid, size_t index)
-{
-    const std::string all = wxn_test::readFile("/proc/" + std::to_string(pid) + "/cmdline");
-    size_t at = 0;
-    for (size_t i = 0; i < index && at != std::string::npos; ++i) {
-        at = all.find('\0', at);
-        if (at != std::string::npos)
-            ++at;
-    }
-    return at == std::string::npos ? std::string() : all.substr(at, all.find('\0', at) - at);
-}
-
 // Jobs that take their time, so that the server can be held still before
 // one ends.
 class SmisSimArrayHost : public SmisSimArrayStop {
@@ -413,7 +377,7 @@ TEST_P(SmisSimArrayHost, WhatAKilledHostStoredIsRaisedByTheNextWithTheServerUp)
     const std::vector<pid_t> hosts = run->hosts();
     ASSERT_EQ(1u, hosts.size()) << run->diagnostics();
     // The host's third word: the server's port for it.
-    const int serverPort = std::atoi(argumentOf(hosts[0], 3).c_str());
+    const int serverPort = std::atoi(simarraye2e::argumentOf(hosts[0], 3).c_str());
     ASSERT_GT(serverPort, 0);
 
     const std::string job = startCreation();
@@ -425,7 +389,7 @@ TEST_P(SmisSimArrayHost, WhatAKilledHostStoredIsRaisedByTheNextWithTheServerUp)
         ~Resume() { ::kill(pid, SIGCONT); }
     } resume{server};
     // The end is stored before anything of it is handed on.
-    const bool handingOn = cimomtest::waitUntil([&] { return unreadAt(serverPort); }, 120);
+    const bool handingOn = cimomtest::waitUntil([&] { return simarraye2e::unreadAt(serverPort); }, 120);
     ASSERT_EQ(0, ::kill(hosts[0], SIGKILL));
     ASSERT_EQ(0, ::kill(server, SIGCONT));
     ASSERT_TRUE(handingOn) << run->diagnostics();

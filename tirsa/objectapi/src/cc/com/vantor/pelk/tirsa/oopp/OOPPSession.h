@@ -157,6 +157,9 @@ public:
     void sendIndications(const std::string& providerId, const api::Value::InstanceVector& indications);
     // Host side only: announces the host's provider id and port.
     void registerOopp(const std::string& providerId, const std::string& portId);
+    // One error line for the peer's administrator (TellAdministrator);
+    // fails as a request fails.
+    void tellAdministrator(const std::string& error);
     // Server side only, for the own provider id: points the sending side at
     // the host's port (a restarted host's registration replaces it). A
     // restarted host is then told again, on the session's pool, that

@@ -39,6 +39,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/ResumeIndicationsRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesRequest.h"
+#include "com/vantor/pelk/tirsa/oopp/req/TellAdministratorRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 
@@ -386,6 +387,11 @@ void OOPPSession::registerOopp(const std::string& id, const std::string& port)
     if (parent)
         return;
     runRequest(req::RequestRef(new req::RegisterOopp(OOPPSessionRef(this), id, port)));
+}
+
+void OOPPSession::tellAdministrator(const std::string& error)
+{
+    runRequest(req::RequestRef(new req::TellAdministrator(self(), error)), false);
 }
 
 void OOPPSession::ooppRegistration(const std::string& id, const std::string& port)

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -616,6 +620,136 @@ TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHan
                                          "TIRSA_InstCreation " + view->instanceName(),
                                          "TIRSA_InstModification " + CORV_POOL});
     }
+    EXPECT_EQ(expected, array.listener->all());
+}
+
+// The process's log at DEBUG, kept in memory, with a wait for a line that
+// holds a text: the moment a thread writes it.
+class LogWatch {
+public:
+    LogWatch() : out(&lines)
+    {
+        namespace bl = com::vantor::pelk::bexl::log;
+        bl::default_write_instance().setStream(out);
+        bl::default_write_instance().setOutputMask(bl::Mask_SEVERITY);
+        bl::default_write_instance().setSeverity(bl::Severity_DEBUG);
+    }
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    ~LogWatch()
+    {
+        namespace bl = com::vantor::pelk::bexl::log;
+        bl::default_write_instance().setSeverity(bl::Severity_NOTICE);
+        bl::default_write_instance().setStream("STDERR");
+    }
+    // The lines written up to the first that holds the text, once one is
+    // written (within half a minute); empty if none is.
+    std::vector<std::string> upTo(const std::string& text) { return lines.upTo(text); }
+
+private:
+    class Lines : public std::streambuf {
+    public:
+        std::vector<std::string> upTo(const std::string& text)
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            watched = text;
+            const auto found = [&] {
+                for (std::size_t i = 0; i < done.size(); ++i)
+                    if (done[i].find(text) != std::string::npos)
+                        return i + 1;
+                return std::size_t(0);
+            };
+            std::size_t at = 0;
+            wrote.wait_for(hold, std::chrono::seconds(30), [&] { return (at = found()) != 0; });
+            return at == 0 ? std::vector<std::string>() : std::vector<std::string>(done.begin(), done.begin() + at);
+        }
+
+    protected:
+        int_type overflow(int_type c) override
+        {
+            if (c != traits_type::eof()) {
+                const char one = traits_type::to_char_type(c);
+                xsputn(&one, 1);
+            }
+            return traits_type::not_eof(c);
+        }
+        std::streamsize xsputn(const char* s, std::streamsize n) override
+        {
+            bool ended = false;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                for (std::streamsize i = 0; i < n; ++i) {
+                    if (s[i] != '\n') {
+                        partial += s[i];
+                        continue;
+                    }
+                    done.push_back(std::move(partial));
+                    partial.clear();
+                    ended = true;
+                }
+            }
+            if (ended)
+                wrote.notify_all();
+            return n;
+        }
+
+    private:
+        std::mutex lock;
+        std::condition_variable wrote;
+        std::string watched;
+        std::string partial;
+        std::vector<std::string> done;
+    };
+    Lines lines;
+    std::ostream out;
+};
+
+// A creation's end makes its volumes before its change opens: with the
+// session's change lock held by another change, the end has made all of
+// them by the time it waits for the lock, and puts them in place once it
+// has it. A write of the job meanwhile has it make them again, from the
+// job as it reads then.
+TEST(VolumeJobTest, AnEndMakesItsVolumesBeforeItsChangeOpensAndAgainAfterAWriteOfItsJob)
+{
+    Array array;
+    const int count = 20;
+    const api::InstanceRef job =
+        array.record("Corv", "CreateVolume",
+                     {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "early"},
+                      {"JobStatus", std::to_string(count)}});
+    LogWatch log;
+    std::unique_ptr<xr::CallStores> other(new xr::CallStores(*array.session));
+    std::future<bool> ended = std::async(std::launch::async, [&] { return array->endJob(job); });
+    const std::vector<std::string> before = log.upTo(" waits for the one open");
+    std::size_t made = 0;
+    for (const std::string& line : before)
+        made += line.find("makeAVolume  ") != std::string::npos ? 1 : 0;
+    EXPECT_FALSE(before.empty()) << "the end did not wait for the other change";
+    EXPECT_EQ(std::size_t(count), made) << "volumes made before the end's change opened";
+    Array::set(*other, job, "ElementName", "renamed");
+    other->commit();
+    other.reset();
+    ASSERT_TRUE(ended.get());
+    Strings names, expected;
+    std::set<std::string> volumes;
+    for (int i = 1; i <= count; ++i) {
+        const std::string volume =
+            array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=" + std::to_string(i));
+        const api::InstanceRef made = array.at(volume);
+        ASSERT_TRUE(made) << i;
+        volumes.insert(volume);
+        names.push_back(text(made, "ElementName"));
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
+        ASSERT_TRUE(view) << i;
+        EXPECT_EQ("renamed", text(view, "SVElementName")) << i;
+        expected.insert(expected.end(), {"TIRSA_InstCreation " + made->instanceName(),
+                                         "TIRSA_InstCreation " + view->instanceName(),
+                                         "TIRSA_InstModification " + CORV_POOL});
+    }
+    EXPECT_EQ(Strings(count, "renamed"), names);
+    EXPECT_EQ(std::size_t(count), volumes.size());
+    EXPECT_EQ("100 [17,2] 7", progress(array.read(job)));
+    ASSERT_TRUE(array.announced(expected.size()));
     EXPECT_EQ(expected, array.listener->all());
 }
 

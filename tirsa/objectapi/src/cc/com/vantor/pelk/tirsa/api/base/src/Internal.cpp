@@ -465,10 +465,6 @@ namespace {
 
 // An entry of up to this much is written at its commit, as one write.
 const std::size_t ENTRY_BUFFER = 1 << 20;
-// The frame line of an entry written as it grows: its length in as many
-// digits (zeros before it), a blank, the CRC and a line feed.
-const std::size_t STREAMED_LENGTH_DIGITS = 16;
-const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
 
 }  // namespace
 
@@ -673,18 +669,6 @@ bool Reader::next(std::string_view& payload)
     this->crc = crc;
     at = p + length + 1;
     return true;
-}
-
-bool wholeRecordAfter(std::string_view text, std::size_t from)
-{
-    for (std::size_t line = text.find('\n', from); line != std::string::npos && line + 1 < text.size();
-         line = text.find('\n', line + 1)) {
-        Reader reader(text, line + 1);
-        std::string_view payload;
-        if (reader.next(payload))
-            return true;
-    }
-    return false;
 }
 
 bool truncate(const std::string& path, std::size_t length)

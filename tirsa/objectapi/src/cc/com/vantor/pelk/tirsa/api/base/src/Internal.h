@@ -147,6 +147,12 @@ namespace journal {
 // The framed record of payload.
 std::string frame(const std::string& payload);
 
+// The frame line of an entry written as it grows (Writer): its length in
+// as many digits (zeros before it), a blank, the CRC and a line feed; blank
+// until the entry's last record is in.
+const std::size_t STREAMED_LENGTH_DIGITS = 16;
+const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
+
 // NOT_CLOSED: the bytes are on disk (written and synced), and the close
 // that followed failed; they are a record written all the same.
 enum class Append { DONE, NOT_OPENED, FAILED, NOT_CLOSED };
@@ -242,10 +248,6 @@ private:
 // CRC-32 of IEEE 802.3 (that of the frames), carried on over pieces:
 // start with 0, give each piece the result of the last.
 uint32_t checksum(const char* data, std::size_t size, uint32_t before = 0);
-
-// Whether a whole record starts anywhere in text after offset from: a
-// damaged record with others after it, not the torn tail of a crash.
-bool wholeRecordAfter(std::string_view text, std::size_t from);
 
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
