@@ -983,11 +983,11 @@ std::string storedText(const std::string& dir)
 // file on a full disk, where the job's failure cannot be stored either)
 // makes nothing: a creation's volumes and views are taken back, a growth
 // leaves its volume as it was, a deletion its volume whole, the pool has
-// its space, nothing is announced, and the job still reads running, as the
-// disk holds it. Once the disk takes writes again the job ends failed with
-// the reason its end met, and so a later start finds it: what a reader was
-// told is what the disk holds.
-TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnceStored)
+// its space, nothing is announced, and the job reads failed with the
+// reason its end met at once, which nothing the disk holds contradicts (a
+// start ends the job it holds running failed too). Once the disk takes
+// writes again that end is stored, and so a later start finds it.
+TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureAtOnce)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
@@ -1049,7 +1049,6 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             array->flushCachedInstances(load);
             const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
-            const Strings running = texts(job, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"});
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
                 if (entry.path().extension() != ".journal") {
@@ -1062,11 +1061,14 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
+            tirsatest::LogCapture log;
             EXPECT_FALSE(array->endJob(job)) << c.name;
-            // Read as the disk holds it: running.
+            // Told, with nothing stored.
             const api::InstanceRef answer = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(answer) << c.name;
-            EXPECT_EQ(running, texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
+            EXPECT_EQ((Strings{"PercentComplete=100", "OperationalStatus=[17,6]", "JobState=10",
+                               "ErrorDescription=" + reason}),
+                      texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
                 << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
@@ -1084,10 +1086,13 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
                 EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
             // The space comes back with what the disk held: the failed end
-            // is stored, and only then told.
+            // is stored, and reads as it did.
             ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
             std::ofstream(journal, std::ios::binary) << onDisk;
-            ASSERT_TRUE(jobends::ends(*array.session, jobName)) << c.name;
+            bool stored = false;
+            EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] {
+                return stored = stored || !log.lines("WARNING : the failed end of " + jobName + " is stored").empty();
+            })) << c.name;
             const api::InstanceRef told = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(told) << c.name;
             EXPECT_EQ("100 [17,6] 10", progress(told)) << c.name;
@@ -1427,6 +1432,9 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
     }
 }
 
+// A snapshot's deletion names no source and gets its volume; a replica
+// whose source went makes nothing and fails, saying so; one whose target
+// cannot be made makes no synchronization.
 TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
 {
     struct Case {
@@ -1436,12 +1444,17 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         std::string pool;
         bool target;
         const char* size;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
     };
+    const std::string gone = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFC\","
+                             "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM + "\"";
     const Case cases[] = {
-        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472"},
-        {"replica whose source is gone", "CreateReplica", true, "pool", true, "3221225472"},
+        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472", "7 "},
+        {"replica whose source is gone", "CreateReplica", true, "pool", false, "<absent>",
+         "10 The source volume " + gone + " went before the replica was made"},
         {"replica into a volume to grow that is not there", "CreateReplica", false,
-         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432"},
+         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432", "7 "},
     };
     for (const Case& c : cases) {
         Array array;
@@ -1455,11 +1468,60 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         });
         array.read(job);
         EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
         EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
         EXPECT_EQ(counter + (c.target ? 1 : 0), xr::Session::uniqueID.load()) << c.name;
         // "pool" names no pool: no view and nothing announced.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+    }
+}
+
+// The job of a replica into a target given ends well while both volumes
+// are there; one whose target went before its end fails, saying so, and
+// makes nothing.
+TEST(ReplicaJobTest, AReplicaIntoATargetThatWentFailsMakingNothing)
+{
+    Array array;
+    api::InstanceRef create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(sourceId));
+    create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string targetId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(targetId));
+    const std::string gone = volumeName("Corv", "0FFFD", CORV_SYSTEM);
+    const struct {
+        const char* name;
+        std::string target;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
+    } cases[] = {
+        {"target there", targetId, "7 "},
+        {"target gone", gone,
+         "10 The target volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFD\","
+         "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM +
+             "\" went before the replica was made"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t synchronizations = array->synchronizationsCopy().size();
+        const uint64_t counter = xr::Session::uniqueID.load();
+        array.listener->clear();
+        api::InstanceRef job = array.job("Corv", "CreateGroupReplica", {{"ErrorDescription", "8"}},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "+src",
+                                                                                 sourceId);
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1",
+                                                                                 c.target);
+                                         });
+        array.read(job);
+        EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
+        EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
+        EXPECT_EQ(counter, xr::Session::uniqueID.load()) << c.name;
+        EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+        EXPECT_TRUE(array.at(sourceId)) << c.name;
     }
 }
 
