@@ -54,8 +54,17 @@ protected:
         return drained.items;
     }
 
+    // The source as the gamma provider holds it: a source nothing holds
+    // has no associations to list.
+    void holdSource(const Path& source)
+    {
+        if (!source.IsNull())
+            w.gamma.named = {instance(text(source->getClassname()).c_str(), idOf(source))};
+    }
+
     std::string associators(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
             r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
             r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str(), false,
@@ -64,6 +73,7 @@ protected:
     }
     std::string associatorNames(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNSmrPtr<qumo::LocalAssociatorNamesOperation> op(new qumo::LocalAssociatorNamesOperation(
             r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
             r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str()));
@@ -71,6 +81,7 @@ protected:
     }
     std::string references(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNString nameSpace(r.nameSpace.c_str());
         WXNSmrPtr<qumo::LocalReferencesOperation> op(new qumo::LocalReferencesOperation(
             nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str(), false,
@@ -79,18 +90,25 @@ protected:
     }
     std::string referenceNames(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNString nameSpace(r.nameSpace.c_str());
         WXNSmrPtr<qumo::LocalReferenceNamesOperation> op(new qumo::LocalReferenceNamesOperation(
             nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str()));
         return idsOf(run<Path>(op, &CQumoOperationHandler::handleReferenceNames, code, message));
     }
 
+    // The providers asked for associations (the source's lookup aside).
     std::vector<std::string> calledProviders()
     {
         std::vector<std::string> called;
-        for (TestProvider* p : w.providers())
-            if (!p->callLog().empty())
-                called.push_back(p->name);
+        for (TestProvider* p : w.providers()) {
+            for (const std::string& call : p->callLog()) {
+                if (call.compare(0, 12, "getInstance ") != 0) {
+                    called.push_back(p->name);
+                    break;
+                }
+            }
+        }
         return called;
     }
 
@@ -331,6 +349,12 @@ TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)
         {"access refused", path("Oh_Thing", "1"), "", "", "", "Oh_Thing", 2, "Access denied"},
         {"no source", Path(), "Oh_Thing", "", "", "", 1, "Null instanceName found in request."},
         {"no source and refused", Path(), "Oh_Thing", "", "", "Oh_Thing", 2, "Access denied"},
+        // A source nothing holds has no associations, whichever providers
+        // serve them: not found, and no association provider is asked.
+        {"a source nothing holds", path("Oh_Thing", "nowhere"), "", "", "", "", 6,
+         "The source instance Oh_Thing.Id=\"nowhere\" was not found"},
+        {"a source nothing holds, by its association", path("Oh_Thing", "nowhere"), "", "Oh_Link", "", "", 6,
+         "The source instance Oh_Thing.Id=\"nowhere\" was not found"},
     };
     for (const Case& c : cases) {
         w.reset();
