@@ -73,6 +73,25 @@ std::string cimxmlRefused(const std::string& what, const std::string& name, cons
     return "One or more parameter values passed to the method are not valid. (" + refusal(what, name, given) + ")";
 }
 
+// A method call made over CIM-XML, WS-Management and REST, its arguments in
+// each protocol's form, refused by each as an invalid parameter in the
+// array's words.
+void expectInvokeRefused(const Methods& methods, const std::string& target, const char* method,
+                         const std::string& cimxml, const std::string& wsman, const std::string& rest,
+                         const std::string& words)
+{
+    const Reply invoked = methods.invoke(target, method, cimxml);
+    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + words + ")"}),
+              fromCimXml(invoked))
+        << invoked.body.substr(0, 3000);
+    const std::string wsmanInvoked = methods.wsmanInvoke(target, method, wsman);
+    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", words}), fromWsman(wsmanInvoked))
+        << wsmanInvoked.substr(0, 3000);
+    std::string file;
+    const Reply action = methods.restInvoke(target, method, rest, file);
+    EXPECT_EQ((Refused{"400", "", words}), fromRest(action)) << action.body;
+}
+
 // The suite's runs: in process, as shipped, and through the provider host.
 template <bool OutOfProcess>
 class ValueTextSuite : public SharedRunTest<ValueTextSuite<OutOfProcess>> {
@@ -117,30 +136,18 @@ TEST_F(SimArrayValueText, ASizeThatIsNoUnsignedNumberMakesNoVolumeOverAnyProtoco
         SCOPED_TRACE(given);
         const std::string text = given;
         const std::string name = "negative " + text;
-        const Reply cimxml = methods.invoke(service, CREATE,
-                                            reference("InPool", pool) +
-                                                tirsae2e::param("ElementName", "string", name) +
-                                                tirsae2e::param("Size", "uint64", text));
-        EXPECT_EQ((Refused{"4", "", cimxmlRefused("Parameter", "Size", text)}), fromCimXml(cimxml))
-            << cimxml.body.substr(0, 3000);
-
-        const std::string wsman = methods.wsmanInvoke(
-            service, CREATE,
-            "<p:ElementName>" + tirsae2e::xmlEscaped(name) + "</p:ElementName><p:InPool>" +
-                Methods::wsmanReference(pool) + "</p:InPool><p:Size>" + text + "</p:Size>");
-        EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", refusal("Parameter", "Size", text)}), fromWsman(wsman))
-            << wsman.substr(0, 3000);
-
         // A JSON number where the text is one, else a JSON string: neither
         // is a number the type takes.
         const bool jsonNumber = text == "-1" || text == "-1073741824";
-        std::string file;
-        const Reply rest = methods.restInvoke(service, CREATE,
-                                              "\"ElementName\":" + Methods::jsonText(name) +
-                                                  ",\"InPool\":" + Methods::jsonReference(pool) + ",\"Size\":" +
-                                                  (jsonNumber ? text : Methods::jsonText(text)),
-                                              file);
-        EXPECT_EQ((Refused{"400", "", refusal("Parameter", "Size", text)}), fromRest(rest)) << rest.body;
+        expectInvokeRefused(methods, service, CREATE,
+                            reference("InPool", pool) + tirsae2e::param("ElementName", "string", name) +
+                                tirsae2e::param("Size", "uint64", text),
+                            "<p:ElementName>" + tirsae2e::xmlEscaped(name) + "</p:ElementName><p:InPool>" +
+                                Methods::wsmanReference(pool) + "</p:InPool><p:Size>" + text + "</p:Size>",
+                            "\"ElementName\":" + Methods::jsonText(name) + ",\"InPool\":" +
+                                Methods::jsonReference(pool) + ",\"Size\":" +
+                                (jsonNumber ? text : Methods::jsonText(text)),
+                            refusal("Parameter", "Size", text));
     }
     EXPECT_EQ(before, state());
 }
@@ -226,29 +233,19 @@ TEST_F(SimArrayValueText, AnEmptyElementOfANumberArrayIsRefusedAtItsPlaceOverEve
     const char* const multiple = "VantorCreateMultipleTypeElementsFromStoragePool";
     const std::string size = "Parameter 'Size' cannot take \"\" at index 0: it takes an array, each element a whole "
                              "number from 0 to 18446744073709551615 (uint64).";
-    const Reply invoked = methods.invoke(
-        service, multiple,
+    expectInvokeRefused(
+        methods, service, multiple,
         references("InPool", {pool}) +
             "<PARAMVALUE NAME=\"ElementNames\" PARAMTYPE=\"string\"><VALUE.ARRAY><VALUE>empty size</VALUE>"
             "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"Size\" PARAMTYPE=\"uint64\"><VALUE.ARRAY><VALUE/>"
             "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"VantorNumberOfDeviceForEachConfig\" PARAMTYPE=\"uint32\">"
-            "<VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY></PARAMVALUE>");
-    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + size + ")"}),
-              fromCimXml(invoked))
-        << invoked.body.substr(0, 3000);
-    const std::string wsmanInvoked = methods.wsmanInvoke(
-        service, multiple,
+            "<VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY></PARAMVALUE>",
         "<p:InPool>" + Methods::wsmanReference(pool) +
             "</p:InPool><p:ElementNames>empty size</p:ElementNames><p:Size></p:Size>"
-            "<p:VantorNumberOfDeviceForEachConfig>1</p:VantorNumberOfDeviceForEachConfig>");
-    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", size}), fromWsman(wsmanInvoked)) << wsmanInvoked.substr(0, 3000);
-    std::string file;
-    const Reply action = methods.restInvoke(service, multiple,
-                                            "\"InPool\":[" + Methods::jsonReference(pool) +
-                                                "],\"ElementNames\":[\"empty size\"],\"Size\":[\"\"],"
-                                                "\"VantorNumberOfDeviceForEachConfig\":[1]",
-                                            file);
-    EXPECT_EQ((Refused{"400", "", size}), fromRest(action)) << action.body;
+            "<p:VantorNumberOfDeviceForEachConfig>1</p:VantorNumberOfDeviceForEachConfig>",
+        "\"InPool\":[" + Methods::jsonReference(pool) +
+            "],\"ElementNames\":[\"empty size\"],\"Size\":[\"\"],\"VantorNumberOfDeviceForEachConfig\":[1]",
+        size);
 
     EXPECT_EQ(before, state());
 }
@@ -350,22 +347,14 @@ void expectNullsKeepTheirPlace(SimRun& run, bool outOfProcess)
     const std::string types = "Invalid parameter: Parameter 'ElementTypes' cannot take NULL at index 1: it takes an "
                               "array, each element a whole number from 0 to 65535 (uint16).";
     const char* const method = "GetStatisticsCollection";
-    const Reply cimxml = methods.invoke(
-        statistics, method,
+    expectInvokeRefused(
+        methods, statistics, method,
         "<PARAMVALUE NAME=\"ElementTypes\" PARAMTYPE=\"uint16\"><VALUE.ARRAY><VALUE>2</VALUE><VALUE.NULL/>"
         "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"StatisticsFormat\" PARAMTYPE=\"uint16\"><VALUE>2</VALUE>"
-        "</PARAMVALUE>");
-    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + types + ")"}),
-              fromCimXml(cimxml))
-        << cimxml.body.substr(0, 3000);
-    const std::string wsman = methods.wsmanInvoke(statistics, method,
-                                                  "<p:ElementTypes>2</p:ElementTypes><p:ElementTypes " +
-                                                      std::string(nil) + "/><p:StatisticsFormat>2</p:StatisticsFormat>");
-    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", types}), fromWsman(wsman)) << wsman.substr(0, 3000);
-    std::string file;
-    const Reply rest =
-        methods.restInvoke(statistics, method, "\"ElementTypes\":[2,null],\"StatisticsFormat\":2", file);
-    EXPECT_EQ((Refused{"400", "", types}), fromRest(rest)) << rest.body;
+        "</PARAMVALUE>",
+        "<p:ElementTypes>2</p:ElementTypes><p:ElementTypes " + std::string(nil) +
+            "/><p:StatisticsFormat>2</p:StatisticsFormat>",
+        "\"ElementTypes\":[2,null],\"StatisticsFormat\":2", types);
     EXPECT_EQ(before, state());
 }
 
