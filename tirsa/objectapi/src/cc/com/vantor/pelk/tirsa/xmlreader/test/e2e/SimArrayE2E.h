@@ -541,15 +541,17 @@ inline std::string between(const std::string& text, const std::string& from, con
     return b == std::string::npos ? std::string() : text.substr(a + from.size(), b - a - from.size());
 }
 
-// Enumerate and Pulls of maxElements until EndOfSequence: the answers'
-// files in order (empty, with failure set, when one was not a success).
+// Enumerate (the body's element) and Pulls of maxElements until
+// EndOfSequence: the answers' files in order (empty, with failure set, when
+// one was not a success).
 inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::string& cls, unsigned maxElements,
-                                               std::string& failure)
+                                               std::string& failure,
+                                               const std::string& enumerate = "<wsen:Enumerate/>")
 {
     std::vector<std::string> files;
     std::string file;
     unsigned id = 1;
-    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, "<wsen:Enumerate/>", id++), file);
+    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, enumerate, id++), file);
     if (r.status != 200) {
         failure = "Enumerate: " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
         return {};

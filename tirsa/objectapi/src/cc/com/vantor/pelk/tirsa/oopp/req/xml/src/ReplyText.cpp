@@ -217,8 +217,12 @@ private:
             return;
         }
         out += '>';
-        for (const std::string& v : prop.val())
-            textElement("val", v, Place{nullptr, "val", &prop.id()});
+        for (const v1::val_type& v : prop.val()) {
+            out += "<val";
+            if (v.nil() != v1::val_type::nil_default_value())
+                flag("nil", v.nil());
+            closeText("val", v, Place{nullptr, "val", &prop.id()});
+        }
         out += "</";
         out += name;
         out += '>';
@@ -262,6 +266,13 @@ private:
     {
         out += '<';
         out += name;
+        closeText(name, value, place);
+    }
+
+    // The rest of an element whose start tag is written up to its
+    // attributes: closed in that tag when it holds no text.
+    void closeText(const char* name, const std::string& value, const Place& place)
+    {
         if (value.empty()) {
             out += "/>";
             return;
