@@ -206,8 +206,8 @@ bool CQumoOperationHandler::_sourceFound(const WXNSmrPtr<IWexaOperation>& op,
     if (!search.found && !search.failed)
         op->setErrorContext(
             Support::error(moduleName,
-                           "The source instance " + source->getClassname() + "." + source->toKeyString() +
-                               " was not found",
+                           // The words a provider of the class gives its own not-found.
+                           "Not found: " + source->getClassname() + "." + source->toKeyString(),
                            6));
     return search.found;
 }

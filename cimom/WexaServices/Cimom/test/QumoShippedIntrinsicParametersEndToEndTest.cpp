@@ -207,8 +207,7 @@ TEST_F(QumoShippedIntrinsicParameters, TheAssociationsOfAnInstanceThatIsNotThere
         ASSERT_FALSE(there.empty()) << nameSpace << server->diagnostics();
         for (const auto& o : operations) {
             SCOPED_TRACE(std::string(nameSpace) + " " + o.method);
-            EXPECT_EQ(o.refusal + "(The source instance CIM_RegisteredProfile.InstanceID=&quot;SNIA+Nowhere+0.0&quot; was "
-                                  "not found)\"/>",
+            EXPECT_EQ(o.refusal + "(Not found: CIM_RegisteredProfile.InstanceID=&quot;SNIA+Nowhere+0.0&quot;)\"/>",
                       outcome(call(o.method, nameSpace, iparam(o.source, profile("SNIA+Nowhere+0.0")))));
             // An Open hands the first results over at once.
             const std::string first =

@@ -381,7 +381,7 @@ TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)
 // answered as its providers answer.
 TEST_F(AssociationTest, ASourceNothingHoldsIsNotFound)
 {
-    const char* const missing = "The source instance Oh_Thing.Id=\"nowhere\" was not found";
+    const char* const missing = "Not found: Oh_Thing.Id=\"nowhere\"";
     holdSources = false;
     const struct {
         const char* what;
