@@ -538,9 +538,12 @@ void OOPPSession::collectReferences(api::InstanceCollector& instances, const api
                                                       roleName, adjusted(remoteClass, constraints))));
 }
 
-void OOPPSession::sendIndications(const std::string& id, const api::Value::InstanceVector& indications)
+api::ind::HandOff::Settled OOPPSession::sendIndications(const std::string& id,
+                                                        const api::Value::InstanceVector& indications)
 {
-    runRequest(req::RequestRef(new req::SendIndications(self(), id, indications)), false);
+    const bexl::mem::RcoRef<req::SendIndications> request(new req::SendIndications(self(), id, indications));
+    runRequest(req::RequestRef(request.get()), false);
+    return request->there();
 }
 
 bool OOPPSession::isIndicationClass(const api::ClassDef& classDef) const

@@ -2,13 +2,16 @@
 // their cache file, through the test provider.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1675,6 +1678,53 @@ TEST(CacheOwner, ASecondProcessIsRefused)
         EXPECT_EQ(3u, cachedLabels(again.ref()).size());
     }
     EXPECT_EQ("opened", childOutcome(path));
+}
+
+// How this process has each of the files open: for each descriptor on one
+// of them, its path and whether it may write.
+std::vector<std::string> openedHere(std::vector<std::string> paths)
+{
+    for (std::string& path : paths)
+        path = std::filesystem::weakly_canonical(path).string();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (failed || std::find(paths.begin(), paths.end(), target) == paths.end())
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        const int mode = static_cast<int>(std::stol(flags, nullptr, 8)) & O_ACCMODE;
+        found.push_back(target + (mode == O_RDONLY ? " reading" : " writing"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What the process keeps open of its files between writes (the hold of the
+// cache file, the descriptors its lines are read through) is open for
+// reading only, after a fold too: a file kept open for writing keeps its
+// file system from being made read-only.
+TEST(CacheOwner, WhatIsKeptOpenBetweenWritesOnlyReads)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    FileSession s("r1", path);
+    for (uint32_t id = 1; id <= 3; ++id)
+        s->cacheInstance(newDisk(s.ref(), id, "x"), true, 1);
+    const ino_t before = inodeOf(path);
+    s->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(path, 3));
+    ASSERT_NE(before, inodeOf(path)) << "the fold put a new file in place";
+    s->cacheInstance(newDisk(s.ref(), 4, "y"), true, 1);
+    s->flushCachedInstances();
+    const std::string journal = path + ".journal";
+    for (const std::string& line : openedHere({path, journal}))
+        EXPECT_EQ(" reading", line.substr(line.rfind(' '))) << line;
+    EXPECT_FALSE(openedHere({path}).empty()) << "the cache file is held";
 }
 
 // What a kill in the middle of a write of the file or of the journal left
