@@ -540,4 +540,48 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
 }
 
+// Out of process every change keeps what it announces with it (the host's
+// drain listens to the array), until the server has it. A creation of many
+// volumes leaves none of its announcements beside the cache file once they
+// are handed on: not after the stop, nor after the next start and stop,
+// which read every volume back.
+TEST(SimArrayCacheWrites, OutOfProcessAnnouncementsHandedOnLeaveNothingBesideTheCacheFile)
+{
+    const unsigned MADE = 200;
+    wxn_test::ScratchDir scratch;
+    Options options;
+    options.outOfProcess = true;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string system = client.only("Corv_StorageSystem");
+    const std::string service = client.service();
+    const std::string pool = client.pool();
+    ASSERT_FALSE(system.empty() || service.empty() || pool.empty()) << run.diagnostics();
+    const std::size_t volumes = client.associatorNames(system, "CIM_StorageVolume").size();
+    const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
+    // The announcements the journal holds: a record each.
+    const auto announcements = [&] { return count(wxn_test::readFile(journal), "\nO1 "); };
+
+    const servertest::Reply many = client.invoke(
+        service, CREATE,
+        reference("InPool", pool) + tirsae2e::param("ElementName", "string", "told") +
+            tirsae2e::param("Size", "uint64", "104857600") +
+            tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
+    ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
+    ASSERT_EQ("100", client.readUntilComplete(outReference(many, "Job")).back()) << run.diagnostics();
+    // Each volume's creation, its view's and the pool's modification, handed
+    // on after the job's end was stored.
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return announcements() == 0; }, 120))
+        << announcements() << " announcements beside the cache file";
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_EQ(0u, announcements()) << "after the stop";
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
+    EXPECT_EQ(volumes + MADE, client.associatorNames(system, "CIM_StorageVolume").size()) << run.diagnostics();
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_EQ(0u, announcements()) << "after the next start and stop";
+}
+
 }  // namespace
