@@ -39,6 +39,8 @@ set(QUMO_TEST_COSTS
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayLsmcli.AnAdministratorsDayOutlivesARestart/0=89"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=87"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=76"
+  "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayOrder=76"
+  "xmlsim_EndToEndTest.SimArrayDamagedJournal=72"
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayLsmcli.GivesANewHostAccessToAVolume/0=65"
   "setupweb_CIMOMSetupStorageEndToEndTest.CIMOMSetupStorageEndToEnd=60"
   "xmlsim_EndToEndTest.Ways/SimArrayScenario.FromTheListOfPoolsToTheDeletionOfAReplica/CimXmlOutOfProcess=58"

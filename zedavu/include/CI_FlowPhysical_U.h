@@ -8,7 +8,9 @@
 //
 // Thread-safety: reading, writing, opening and closing belong to the thread
 // that uses the stack. forceClose may come from any thread: it only records
-// the request. setDeadman and the destructor take the stack lock.
+// the request, which the next isOpen carries out, whatever thread asks;
+// closes take turns under the flow's own lock, so a request is carried out
+// once. setDeadman and the destructor take the stack lock.
 #ifndef CI_FLOWPHYSICAL_U_H
 #define CI_FLOWPHYSICAL_U_H
 
@@ -45,6 +47,7 @@ public:
     // CI_ExErrorCI_ENOTSUP when already open.
     void open();
     // Never raises a CI_ExError: a failure is logged with the flow context.
+    // The handle is given up whatever the failure: it is never closed twice.
     void close();
     // Carries out a pending close request first.
     dv_bool_t isOpen() const;
@@ -89,12 +92,17 @@ protected:
     dv_bool_t _expectKeepAlives;
     CI_Time* _deadman;
     std::atomic<dv_bool_t> _closeRequest;
-    dv_bool_t _isOpen;
+    std::atomic<dv_bool_t> _isOpen;
     CI_Exception* _reason;
 
 private:
+    // close with _closeLock held.
+    void closeHeld();
+
     // Guards _reason against a request from another thread.
     mutable std::mutex _reasonLock;
+    // Held while a close is carried out.
+    mutable std::mutex _closeLock;
 };
 
 #endif

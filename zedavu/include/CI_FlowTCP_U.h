@@ -86,7 +86,6 @@ private:
     CI_Set_U<NX_IPAddress>* _getAddresses() const;
     dv_err_t _doSocketSetup(NX_IPAddress const& address);
     void _openTCP_Socket(int family);
-    void _closeTCP_Socket();
     dv_bool_t _shouldReuseAddr() const;
     dv_err_t _doAcceptorSetup(NX_IPAddress const& address);
     dv_err_t _doConnectorSetup(NX_IPAddress const& address);

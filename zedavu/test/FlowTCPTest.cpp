@@ -9,6 +9,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -404,6 +408,116 @@ TEST(FlowTCP, CloseRequestsAndDeadmans)
     auto a = raised<CI_ExErrorCI_EDEADMAN>([&] { acceptor.tcp->awaitConnection(); });
     EXPECT_EQ(codes(a), (std::vector<dv_err_t>{CI_EDEADMAN, CI_EFLOWID, CI_EWHILE}));
     EXPECT_LT(since(t0), 1.5);
+    acceptor.reset();
+}
+
+// A flow whose close fails (its descriptor closed behind its back) has
+// given its number up all the same: the socket given the number next is
+// still open after the flow's destructor, however the close came.
+TEST(FlowTCP, AFailedCloseGivesItsNumberUp)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CI_FlowTCP_U*)> close;
+    };
+    const Case cases[] = {
+        {"closed by its thread", [](CI_FlowTCP_U* f) { f->close(); }},
+        {"close asked from another thread",
+         [](CI_FlowTCP_U* f) {
+             f->forceClose();
+             EXPECT_FALSE(f->isOpen());
+         }},
+    };
+    flowtest::Stack acceptor = flowtest::listenOn("127.0.0.1");
+    const unsigned short p = acceptor.tcp->getLocalAddress().getPort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flowtest::Stack client = flowtest::connectTo("127.0.0.1", p);
+        flowtest::Stack server = flowtest::accept(acceptor);
+        const int fd = fdOf(client.tcp);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ::close(fd));
+        c.close(client.tcp);
+        // Whoever opens next may be given the number.
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(other, 0);
+        if (other != fd) {
+            ASSERT_EQ(fd, ::dup2(other, fd));
+            ::close(other);
+        }
+        client.reset();
+        EXPECT_NE(-1, ::fcntl(fd, F_GETFD)) << "the flow closed descriptor " << fd << " again";
+        ::close(fd);
+        server.reset();
+    }
+    acceptor.reset();
+}
+
+namespace {
+
+// A TCP flow whose first close waits, once a second thread is about to
+// ask whether the flow is open, for that thread to begin a close of its
+// own (or for a bound), and that counts the closes under way at once.
+class HeldCloseFlow : public CI_FlowTCP_U {
+public:
+    using CI_FlowTCP_U::CI_FlowTCP_U;
+
+    void doClose() override
+    {
+        std::unique_lock<std::mutex> g(lock);
+        const int first = closes++;
+        most = std::max(most, ++inside);
+        changed.notify_all();
+        if (first == 0) {
+            changed.wait_for(g, std::chrono::seconds(30), [&] { return secondAsking; });
+            changed.wait_for(g, std::chrono::milliseconds(300), [&] { return inside > 1; });
+        }
+        g.unlock();
+        CI_FlowTCP_U::doClose();
+        g.lock();
+        --inside;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    int closes = 0;
+    int inside = 0;
+    int most = 0;
+    bool secondAsking = false;
+};
+
+}  // namespace
+
+// A close asked from another thread is carried out by the first thread
+// that asks whether the flow is open; one that asks meanwhile waits for it
+// and finds it done, closing nothing.
+TEST(FlowTCP, AnAskedCloseIsCarriedOutOnce)
+{
+    flowtest::Stack acceptor = flowtest::listenOn("127.0.0.1");
+    HeldCloseFlow* flow = CI_Flow_U::create<HeldCloseFlow>(
+        CI_String("127.0.0.1"), acceptor.tcp->getLocalAddress().getPort(), 0, CI_FlowSocket_U::NONE, 0);
+    flow->open();
+    flowtest::Stack server = flowtest::accept(acceptor);
+    flow->forceClose();
+    std::thread first([&] { EXPECT_FALSE(flow->isOpen()); });
+    {
+        std::unique_lock<std::mutex> g(flow->lock);
+        ASSERT_TRUE(flow->changed.wait_for(g, std::chrono::seconds(30), [&] { return flow->inside == 1; }));
+    }
+    std::thread second([&] {
+        {
+            std::lock_guard<std::mutex> g(flow->lock);
+            flow->secondAsking = true;
+        }
+        flow->changed.notify_all();
+        EXPECT_FALSE(flow->isOpen());
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(1, flow->most) << "two closes ran at once";
+    EXPECT_EQ(1, flow->closes);
+    delete flow;
+    server.reset();
     acceptor.reset();
 }
 

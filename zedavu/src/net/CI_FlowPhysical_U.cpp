@@ -133,6 +133,12 @@ void CI_FlowPhysical_U::open()
 
 void CI_FlowPhysical_U::close()
 {
+    std::lock_guard<std::mutex> g(_closeLock);
+    closeHeld();
+}
+
+void CI_FlowPhysical_U::closeHeld()
+{
     try {
         doClose();
     } catch (CI_ExError& e) {
@@ -148,8 +154,13 @@ void CI_FlowPhysical_U::close()
 
 dv_bool_t CI_FlowPhysical_U::isOpen() const
 {
-    if (_closeRequest.load())
-        const_cast<CI_FlowPhysical_U*>(this)->close();
+    // Any thread may ask: the first to find the request carries it out,
+    // the others wait for it and find it done.
+    if (_closeRequest.load()) {
+        std::lock_guard<std::mutex> g(_closeLock);
+        if (_closeRequest.load())
+            const_cast<CI_FlowPhysical_U*>(this)->closeHeld();
+    }
     return _isOpen;
 }
 
@@ -277,10 +288,13 @@ CI_String CI_FlowSocket_U::className() const
 
 void CI_FlowSocket_U::doClose()
 {
-    if (_socket != -1) {
-        checkErr(dv_si_closesocket(_socket));
-        _socket = -1;
-    }
+    if (_socket == -1)
+        return;
+    // The number is free once close returns, whatever close says: a second
+    // close (the destructor's) would reach whoever was given it next.
+    const si_sock_t s = _socket;
+    _socket = -1;
+    checkErr(dv_si_closesocket(s));
 }
 
 CI_String CI_FlowSocket_U::info(CI_String const&) const

@@ -212,7 +212,7 @@ dv_err_t CI_FlowTCP_U::_doSocketSetup(NX_IPAddress const& address)
     _openTCP_Socket(address.getAddressFamily());
     dv_err_t err = isAcceptor() ? _doAcceptorSetup(address) : _doConnectorSetup(address);
     if (err != 0) {
-        _closeTCP_Socket();
+        CI_FlowSocket_U::doClose();
         return err;
     }
     struct sockaddr_storage ss;
@@ -243,14 +243,6 @@ void CI_FlowTCP_U::setOption(si_sock_t s, int level, int option, char const* nam
         w.chain(CI_ENOSOCKOPT, CI_String(name));
         w.chain(CI_EFLOWID, asString());
         w.log(CI_Exception_::QUIET_Level);
-    }
-}
-
-void CI_FlowTCP_U::_closeTCP_Socket()
-{
-    if (_socket != -1) {
-        checkErr(dv_si_closesocket(_socket));
-        _socket = -1;
     }
 }
 

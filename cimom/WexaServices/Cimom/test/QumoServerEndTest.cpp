@@ -187,6 +187,60 @@ TEST(QumoServerEnd, TheReportOfAStartedProgramFailsItsTest)
     EXPECT_NONFATAL_FAILURE(qumo_test::expectNoChildReports("by the case"), shown);
 }
 
+// What the harness says of a server a test still uses: a stand-in that
+// listens on a port, then no longer listens, then is killed; each time
+// the loss and the report say how it stands, and the report ends with the
+// last lines of its console and of the log given.
+TEST(QumoServerEnd, TheReportSaysHowTheServerStands)
+{
+    wxntest::TempDir dir;
+    const int port = servertest::freePort();
+    std::string log;
+    for (int n = 1; n <= 150; ++n)
+        log += "line " + std::to_string(n) + "\n";
+    const std::string logFile = dir.write("server.log", log);
+    const std::string code =
+        "import signal, socket\n"
+        "s = socket.socket()\n"
+        "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+        "s.bind(('127.0.0.1', " + std::to_string(port) + "))\n"
+        "s.listen()\n"
+        "def cut(*_):\n"
+        "    s.close()\n"
+        "    print('cut', flush=True)\n"
+        "signal.signal(signal.SIGUSR1, cut)\n"
+        "print('ready', flush=True)\n"
+        "while True:\n"
+        "    signal.pause()\n";
+    servertest::Server server(code, dir.path(), {}, "/usr/bin/python3");
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return server.output().find("ready") != std::string::npos; }))
+        << server.output();
+    const std::string pid = std::to_string(server.pid());
+    const auto report = [&] { return servertest::serverReport(server, {port}, {logFile}, "    more\n", 3); };
+    const std::string console = "--- the last lines of " + dir.path() + "/qumo_out.txt\n";
+    const std::string tail = "--- the last lines of " + logFile + "\nline 148\nline 149\nline 150\n";
+
+    EXPECT_EQ("", servertest::serverLoss(server, {port}));
+    EXPECT_EQ("--- the server: running (pid " + pid + ")\n    port " + std::to_string(port) +
+                  ": listening\n    more\n" + console + "ready\n" + tail,
+              report());
+
+    kill(server.pid(), SIGUSR1);
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return server.output().find("cut") != std::string::npos; }));
+    EXPECT_EQ("the server (pid " + pid + ") no longer listens on port " + std::to_string(port),
+              servertest::serverLoss(server, {port}));
+    EXPECT_EQ("--- the server: running (pid " + pid + ")\n    port " + std::to_string(port) +
+                  ": not listening\n    more\n" + console + "ready\ncut\n" + tail,
+              report());
+
+    kill(server.pid(), SIGKILL);
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return !server.running(); }));
+    EXPECT_EQ("the server ended by signal 9 (Killed)", servertest::serverLoss(server, {port}));
+    EXPECT_EQ("--- the server: ended by signal 9 (Killed)\n    port " + std::to_string(port) +
+                  ": not listening\n    more\n" + console + "ready\ncut\n" + tail,
+              report());
+}
+
 TEST(QumoServerEnd, OnlyReportLinesCount)
 {
     EXPECT_EQ("", qumo_test::sanitizerReports("QUMO terminating ...\nruntime errors: none\n"));

@@ -2,7 +2,8 @@
 // ports, a temporary configuration directory, accounts made as an
 // administrator makes them, the server process (stopped with SIGTERM if a
 // test leaves it running; its sanitizer reports fail the test), curl and
-// openssl commands bounded in time, and the server log.
+// openssl commands bounded in time, the server log, and the report of how
+// a server stands that every harness prints when a test fails.
 #ifndef QUMO_SERVER_TEST_SUPPORT_H
 #define QUMO_SERVER_TEST_SUPPORT_H
 
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "CimomTestSupport.h"
+#include "QumoListening.h"
 #include "QumoServerEnd.h"
 #include "wxn_child_process.h"
 #include "wxn_shared_data.h"
@@ -184,6 +187,7 @@ public:
         if (got == _pid) {
             _ended = true;
             _status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            _signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
         } else if (got == -1 && errno == ECHILD) {
             _ended = true;  // waited for elsewhere
         }
@@ -219,6 +223,19 @@ public:
     {
         return wxn_test::readFile(_out) + wxn_test::readFile(_out + ".err");
     }
+    // How the process stands: "running (pid N)", or how it ended.
+    std::string state()
+    {
+        if (running())
+            return "running (pid " + std::to_string(_pid) + ")";
+        if (_signal != 0)
+            return "ended by signal " + std::to_string(_signal) + " (" + strsignal(_signal) + ")";
+        if (_status >= 0)
+            return "ended with status " + std::to_string(_status);
+        return "ended, its status read elsewhere";
+    }
+    // The files of its console: standard output, then error.
+    std::vector<std::string> consoleFiles() const { return {_out, _out + ".err"}; }
 
 private:
     std::string errors() const { return wxn_test::readFile(_out + ".err"); }
@@ -227,6 +244,7 @@ private:
     pid_t _pid = -1;
     bool _ended = false;
     int _status = -1;
+    int _signal = 0;
     struct Errors {
         bool read = false;
         std::string text;
@@ -236,9 +254,71 @@ private:
 using wxntest::exists;
 
 // The server log of a server whose log directory is <dir>/logs.
+inline std::string serverLogPath(const std::string& dir)
+{
+    return dir + "/logs/cimomlog.txt";
+}
 inline std::string serverLog(const std::string& dir)
 {
-    return wxn_test::readFile(dir + "/logs/cimomlog.txt");
+    return wxn_test::readFile(serverLogPath(dir));
+}
+
+// The last count lines of text.
+inline std::string lastLines(const std::string& text, size_t count)
+{
+    size_t at = text.size();
+    if (at > 0 && text[at - 1] == '\n')
+        --at;
+    for (size_t n = 0; n < count && at > 0; ++n) {
+        const size_t newline = text.rfind('\n', at - 1);
+        at = newline == std::string::npos ? 0 : newline;
+    }
+    return text.substr(at == 0 ? 0 : at + 1);
+}
+
+// What has gone of a server a test still uses: that it ended, or the
+// ports it no longer listens on; empty while it runs and listens on all.
+inline std::string serverLoss(Server& server, const std::vector<int>& ports)
+{
+    if (!server.running())
+        return "the server " + server.state();
+    std::string gone;
+    for (int port : ports)
+        if (port > 0 && !qumo_test::listensOn(server.pid(), port))
+            gone += (gone.empty() ? "" : ", ") + std::to_string(port);
+    return gone.empty() ? std::string() : "the server (pid " + std::to_string(server.pid()) +
+                                              ") no longer listens on port " + gone;
+}
+
+// How a server stands, for a failure to be read from the test's output
+// alone: the process (running, or the status or signal it ended with),
+// whether it listens on each port, what more the harness knows (its
+// hosts), then the last lines of its console and of each log file that
+// holds any, as they are now. Every harness's diagnostics say this.
+inline std::string serverReport(Server& server, const std::vector<int>& ports,
+                                const std::vector<std::string>& logs,
+                                const std::string& more = std::string(), size_t lines = 100)
+{
+    std::string text = "--- the server: " + server.state() + "\n";
+    const bool running = server.running();
+    for (int port : ports)
+        if (port > 0)
+            text += "    port " + std::to_string(port) + ": " +
+                    (running && qumo_test::listensOn(server.pid(), port) ? "listening" : "not listening") +
+                    "\n";
+    text += more;
+    std::vector<std::string> files = server.consoleFiles();
+    files.insert(files.end(), logs.begin(), logs.end());
+    for (const std::string& file : files) {
+        // A pipe in the place of a log is the test's own to read.
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const std::string tail = lastLines(wxn_test::readFile(file), lines);
+        if (!tail.empty())
+            text += "--- the last lines of " + file + "\n" + tail + (tail.back() == '\n' ? "" : "\n");
+    }
+    return text;
 }
 
 inline bool contains(const std::string& text, const std::string& sought)
@@ -291,6 +371,7 @@ struct Options {
     // The default administrator's password; empty: none configured.
     std::string adminPassword;
     std::string moreQumoSettings;
+    int shutdownSeconds = 60;  // ShutdownTimeout
 };
 
 // The roles: administrator may manage users and use the web server;
@@ -325,7 +406,7 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
     writeSettings(
         conf, "QUMO",
         setting("BaseDir", "string", dir) + setting("ManagementWebContent", "string", "www") +
-            setting("ShutdownTimeout", "uint32", "60") +
+            setting("ShutdownTimeout", "uint32", std::to_string(o.shutdownSeconds)) +
             setting("IPv6Enabled", "boolean", "false") + setting("BindRetryCount", "uint32", "0") +
             setting("ProviderWorkAreaBase", "string", dir + "/work") + o.moreQumoSettings);
     writeSettings(conf, "Log", setting("LogDir", "string", "logs"));
@@ -361,10 +442,17 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
 
 // writeServerConfig's configuration with one provider: that of the library
 // qumotestgate of the build, which holds the server in a phase of its life
-// while a file says so (GateProvider.cpp), registered in <dir>/prg.
-inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
+// while a file says so (GateProvider.cpp), registered in <dir>/prg; and the
+// front-end adapters of the build in the comma-separated list adapters.
+inline std::string writeGateServerConfig(const std::string& dir, int httpPort,
+                                         const Options& o = Options(),
+                                         const std::string& adapters = "")
 {
-    const std::string conf = writeServerConfig(dir, httpPort);
+    const std::string conf = writeServerConfig(dir, httpPort, o);
+    if (!adapters.empty())
+        writeSettings(conf, "FrontEndPluginManager",
+                      setting("PluginDir", "string", buildDir() + "/lib") +
+                          setting("PluginList", "string", adapters));
     writeSettings(conf, "PluginManager",
                   setting("PrgDir", "string", dir + "/prg") +
                       setting("PluginDir", "string", buildDir() + "/lib"));
@@ -373,7 +461,9 @@ inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
               "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
               "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
               "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
-              "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
+              "  <ClassList>\n    <Class Name=\"Gate_Element\">\n"
+              "      <Property Name=\"Name\" Type=\"string\"/>\n"
+              "      <Method Name=\"Hold\" Type=\"uint32\"/>\n    </Class>\n  </ClassList>\n"
               "</WexaProvider>\n");
     return conf;
 }

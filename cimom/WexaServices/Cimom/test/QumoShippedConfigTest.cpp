@@ -9,8 +9,12 @@
 // what the administrator edited there, and the server follows the edit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -479,6 +483,152 @@ TEST(QumoShippedConfig, MadeAgainBesideItsRunningServerARunDirectoryIsLeftAsItIs
                   std::to_string(otherHttps) + " (HTTPS); they were " + http + " and " +
                   std::to_string(fresh.httpsPort) + "\n",
               errors);
+}
+
+// One make-run-config of a run directory on two ports, started and left
+// running: its process is the script's own, as the refusal names it.
+struct Making {
+    Making(const std::string& run, int httpPort, int httpsPort, const std::string& errFile)
+        : httpPort(httpPort), httpsPort(httpsPort), errFile(errFile)
+    {
+        const std::string script = RunDir::source() + "/scripts/make-run-config";
+        const std::string build = "QUMO_BUILD_DIR=" + servertest::buildDir();
+        const std::string http = std::to_string(httpPort);
+        const std::string https = std::to_string(httpsPort);
+        std::vector<const char*> argv = {"env", "-u", "QUMO_HTTP_PORT", "-u", "QUMO_HTTPS_PORT", "-u",
+                                         "QUMO_SECURITY_PLUGIN", build.c_str(), "bash", script.c_str(),
+                                         run.c_str(), http.c_str(), https.c_str(), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawnp(&pid, "env", &files, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    // Its status, -1 when it did not end by itself.
+    int wait()
+    {
+        int st = 0;
+        if (pid <= 0 || waitpid(pid, &st, 0) != pid)
+            return -1;
+        errors = wxn_test::readFile(errFile);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+
+    const int httpPort;
+    const int httpsPort;
+    const std::string errFile;
+    pid_t pid = -1;
+    std::string errors;
+};
+
+// The HTTP and HTTPS ports a made run directory holds, in each of the
+// files that hold them, as "http https" per file.
+std::vector<std::string> portsHeldBy(const std::string& run)
+{
+    const std::string conf = run + "/config/";
+    const std::string ports = wxn_test::readFile(conf + "Port_settings.xml");
+    auto portOf = [&](const std::string& name) {
+        const std::string head = "<QumoSetting Name=\"" + name + "\"><port>";
+        const size_t at = ports.find(head);
+        return at == std::string::npos ? -1L : atol(ports.c_str() + at + head.size());
+    };
+    std::string recorded = wxn_test::readFile(run + "/.made-with-ports");
+    if (!recorded.empty() && recorded.back() == '\n')
+        recorded.pop_back();
+    const std::string network = conf + "NetworkPort_settings.xml";
+    return {
+        std::to_string(portOf("Port0")) + " " + std::to_string(portOf("Port1")),
+        std::to_string(settingIn(network, "ActiveNonSecurePort")) + " " +
+            std::to_string(settingIn(network, "ActiveSecurePort")),
+        std::to_string(settingIn(network, "PortPair1NonSecurePort")) + " " +
+            std::to_string(settingIn(network, "PortPair1SecurePort")),
+        recorded,
+    };
+}
+
+// Two make-run-config at once on one new run directory: the one that holds
+// it makes it whole on its ports and the other changes nothing and names
+// the holder's process; or, where they did not meet, the second moves the
+// ports and says so. Either way the files agree with what each was told.
+// A call meeting a directory held by another process names that process.
+TEST(QumoShippedConfig, TwoMadeAtOnceOnOneRunDirectoryCannotBothWin)
+{
+    wxn_test::ScratchDir scratch;
+    int met = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string run = scratch.path() + "/run" + std::to_string(round);
+        const int base = 20000 + 4 * round;
+        Making first(run, base, base + 1, scratch.path() + "/first.err");
+        Making second(run, base + 2, base + 3, scratch.path() + "/second.err");
+        ASSERT_GT(first.pid, 0);
+        ASSERT_GT(second.pid, 0);
+        Making* both[] = {&first, &second};
+        int status[2];
+        for (int i = 0; i < 2; ++i)
+            status[i] = both[i]->wait();
+        auto refusal = [&](const Making& holder) {
+            return "make-run-config: another make-run-config (process " + std::to_string(holder.pid) +
+                   ") is making " + run + "; nothing was changed: wait for it to end, or give another run "
+                   "directory\n";
+        };
+        auto moved = [&](const Making& later, const Making& earlier) {
+            return "make-run-config: the ports of " + run + " are now " + std::to_string(later.httpPort) +
+                   " (HTTP) and " + std::to_string(later.httpsPort) + " (HTTPS); they were " +
+                   std::to_string(earlier.httpPort) + " and " + std::to_string(earlier.httpsPort) + "\n";
+        };
+        const Making* winner = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            const Making& me = *both[i];
+            const Making& other = *both[1 - i];
+            if (status[i] == 3) {
+                EXPECT_EQ(0, status[1 - i]) << other.errors;
+                EXPECT_EQ(refusal(other), me.errors);
+                EXPECT_EQ("", other.errors);
+                winner = &other;
+                ++met;
+            } else if (status[i] == 0 && status[1 - i] == 0 && me.errors == moved(me, other)) {
+                EXPECT_EQ("", other.errors);
+                winner = &me;
+            }
+        }
+        ASSERT_NE(nullptr, winner) << status[0] << " " << first.errors << status[1] << " " << second.errors;
+        const std::string ports = std::to_string(winner->httpPort) + " " + std::to_string(winner->httpsPort);
+        EXPECT_EQ(std::vector<std::string>(4, ports), portsHeldBy(run));
+        for (const auto& entry : treeOf(run))
+            EXPECT_EQ(std::string::npos, entry.first.find(".tmp")) << entry.first;
+        const std::string lock = run + "/.make-run-config.lock";
+        EXPECT_EQ("", wxn_test::readFile(lock)) << "the lock file is emptied at the end";
+        for (const auto& entry : treeOf(run + "/config")) {
+            // A file written through another's temporary name would stay
+            // beside its target under that name.
+            EXPECT_EQ(std::string::npos, entry.first.find(".xml.")) << entry.first;
+        }
+    }
+    EXPECT_GT(met, 0) << "no two calls met in ten rounds";
+
+    // Held by this process, as make-run-config holds it.
+    const std::string run = scratch.path() + "/run0";
+    const int dir = open(run.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int lock = open((run + "/.make-run-config.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(0, flock(dir, LOCK_EX));
+    ASSERT_EQ(0, flock(lock, LOCK_EX | LOCK_NB));
+    const std::string me = std::to_string(getpid()) + "\n";
+    ASSERT_EQ(static_cast<ssize_t>(me.size()), pwrite(lock, me.data(), me.size(), 0));
+    ASSERT_EQ(0, flock(dir, LOCK_UN));
+    const std::map<std::string, std::string> held = treeOf(run);
+    Making late(run, 21000, 21001, scratch.path() + "/late.err");
+    EXPECT_EQ(3, late.wait());
+    EXPECT_EQ("make-run-config: another make-run-config (process " + std::to_string(getpid()) + ") is making " +
+                  run + "; nothing was changed: wait for it to end, or give another run directory\n",
+              late.errors);
+    EXPECT_TRUE(held == treeOf(run)) << "the run directory changed";
+    close(lock);
+    close(dir);
 }
 
 // A security manager asked for by a run directory that keeps another is

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "QumoServerTestSupport.h"
 
@@ -20,8 +22,10 @@ namespace servertest
 class ShippedServer
 {
 public:
-    // adjust, when given, changes the settings directory before the start.
-    explicit ShippedServer(const std::function<void(const std::string& conf)>& adjust = nullptr)
+    // adjust, when given, changes the settings directory before the start;
+    // env is added to the server's environment.
+    explicit ShippedServer(const std::function<void(const std::string& conf)>& adjust = nullptr,
+                           const std::vector<std::pair<std::string, std::string>>& env = {})
     {
         httpPort = freePort();
         httpsPort = freePort();
@@ -41,7 +45,7 @@ public:
         conf.pop_back();
         if (adjust)
             adjust(conf);
-        _server.reset(new Server(conf, run));
+        _server.reset(new Server(conf, run, env));
         started = startedUp(*_server, run);
         password = wxn_test::readFile(conf + "/DefaultAdminPassword.txt");
         if (!password.empty())
@@ -54,7 +58,8 @@ public:
     }
     std::string diagnostics() const
     {
-        return failure + (_server ? _server->output() : std::string()) + serverLog(run);
+        return failure + (_server ? "\n" + serverReport(*_server, {httpPort, httpsPort}, {serverLogPath(run)})
+                                  : std::string());
     }
     std::string origin(bool https) const
     {
@@ -62,6 +67,9 @@ public:
                "://127.0.0.1:" + std::to_string(https ? httpsPort : httpPort);
     }
     int stop() { return _server ? _server->terminate() : -1; }
+    // The server's process; only once the constructor found a run directory
+    // (failure empty).
+    Server& process() { return *_server; }
     // The administrator's Basic credentials, base64-encoded.
     std::string basicCredentials() const
     {

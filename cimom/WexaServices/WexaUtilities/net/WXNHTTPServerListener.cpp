@@ -5,8 +5,11 @@
 #include <strings.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "CI_Event.h"
 #include "CI_Time.h"
@@ -22,6 +25,7 @@
 #include "WXNNetUtil.h"
 #include "WXNSSLSocket.h"
 #include "WXNSocket.h"
+#include "WXNSocketsHelper.h"
 #include "dv_si_error.h"
 #include "dv_si_mutex.h"
 #include "dv_si_net.h"
@@ -48,6 +52,10 @@ const long SEND_TIMEOUT = 300000;
 const uint32_t MAX_TIMEOUT_SECONDS = 4294966;
 // The shipped value of HTTPConnectionTimeout.
 const uint32_t DEFAULT_TIMEOUT_SECONDS = 30;
+// The waits between failed attempts in a row (to accept, or to listen
+// again): doubling from the first to the last.
+const std::chrono::milliseconds FIRST_RETRY_WAIT(10);
+const std::chrono::milliseconds LAST_RETRY_WAIT(1000);
 
 void logLine(const char* source, const WXNString& text, WexaTraceLog::Severity severity)
 {
@@ -86,6 +94,22 @@ int countOccurances(const WXNString& text, const char* what)
 std::string key(const WXNString& ip)
 {
     return std::string(ip.isNull() ? "" : ip.data(), ip.length());
+}
+
+// Whether the failure in a row of this number is logged: the first, then
+// ever more rarely (16, 32, 64, ...), so that one that lasts is not
+// forgotten and does not fill the log either.
+bool logged(uint64_t failures)
+{
+    return failures == 1 || (failures >= 16 && (failures & (failures - 1)) == 0);
+}
+
+std::chrono::milliseconds retryDelay(uint64_t failures)
+{
+    std::chrono::milliseconds wait = FIRST_RETRY_WAIT;
+    for (uint64_t n = 2; n < failures && wait < LAST_RETRY_WAIT; ++n)
+        wait *= 2;
+    return std::min(wait, LAST_RETRY_WAIT);
 }
 
 }  // namespace
@@ -225,6 +249,11 @@ void WXNHTTPServerListener::stop()
             (void)dv_si_shutdown(_socket->getSocket(), SHUT_RDWR);
         _startWebServersEvent->set();
     }
+    {
+        // A wait between attempts ends now.
+        std::lock_guard<std::mutex> lock(_retryLock);
+    }
+    _retryWake.notify_all();
     // A listener stopped before the server was ready may be waiting for
     // that; it then sees its own shutdown and ends.
     WXNHTTPServerListenerJoiner::release();
@@ -367,22 +396,137 @@ void WXNHTTPServerListener::listen(bool& permitRequestPreProcessing)
                     WexaTraceLog::WEXA_INFORMATION);
             return;
         }
-        if (_portData.isSecure())
-            _socket = new WXNSSLSocket(_address, -1, false, true);
-        else
-            _socket = new WXNSocket(_address, -1, 1);
-        _socket->setNonBlockingMode(true);
-        const int reuse = 1;
-        const dv_err_t rc = dv_si_setsockopt(_socket->getSocket(), SOL_SOCKET, SO_REUSEADDR,
-                                             reinterpret_cast<const char*>(&reuse), sizeof(reuse));
-        if (rc != 0)
-            logLine("execute",
-                    WXNString("Error setting SOCKET_REUSE_OPTION option : ") + dv_si_strerror(rc),
-                    WexaTraceLog::WEXA_INFORMATION);
-        _socket->bind();
+        _socket = newSocket();
+        bindSocket(*_socket);
     }
     _socket->listen(BACKLOG);
+    noteListening();
     permitRequestPreProcessing = readBool("QUMO", "PermitRequestPreProcessing");
+}
+
+WXNSocket* WXNHTTPServerListener::newSocket() const
+{
+    if (_portData.isSecure())
+        return new WXNSSLSocket(_address, -1, false, true);
+    return new WXNSocket(_address, -1, 1);
+}
+
+void WXNHTTPServerListener::bindSocket(WXNSocket& socket)
+{
+    socket.setNonBlockingMode(true);
+    const int reuse = 1;
+    const dv_err_t rc = dv_si_setsockopt(socket.getSocket(), SOL_SOCKET, SO_REUSEADDR,
+                                         reinterpret_cast<const char*>(&reuse), sizeof(reuse));
+    if (rc != 0)
+        logLine("execute",
+                WXNString("Error setting SOCKET_REUSE_OPTION option : ") + dv_si_strerror(rc),
+                WexaTraceLog::WEXA_INFORMATION);
+    socket.bind();
+}
+
+void WXNHTTPServerListener::noteListening()
+{
+    const SOCKET fd = _socket->getSocket();
+    _registration = WXNSocketsHelper::getInstance()->registration(fd);
+    struct stat st;
+    _listening = fstat(fd, &st) == 0 ? Identity{st.st_dev, st.st_ino} : Identity{};
+}
+
+dv_err_t WXNHTTPServerListener::lostBecause(bool& own) const
+{
+    own = false;
+    const SOCKET fd = _socket != nullptr ? _socket->getSocket() : -1;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return EBADF;
+    if (!S_ISSOCK(st.st_mode))
+        return ENOTSOCK;
+    own = st.st_dev == _listening.device && st.st_ino == _listening.inode;
+    int accepting = 0;
+    socklen_t length = sizeof accepting;
+    if (!own || getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) != 0 || accepting == 0)
+        return EINVAL;
+    return 0;
+}
+
+void WXNHTTPServerListener::dropLostSocket(bool own)
+{
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    if (_socket == nullptr)
+        return;
+    if (own) {
+        _socket->closesocket();
+    } else {
+        // Deregistered only if no socket made since has the number; closed
+        // never, since that would reach whoever has it now.
+        (void)WXNSocketsHelper::getInstance()->forgetWXNSocket(_socket->getSocket(), _registration);
+        _socket->dropDescriptor();
+    }
+    delete _socket;
+    _socket = nullptr;
+    _registration = 0;
+}
+
+bool WXNHTTPServerListener::retryWait(uint64_t failures)
+{
+    std::unique_lock<std::mutex> lock(_retryLock);
+    return !_retryWake.wait_for(lock, retryDelay(failures), [this] { return _shutdown.load(); });
+}
+
+bool WXNHTTPServerListener::recoverIfLost()
+{
+    bool own = false;
+    const dv_err_t why = lostBecause(own);
+    if (why == 0)
+        return false;
+    const WXNString port = WXNString::i64toa(_portData.getPort(), 10);
+    logLine("WebServer",
+            own ? "The listening socket of port " + port +
+                      " no longer listens: it is closed and the port listened on again"
+                : "The listening socket of port " + port + " was closed under the server (" +
+                      dv_si_strerror(why) +
+                      "): its descriptor is let go unclosed, since its number may be another's "
+                      "now, and the port is listened on again",
+            WexaTraceLog::WEXA_ERROR);
+    dropLostSocket(own);
+    for (uint64_t failures = 1; !_shutdown; ++failures) {
+        try {
+            if (listenAgain())
+                logLine("WebServer", "Listening again on port " + port + ".",
+                        WexaTraceLog::WEXA_INFORMATION);
+            return true;
+        } catch (const WexaBaseException& e) {
+            if (logged(failures))
+                logLine("WebServer",
+                        "Could not listen again on port " + port + " (attempt " +
+                            WXNString::i64toa(static_cast<int64_t>(failures), 10) +
+                            "): " + e.getMessage(),
+                        WexaTraceLog::WEXA_ERROR);
+        }
+        if (!retryWait(failures))
+            break;
+    }
+    return true;
+}
+
+bool WXNHTTPServerListener::listenAgain()
+{
+    std::unique_ptr<WXNSocket> fresh(newSocket());
+    try {
+        bindSocket(*fresh);
+        fresh->listen(BACKLOG);
+    } catch (...) {
+        fresh->closesocket();
+        throw;
+    }
+    WXNCriticalSectionGuard guard(_socketCritSect);
+    if (_shutdown) {
+        fresh->closesocket();
+        return false;
+    }
+    _socket = fresh.release();
+    noteListening();
+    return true;
 }
 
 void WXNHTTPServerListener::announce()
@@ -413,10 +557,25 @@ void WXNHTTPServerListener::announce()
 
 void WXNHTTPServerListener::acceptLoop(long timeout, bool permitRequestPreProcessing)
 {
-    const SOCKET listening = _socket->getSocket();
-    WXNSSLSocket* secureSocket =
-        _portData.isSecure() ? dynamic_cast<WXNSSLSocket*>(_socket) : nullptr;
-    while (!_shutdown) {
+    // Failed accepts in a row: past the first, each waits before the next,
+    // so that a lasting fault (no descriptors left) does not spin.
+    uint64_t failures = 0;
+    const auto failed = [&](const WXNString& text) {
+        ++failures;
+        if (logged(failures))
+            logLine("WebServer",
+                    failures == 1 ? text
+                                  : text + " (" + WXNString::i64toa(static_cast<int64_t>(failures), 10) +
+                                        " failures in a row)",
+                    WexaTraceLog::WEXA_ERROR);
+        if (failures > 1)
+            retryWait(failures);
+    };
+    while (!_shutdown && _socket != nullptr) {
+        // Read afresh each time: a lost socket is replaced.
+        const SOCKET listening = _socket->getSocket();
+        WXNSSLSocket* secureSocket =
+            _portData.isSecure() ? dynamic_cast<WXNSSLSocket*>(_socket) : nullptr;
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(listening, &readable);
@@ -427,39 +586,63 @@ void WXNHTTPServerListener::acceptLoop(long timeout, bool permitRequestPreProces
         const dv_err_t rc = dv_si_select(&ready, listening + 1, &readable, nullptr, nullptr, &wait);
         if (_shutdown)
             break;
-        if (rc != 0 && rc != ETIME) {
-            logLine("WebServer",
-                    WXNString("Error in si_select() while accepting new socket. Error: ") +
-                        dv_si_strerror(rc),
-                    WexaTraceLog::WEXA_ERROR);
+        // A number taken over by a quiet descriptor never wakes the wait:
+        // whether it is still the listener's is asked at each end of it.
+        if (rc == ETIME) {
+            if (recoverIfLost())
+                failures = 0;
             continue;
         }
-        if (rc != 0 || ready <= 0 || !FD_ISSET(listening, &readable))
+        if (rc != 0) {
+            if (recoverIfLost())
+                failures = 0;
+            else
+                failed(WXNString("Error in si_select() while accepting new socket. Error: ") +
+                       dv_si_strerror(rc));
+            continue;
+        }
+        if (ready <= 0 || !FD_ISSET(listening, &readable))
             continue;
 
         WXNSocket* connection = nullptr;
+        WXNString error;
         try {
             connection = secureSocket != nullptr ? secureSocket->ptr_acceptssl(timeout)
                                                  : _socket->ptr_accept(timeout);
             connection->setNonBlockingMode(false);
         } catch (const WexaBaseException& e) {
-            discard(connection);
-            if (!_shutdown)
-                logLine("WebServer", "Error accepting new socket. Error: " + e.getMessage(),
-                        WexaTraceLog::WEXA_ERROR);
-            continue;
+            error = "Error accepting new socket. Error: " + e.getMessage();
         } catch (...) {
+            error = "Error accepting new socket.";
+        }
+        if (!error.isNull()) {
             discard(connection);
-            if (!_shutdown)
-                logLine("WebServer", "Error accepting new socket.", WexaTraceLog::WEXA_ERROR);
+            if (_shutdown)
+                break;
+            if (recoverIfLost())
+                failures = 0;
+            else
+                failed(error);
             continue;
         }
+        if (failures > 1)
+            logLine("WebServer",
+                    "Accepting again on port " + WXNString::i64toa(_portData.getPort(), 10) +
+                        " after " + WXNString::i64toa(static_cast<int64_t>(failures), 10) +
+                        " failures in a row.",
+                    WexaTraceLog::WEXA_INFORMATION);
+        failures = 0;
         if (_shutdown) {
             discard(connection);
             break;
         }
         serve(connection, timeout, permitRequestPreProcessing);
     }
+    // A number lost under a stopping server is not closed either; the
+    // stop's own shut-down socket is closed as it ends.
+    bool own = false;
+    if (lostBecause(own) != 0 && !own)
+        dropLostSocket(false);
 }
 
 void WXNHTTPServerListener::discard(WXNSocket* connection)

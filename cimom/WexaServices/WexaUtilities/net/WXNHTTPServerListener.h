@@ -11,6 +11,11 @@
 // _hostConnCritSect; an address's entry goes when its count drops to 0).
 // Listeners increment, the worker that closes a connection decrements.
 //
+// A listening descriptor closed under the listener (its number free, or
+// another's by now) is said once, let go unclosed and replaced by a new
+// listening socket of the port; failed attempts in a row, to listen again
+// or to accept, wait ever longer before the next.
+//
 // Ownership: the server object, port entries and factory are held by
 // reference and must outlive the listener. stop() may be called from any
 // thread; the rest belongs to the owning WXNHTTPServer.
@@ -23,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "PortData.h"
@@ -32,6 +38,7 @@
 #include "WXNSockAddr.h"
 #include "WXNString.h"
 #include "WXNThread.h"
+#include "dv_si_types.h"
 
 class CI_ManualEvent;
 class WXNSocket;
@@ -104,6 +111,28 @@ private:
     void closeListeningSocket();
     static void discard(WXNSocket* connection);
 
+    // A new socket for the port (TLS on a secure one), and its binding.
+    WXNSocket* newSocket() const;
+    static void bindSocket(WXNSocket& socket);
+    // Records which socket listens, once it does.
+    void noteListening();
+    // 0 while the descriptor is the socket that noteListening recorded and
+    // it listens; else EBADF (no descriptor), ENOTSOCK (a file has the
+    // number) or EINVAL (another socket has it: own false; or it no longer
+    // listens: own true).
+    dv_err_t lostBecause(bool& own) const;
+    // Lets the socket go: closed when it is still its own, else unclosed.
+    void dropLostSocket(bool own);
+    // When the socket is lost: says so, lets it go and listens again, with
+    // waits between failed attempts, until it listens or the stop; whether
+    // it was lost.
+    bool recoverIfLost();
+    // A new listening socket in place of none; false at the stop.
+    bool listenAgain();
+    // The wait after this many failures in a row; false when the stop
+    // ended it.
+    bool retryWait(uint64_t failures);
+
     WXNSmrPtr<WXNSockAddr> _address;
     qumo::IQumoServer& _qumoServer;
     const WXNString _host;
@@ -113,11 +142,20 @@ private:
     const std::vector<qumo::PortData>& _portDataList;
     bool _isLoopBack;
     WXNSocket* _socket;
+    // The listening socket's registration ticket and identity.
+    uint64_t _registration = 0;
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+    } _listening;
     bool _socketClosed;
     std::atomic<bool> _shutdown;
     // Set once, before the start signal, under _socketCritSect.
     WXNString _startError;
     CI_ManualEvent* _startWebServersEvent;
+    // stop() ends a wait between attempts.
+    std::mutex _retryLock;
+    std::condition_variable _retryWake;
 
     // Detached workers may still give back their places while the process
     // exits, so the class-wide state is never destroyed.

@@ -931,6 +931,11 @@ void WXNSocket::closesocket()
     }
     // The number may be handed to another connection at once: a second close
     // through this object must not reach it, nor its addresses be this one's.
+    dropDescriptor();
+}
+
+void WXNSocket::dropDescriptor()
+{
     _socket = -1;
     _fixedLocalIP = WXNString();
     _fixedPeerIP = WXNString();

@@ -59,6 +59,10 @@ public:
     virtual WXNSocket* ptr_accept(long timeout);
     // Deregisters and closes the descriptor; never throws.
     virtual void closesocket();
+    // Lets the descriptor go unclosed and still registered: for one closed
+    // under this socket, whose number may be another's by now
+    // (WXNSocketsHelper::forgetWXNSocket deregisters it if it is not).
+    void dropDescriptor();
     // Waits within the receive time-out, then receives once; 0 means the
     // peer closed the connection.
     virtual int get(char* buffer, size_t size);

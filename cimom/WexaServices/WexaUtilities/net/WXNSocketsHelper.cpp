@@ -36,7 +36,7 @@ WXNCriticalSection WXNSocketsHelper::_interfaceListLock;
 
 WXNSocketsHelper::WXNSocketsHelper()
     : _interfaceMap(new WXNValMap<WXNString, uint32_t>(hashKeyWXNString, BUCKETS)),
-      _socketMap(new WXNValMap<int, int>(hashKeySocket, BUCKETS)),
+      _socketMap(new WXNValMap<int, uint64_t>(hashKeySocket, BUCKETS)),
       _interfaceListMap(
           new WXNValMap<int, WXNSmrPtr<InterfaceList> >(hashKeyFamily, BUCKETS)),
       _socketsDestroyed(false)
@@ -46,7 +46,7 @@ WXNSocketsHelper::WXNSocketsHelper()
 
 WXNSocketsHelper::~WXNSocketsHelper()
 {
-    _socketMap = WXNSmrPtr<WXNValMap<int, int> >();
+    _socketMap = WXNSmrPtr<WXNValMap<int, uint64_t> >();
 }
 
 void WXNSocketsHelper::_createInstance()
@@ -85,15 +85,38 @@ void WXNSocketsHelper::releaseInstance()
     delete helper;
 }
 
+bool WXNSocketsHelper::_insertHeld(SOCKET sock)
+{
+    const bool held = _socketMap->contains(sock);
+    _socketMap->insert(sock, ++_lastTicket);
+    return held;
+}
+
+void WXNSocketsHelper::_noteReissued(SOCKET sock)
+{
+    // The system gives out only free numbers: one the registry still held
+    // was closed behind it, and its owner may close it again.
+    WXNLog::log("WXNSocketsHelper",
+                "Socket " + WXNString::itoa(sock, 10) +
+                    " was given out again while the registry still held it: it was closed "
+                    "without the registry",
+                WexaTraceLog::WEXA_ERROR, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
+}
+
 void WXNSocketsHelper::_register(SOCKET sock)
 {
-    WXNCriticalSectionGuard guard(_socketMapCriticalSection);
-    if (_socketsDestroyed) {
-        // Shut down while the descriptor was being made.
-        dv_si_closesocket(sock);
-        throw WXNNetException(DEINITIALIZED, 0);
+    bool reissued = false;
+    {
+        WXNCriticalSectionGuard guard(_socketMapCriticalSection);
+        if (_socketsDestroyed) {
+            // Shut down while the descriptor was being made.
+            dv_si_closesocket(sock);
+            throw WXNNetException(DEINITIALIZED, 0);
+        }
+        reissued = _insertHeld(sock);
     }
-    _socketMap->insert(sock, sock);
+    if (reissued)
+        _noteReissued(sock);
 }
 
 SOCKET WXNSocketsHelper::_newSocket(int family, int type)
@@ -129,12 +152,17 @@ SOCKET WXNSocketsHelper::acceptWXNSocket(SOCKET listening, struct sockaddr* addr
     if (err != 0) {
         platformFailure(err);
     }
-    WXNCriticalSectionGuard guard(_socketMapCriticalSection);
-    if (_socketsDestroyed) {
-        dv_si_closesocket(sock);
-        throw WXNNetException("The network has been deinitialized : ", 0);
+    bool reissued = false;
+    {
+        WXNCriticalSectionGuard guard(_socketMapCriticalSection);
+        if (_socketsDestroyed) {
+            dv_si_closesocket(sock);
+            throw WXNNetException("The network has been deinitialized : ", 0);
+        }
+        reissued = _insertHeld(sock);
     }
-    _socketMap->insert(sock, sock);
+    if (reissued)
+        _noteReissued(sock);
     return sock;
 }
 
@@ -142,17 +170,22 @@ SOCKET WXNSocketsHelper::acceptWXNSocket(SOCKET listening)
 {
     si_sock_t sock = -1;
     dv_err_t err = dv_si_accept(&sock, listening, NULL, NULL);
-    WXNCriticalSectionGuard guard(_socketMapCriticalSection);
-    if (_socketsDestroyed) {
-        if (sock >= 0) {
-            dv_si_closesocket(sock);
+    bool reissued = false;
+    {
+        WXNCriticalSectionGuard guard(_socketMapCriticalSection);
+        if (_socketsDestroyed) {
+            if (sock >= 0) {
+                dv_si_closesocket(sock);
+            }
+            throw WXNNetException(DEINITIALIZED, 0);
         }
-        throw WXNNetException(DEINITIALIZED, 0);
+        if (err != 0) {
+            platformFailure(err);
+        }
+        reissued = _insertHeld(sock);
     }
-    if (err != 0) {
-        platformFailure(err);
-    }
-    _socketMap->insert(sock, sock);
+    if (reissued)
+        _noteReissued(sock);
     return sock;
 }
 
@@ -180,6 +213,22 @@ bool WXNSocketsHelper::isRegistered(SOCKET sock)
     return !_socketsDestroyed && _socketMap->contains(sock);
 }
 
+uint64_t WXNSocketsHelper::registration(SOCKET sock)
+{
+    WXNCriticalSectionGuard guard(_socketMapCriticalSection);
+    uint64_t ticket = 0;
+    return _socketMap->find(sock, ticket) ? ticket : 0;
+}
+
+bool WXNSocketsHelper::forgetWXNSocket(SOCKET sock, uint64_t ticket)
+{
+    WXNCriticalSectionGuard guard(_socketMapCriticalSection);
+    uint64_t held = 0;
+    if (ticket == 0 || !_socketMap->find(sock, held) || held != ticket)
+        return false;
+    return _socketMap->remove(sock);
+}
+
 void WXNSocketsHelper::destroyAllWXNSockets(bool hardShutdown)
 {
     // Shut down, not closed: other threads may still be reading or writing
@@ -187,7 +236,7 @@ void WXNSocketsHelper::destroyAllWXNSockets(bool hardShutdown)
     // and its owner closes it once none uses it, so that its number cannot
     // pass to a new descriptor under them.
     WXNCriticalSectionGuard guard(_socketMapCriticalSection);
-    WXNValMapIterator<int, int> it(*_socketMap);
+    WXNValMapIterator<int, uint64_t> it(*_socketMap);
     while (it()) {
         const int sock = it.key();
         if (hardShutdown) {

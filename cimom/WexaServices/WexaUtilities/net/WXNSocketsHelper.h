@@ -54,6 +54,13 @@ public:
     // Whether the registry holds sock and has not been shut: its number is
     // not another's yet and its connection has not been ended.
     bool isRegistered(SOCKET sock);
+    // The ticket of sock's registration, which no other registration gets;
+    // 0 when the registry does not hold it.
+    uint64_t registration(SOCKET sock);
+    // Deregisters sock without closing it, when the registration the ticket
+    // names is still the one held: for a descriptor closed under its owner,
+    // whose number may be another's by now. Whether it did.
+    bool forgetWXNSocket(SOCKET sock, uint64_t ticket);
     // Shuts every registered descriptor down (hard: its close then resets
     // the connection), so that the threads that use one see its end, and
     // shuts the registry for good. Each descriptor stays open until its
@@ -76,12 +83,18 @@ private:
 
     static void _createInstance();
     SOCKET _newSocket(int family, int type);
+    // Records sock under a new ticket, the map's lock held; whether the
+    // map held sock still.
+    bool _insertHeld(SOCKET sock);
+    static void _noteReissued(SOCKET sock);
     void _register(SOCKET sock);
     void _buildInterfacesMap();
     bool _hasKind(const WXNString& address, uint32_t bit);
 
     WXNSmrPtr<WXNValMap<WXNString, uint32_t> > _interfaceMap;
-    WXNSmrPtr<WXNValMap<int, int> > _socketMap;
+    // Each descriptor to the ticket of its registration.
+    WXNSmrPtr<WXNValMap<int, uint64_t> > _socketMap;
+    uint64_t _lastTicket = 0;
     WXNCriticalSection _socketMapCriticalSection;
     WXNSmrPtr<WXNValMap<int, WXNSmrPtr<InterfaceList> > > _interfaceListMap;
     bool _socketsDestroyed;

@@ -67,7 +67,8 @@ public:
     std::string base() const { return "https://127.0.0.1:" + std::to_string(httpsPort); }
     std::string diagnostics() const
     {
-        return (_server ? _server->output() : std::string()) + servertest::serverLog(run);
+        return _server ? servertest::serverReport(*_server, {httpPort, httpsPort}, {servertest::serverLogPath(run)})
+                       : std::string();
     }
     std::string settings(const char* category) const
     {

@@ -16,6 +16,7 @@
 #define TIRSA_E2E_HARNESS_H
 
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,6 +255,8 @@ public:
     {
         started = false;
         failure.clear();
+        _stopping = false;
+        _lossNoted = false;
         _server.reset();
         _endsBefore = postStartupEnds();
         _server.reset(new servertest::Server(conf, dir));
@@ -287,7 +290,11 @@ public:
     }
     // SIGTERM; the server's exit code (4 for a clean shut-down, -1 when it
     // did not end in time).
-    int stop() { return _server ? _server->terminate() : -1; }
+    int stop()
+    {
+        _stopping = true;
+        return _server ? _server->terminate() : -1;
+    }
     servertest::Server& server() { return *_server; }
     // The server's standard output and error.
     std::string output() const { return _server ? _server->output() : std::string(); }
@@ -296,6 +303,62 @@ public:
     // The object layer's log of the server process.
     std::string tirsaLog() const { return wxn_test::readFile(dir + "/logs/tirsa.log"); }
     std::string pluginDir() const { return dir + "/providers/tirsa"; }
+
+    // The running processes of the host program serving this run (their
+    // command line names its directory).
+    std::vector<pid_t> hosts() const
+    {
+        std::vector<pid_t> found;
+        for (const std::string& entry : wxntest::listDir("/proc")) {
+            if (entry.empty() || entry.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const std::string cmd = wxn_test::readFile("/proc/" + entry + "/cmdline");
+            if (cmd.compare(0, 10, std::string("QUMO_oopp\0", 10)) == 0 && cmd.find(dir + "/") != std::string::npos)
+                found.push_back(static_cast<pid_t>(std::stol(entry)));
+        }
+        return found;
+    }
+    // The server's log, the object layer's and each host's.
+    std::vector<std::string> logFiles() const
+    {
+        std::vector<std::string> files = {dir + "/logs/cimomlog.txt", dir + "/logs/tirsa.log"};
+        for (const std::string& f : wxntest::listDir(dir + "/logs"))
+            if (f.compare(0, 10, "QUMO_oopp_") == 0 && f.size() > 4 && f.compare(f.size() - 4, 4, ".log") == 0)
+                files.push_back(dir + "/logs/" + f);
+        return files;
+    }
+    // How the server and its hosts stand, and the ends of their logs.
+    std::string report() const
+    {
+        if (!_server)
+            return "--- no server was started\n";
+        std::string more = "    host processes of the run:";
+        const std::vector<pid_t> running = hosts();
+        for (pid_t p : running)
+            more += " " + std::to_string(p);
+        more += running.empty() ? " none\n" : "\n";
+        return servertest::serverReport(*_server, {httpPort, httpsPort}, logFiles(), more);
+    }
+    // What has gone of the server since its start (see servertest::serverLoss),
+    // unless the test stopped it; empty while it serves.
+    std::string loss() const
+    {
+        return !_server || _stopping ? std::string() : servertest::serverLoss(*_server, {httpPort, httpsPort});
+    }
+    // For a client that got no answer: once a start, when the server has
+    // ended or stopped listening, says so and how it stands, in the test's
+    // output; a test that fails on the missing answer then shows why.
+    void noteIfLost(const std::string& what) const
+    {
+        if (_lossNoted)
+            return;
+        const std::string gone = loss();
+        if (gone.empty())
+            return;
+        _lossNoted = true;
+        printf("[  LOST    ] %s: %s\n%s", what.c_str(), gone.c_str(), report().c_str());
+        fflush(stdout);
+    }
 
     // The administrator's, or login ("user:password") once a test sets it.
     std::string credentials() const { return login.empty() ? "admin:" + password : login; }
@@ -311,6 +374,8 @@ public:
             argv.push_back(replaceAll(a, "{url}", wbemUrl()));
         wxn_test::ScratchDir scratch;
         const wxn_test::ChildResult r = wxn_test::runChild(argv, scratch.path(), {}, limitSeconds);
+        if (r.status != 0)
+            noteIfLost("wbemcli " + (args.empty() ? std::string() : args[0]));
         return Answer{r.status, r.out, r.err};
     }
 
@@ -340,6 +405,8 @@ public:
         r.status = atoi(servertest::run(command).c_str());
         r.headers = wxn_test::readFile(head);
         r.body = wxn_test::readFile(body);
+        if (r.status == 0)
+            noteIfLost("CIM-XML " + cimMethod);
         return r;
     }
 
@@ -389,6 +456,9 @@ private:
     wxn_test::ScratchDir _scratch;
     std::unique_ptr<servertest::Server> _server;
     size_t _endsBefore = 0;
+    // The test stopped the server: no loss to note.
+    bool _stopping = false;
+    mutable bool _lossNoted = false;
 };
 
 class QumoRun : public ServerRun {
@@ -429,11 +499,7 @@ public:
         }
         return seen;
     }
-    std::string diagnostics() const
-    {
-        return failure + "\n" + output() + serverLog().substr(0, 20000) + "\n--- tirsa.log\n" +
-               tirsaLog().substr(0, 6000) + "\n--- host log\n" + hostLog().substr(0, 6000);
-    }
+    std::string diagnostics() const { return failure + "\n" + report(); }
 
     Reply intrinsic(const std::string& ns, const std::string& name, const std::string& params,
                     bool tls = false) const

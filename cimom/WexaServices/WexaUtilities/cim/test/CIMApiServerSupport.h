@@ -67,8 +67,8 @@ public:
 
     std::string diagnostics() const
     {
-        return (_server ? _server->output() : std::string()) +
-               servertest::serverLog(_scratch.path());
+        return _server ? servertest::serverReport(*_server, {port}, {servertest::serverLogPath(_scratch.path())})
+                       : std::string();
     }
     std::string portText() const { return std::to_string(port); }
 

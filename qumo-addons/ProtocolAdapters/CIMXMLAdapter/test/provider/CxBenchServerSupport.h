@@ -73,7 +73,8 @@ public:
     std::string dir() const { return _scratch.path(); }
     std::string diagnostics() const
     {
-        return (_server ? _server->output() : std::string()) + servertest::serverLog(dir());
+        return _server ? servertest::serverReport(*_server, {httpPort, httpsPort}, {servertest::serverLogPath(dir())})
+                       : std::string();
     }
     int stop() { return _server ? _server->terminate() : -1; }
 

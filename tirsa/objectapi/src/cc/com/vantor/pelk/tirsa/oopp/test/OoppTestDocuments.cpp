@@ -187,6 +187,14 @@ std::vector<std::unique_ptr<v1::oopp_type>> testDocuments(const com::vantor::pel
     }
     {
         v1::rsp_type& r = response(id++);
+        v1::si_ret_type dropped;
+        dropped.drop().push_back("VANTOR:1");
+        dropped.drop().push_back("VANTOR:2");
+        dropped.why("could not be converted");
+        r.si_ret(dropped);
+    }
+    {
+        v1::rsp_type& r = response(id++);
         r.fail(true);
         r.exp(ops.convertException(api::Exception(12, api::ErrorClass(3), api::ErrorFamily(6), 1, 7, "x")));
     }

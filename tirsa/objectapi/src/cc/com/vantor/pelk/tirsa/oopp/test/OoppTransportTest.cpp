@@ -21,13 +21,13 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CI_Flow_U.h"
+#include "QumoListening.h"
 #include "OoppTestDocuments.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "OoppTestSupport.h"
@@ -1094,32 +1094,7 @@ TEST(OoppAcceptor, AListenerClosedAsItsAcceptTakesAConnectionTakesNoMore)
     }
     // Whether a socket of this process still listens on the port: another
     // process running beside may have bound the port once it was free.
-    const auto listensHere = [](int port) {
-        std::set<std::string> listening;
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        std::getline(table, line);
-        while (std::getline(table, line)) {
-            std::istringstream row(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            row >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-            const std::string::size_type colon = local.find(':');
-            if (state == "0A" && colon != std::string::npos &&
-                std::stoi(local.substr(colon + 1), nullptr, 16) == port)
-                listening.insert("socket:[" + inode + "]");
-        }
-        bool found = false;
-        if (DIR* fds = ::opendir("/proc/self/fd")) {
-            while (const dirent* e = ::readdir(fds)) {
-                char target[128];
-                const std::string path = std::string("/proc/self/fd/") + e->d_name;
-                const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-                found = found || (n > 0 && listening.count(std::string(target, static_cast<std::size_t>(n))) != 0);
-            }
-            ::closedir(fds);
-        }
-        return found;
-    };
+    const auto listensHere = [](int port) { return qumo_test::listensOn(::getpid(), port); };
     unsigned took = 0;
     unsigned leftOpen = 0;
     for (unsigned round = 0; round < 300 && took < 20; ++round) {

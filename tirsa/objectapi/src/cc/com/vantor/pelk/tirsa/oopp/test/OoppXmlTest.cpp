@@ -134,6 +134,10 @@ TEST(OoppBindings, ReadingAndWritingRules)
          doc("<rsp id=\"1\" req=\"2\"><dci_ret/></rsp>")},
         {"dci_ret deleted false", doc("<rsp id='1' req='2'><dci_ret deleted='false'/></rsp>"),
          doc("<rsp id=\"1\" req=\"2\"><dci_ret deleted=\"false\"/></rsp>")},
+        {"si_ret drops in order, the reason kept", doc("<rsp id='1' req='2'><si_ret why='w'><drop>a</drop><drop/><drop>b</drop></si_ret></rsp>"),
+         doc("<rsp id=\"1\" req=\"2\"><si_ret why=\"w\"><drop>a</drop><drop/><drop>b</drop></si_ret></rsp>")},
+        {"si_ret drop holding an element", doc("<rsp id='1' req='2'><si_ret><drop>a<b/></drop></si_ret></rsp>"),
+         "expected text content"},
         {"cci defaults not written", doc("<req id='1'><cci pers='false' sess='1'><ins>i</ins></cci></req>"),
          doc("<req id=\"1\"><cci><ins>i</ins></cci></req>")},
         {"cci pers and sess written", doc("<req id='1'><cci pers='true' sess='3'/></req>"),
@@ -250,6 +254,10 @@ TEST(OoppBindings, WriteAndReadBackGiveAnEqualTree)
     v1::dci_ret_type dret;
     dret.deleted(false);
     rsp.dci_ret(dret);
+    v1::si_ret_type sret;
+    sret.drop().push_back("id-1");
+    sret.why("w");
+    rsp.si_ret(sret);
     rsp.exp(v1::exp_type(1, 2, 3, 4, 5, "d"));
     root.rsp(rsp);
 
@@ -331,6 +339,14 @@ const std::vector<ReplyCase>& replyCases()
              r.exp(v1::exp_type(0, 0, 0, 0, 0, ""));
          }},
         {"deletion done", [](v1::rsp_type& r) { r.dci_ret(v1::dci_ret_type()); }},
+        {"drops named with their reason", [](v1::rsp_type& r) {
+             v1::si_ret_type d;
+             d.drop().push_back(all);
+             d.drop().push_back("");
+             d.why(all);
+             r.si_ret(d);
+         }},
+        {"no drops and no reason", [](v1::rsp_type& r) { r.si_ret(v1::si_ret_type()); }},
     };
     return cases;
 }

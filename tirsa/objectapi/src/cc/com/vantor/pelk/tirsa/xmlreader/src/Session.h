@@ -41,6 +41,7 @@
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "JobClock.h"
 #include "Outbox.h"
@@ -517,7 +518,25 @@ public:
     std::string deletionPendingFor(const api::InstanceRef& volume) const;
     // The common step and the action its Notify names, the job's end
     // stored; raised where the work fails.
-    void completeJob(Change& change, api::InstanceRef& job);
+    // What a creation job's end makes, made before its change opens (so
+    // that the session's change lock is held while they are put in place,
+    // not while they are made): each volume still to make, by its entry,
+    // with its keys drawn and its values written, linked nowhere and known
+    // to no reader, from the job as it read then. The change that ends the
+    // job takes them only while the job is as it was (its content version)
+    // and each entry is still to make; else it makes them itself.
+    struct MadeBeforehand {
+        uint64_t jobVersion = 0;
+        std::map<int, api::InstanceRef> volumes;
+        // Their views, made for that pool.
+        std::map<int, api::InstanceRef> views;
+        api::InstanceRef pool;
+        // What their values were written through, taken over by the change.
+        std::unique_ptr<api::base::ValueDrafts> drafts;
+    };
+    // Null for a job whose end makes no volumes.
+    std::unique_ptr<MadeBeforehand> makeBeforehand(const api::InstanceRef& job);
+    void completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand = nullptr);
     // The job ends failed for the reason, stored (as a part of within, when
     // given): false when the store refused it (then nothing of it is kept).
     bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason);
@@ -532,6 +551,8 @@ public:
     struct JobCompletion {
         std::vector<uint16_t> status;
         std::string errorDescription;
+        // What was made before the change opened, when anything was.
+        MadeBeforehand* beforehand = nullptr;
     };
     // A "CreateVolume" job whose Name is a volume: the volume grows to the
     // job's size, charging its pool, or the job fails with nothing changed.
@@ -550,6 +571,22 @@ public:
     // what stops it is raised, never left half made.
     api::InstanceRef makeAVolume(Change& change, api::InstanceRef& job, std::string ordinal,
                                  uint64_t blockSize = 512);
+    // What a volume is made from: its job's fields.
+    struct VolumeOrder {
+        std::string pool;  // the job's Name: the caption of the pool
+        std::string elementName;
+        std::string owner;
+        std::string notify;
+        std::string size;  // OtherRecoveryAction
+    };
+    // The job's fields as it reads now; false when it has no Name.
+    static bool orderOf(const api::InstanceRef& job, VolumeOrder& order);
+    // The two halves of makeAVolume: the volume made with its keys drawn
+    // and its values written through the change, linked nowhere; then put
+    // in the session's lists, under the job's entry, and in the cache.
+    api::InstanceRef buildVolume(Change& change, const VolumeOrder& order, uint64_t blockSize);
+    void linkVolume(Change& change, const api::InstanceRef& job, const std::string& ordinal,
+                    const VolumeOrder& order, const api::InstanceRef& volume);
     // The instance registered under the name, else the one the object
     // layer finds by it (registered then); null for none.
     api::InstanceRef poolNamed(Change& change, const std::string& name);
@@ -619,9 +656,18 @@ public:
     // adds).
     static const char* viewPoolAssociation(bool farlight);
     static const char* viewVolumeAssociation(bool farlight);
+    // madeView: the volume's view made beforehand for the pool madeFor
+    // (makeViewBeforehand), taken when the volume's pool is that one.
     static api::InstanceRef sendVolumeViewIndication(Change& change, const api::SessionRef& session,
                                                      const api::InstanceRef& job,
-                                                     const api::InstanceRef& volume);
+                                                     const api::InstanceRef& volume,
+                                                     const api::InstanceRef& madeView = api::InstanceRef(),
+                                                     const api::Instance* madeFor = nullptr);
+    // The view of a volume made beforehand in the pool, its values but the
+    // pool's figures written through the change; null where the view's
+    // making would change the volume, or its class is missing.
+    api::InstanceRef makeViewBeforehand(Change& change, const api::InstanceRef& pool,
+                                        const api::InstanceRef& volume, const api::Value& elementName);
     // The completion actions of a job's end, run after its common step.
     // "CreateVolume": the job's volumes, their views and indications.
     void completeVolumeCreation(Change& change, api::InstanceRef& job, const JobCompletion& done);
@@ -640,9 +686,12 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
-    // What a change raised, handed on together once it is kept and its
-    // lock is free (CallStores), as the group it was stored as (0: none).
-    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    // What a change raised, queued as the group it was stored as (0: none)
+    // while the change still holds its lock, so that no change after it is
+    // announced first; handed on together once the lock is free, the
+    // change's caller waiting as Outbox::handOn says (CallStores).
+    Outbox::Place announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    void handOnAnnounced(Outbox::Place& place) { outbox.handOn(place); }
     // Made for the session: announced by the change once it is kept, sent
     // now by a load; previous only for a modification, and only when not
     // null.

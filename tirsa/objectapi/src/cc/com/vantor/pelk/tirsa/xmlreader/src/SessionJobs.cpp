@@ -3,7 +3,9 @@
 // progress meanwhile, then its end, which does the work its method
 // postponed, and its removal once its TimeBeforeRemoval has passed. Each
 // of these is a change of the session's own, made when it is due on the
-// session's clock (JobClock.h); a read of a job changes nothing.
+// session's clock (JobClock.h); a read of a job changes nothing. What a
+// creation's end makes is made first, holding nothing of the session, so
+// that its change, which other changes wait for, only puts it in place.
 // Placeholders stand in for jobs of the model that the session lost.
 #include <algorithm>
 #include <chrono>
@@ -344,10 +346,11 @@ bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, cons
     }
 }
 
-void Session::completeJob(Change& change, api::InstanceRef& job)
+void Session::completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand)
 {
     const std::string notify = textOf(job, "Notify");
     JobCompletion done;
+    done.beforehand = beforehand;
     done.errorDescription = textOf(job, "ErrorDescription");
     done.status.push_back(17);
     if (done.errorDescription.find("failOnDemand") != std::string::npos) {
@@ -395,6 +398,11 @@ bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
     api::InstanceRef ended = job;
     std::string reason;
     bool made = false;
+    // What the end makes is made first, with no lock of the session held:
+    // its change only puts it in place.
+    std::unique_ptr<MadeBeforehand> beforehand;
+    if (within == nullptr && !jobEnded(job))
+        beforehand = makeBeforehand(job);
     try {
         // A change of its own alone holds the session's change lock, and
         // lets it go before its end is announced; readers see the job as it
@@ -402,7 +410,13 @@ bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
         const std::unique_ptr<CallStores> change = openedIn(within);
         if (jobEnded(job))
             return true;
-        completeJob(*change, ended);
+        // Made from the job as it was: a write of it since, and it is made
+        // again.
+        if (beforehand && job->contentVersion() != beforehand->jobVersion)
+            beforehand.reset();
+        if (beforehand)
+            change->drafts()->adopt(*beforehand->drafts);
+        completeJob(*change, ended, beforehand.get());
         change->commit();
         made = true;
     } catch (const api::Exception& e) {

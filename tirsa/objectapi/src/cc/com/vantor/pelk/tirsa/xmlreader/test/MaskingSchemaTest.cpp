@@ -1,6 +1,7 @@
 // A schema without one of the classes the masking-group handlers test
-// against: the handlers name the class instead of using it. Its own
-// program, since a process keeps the class definitions it read first.
+// against: the handlers name the class instead of using it. In a fresh
+// process of its own, since a process keeps every class definition it
+// read: another test's fuller schema would give it the class.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "AssocTestSupport.h"
 #include "MethodArgs.h"
+#include "QumoFreshProcess.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/MethodDef.h"
 #include "com/vantor/pelk/tirsa/api/Parameter.h"
@@ -63,7 +65,8 @@ public:
     std::string path;
 };
 
-TEST(MaskingSchema, AMissingClassIsNamed)
+// The handlers' answers without the class, in the fresh process.
+void callWithoutTheClass()
 {
     SchemaWithout schema("QX_TargetMaskingGroup");
     assoctest::DataFiles files = shippedFiles();
@@ -99,6 +102,17 @@ TEST(MaskingSchema, AMissingClassIsNamed)
             EXPECT_EQ("class QX_TargetMaskingGroup not found\n", std::string(e.detail()));
         }
     }
+}
+
+TEST(MaskingSchema, AMissingClassIsNamed)
+{
+    const qumo_test::FreshEnd end = qumo_test::runInFreshProcess(
+        [] {
+            callWithoutTheClass();
+            return qumo_test::failuresSoFar() == 0 ? 0 : 1;
+        },
+        true);
+    EXPECT_EQ(0, end.exitCode) << "signal " << end.signal << "\n" << end.out;
 }
 
 }  // namespace

@@ -345,6 +345,11 @@ void nulCheck(const v1::oopp_type& root)
             one.push_back(r.im_ret()->ret());
             nulProps(one, "ret");
         }
+        if (r.si_ret().present()) {
+            for (const std::string& d : r.si_ret()->drop())
+                nul(d, "element drop");
+            nulOpt(r.si_ret()->why(), "why", "si_ret");
+        }
         if (r.exp().present()) {
             nulAttr(r.exp()->detail(), "detail", "exp");
             for (const v1::ins_type& i : r.exp()->ins())

@@ -135,10 +135,10 @@ public:
     HostLogPipe* hostLogPipe() const { return _hostLog.get(); }
     std::string diagnostics() const
     {
-        const std::string out = output();
-        return failure + "\n--- output\n" + out.substr(out.size() > 12000 ? out.size() - 12000 : 0) + "\n--- server log\n" +
-               serverLog().substr(0, 20000) + "\n--- tirsa.log\n" + tirsaLog().substr(0, 8000) +
-               "\n--- host log\n" + hostLog().substr(0, 6000);
+        return failure + "\n" + report() +
+               (_hostLog ? "--- the last lines of the host's log (piped)\n" +
+                               servertest::lastLines(_hostLog->text(), 60) + "\n"
+                         : std::string());
     }
 
     // A setting of TirsaProvider.conf (a key as Options::conf has it),
@@ -203,6 +203,8 @@ public:
         r.status = atoi(servertest::run(command).c_str());
         r.headers = wxn_test::readFile(head);
         r.body = wxn_test::readFile(file);
+        if (r.status == 0)
+            noteIfLost("REST " + path);
         return r;
     }
 
@@ -221,23 +223,11 @@ public:
         Reply r;
         r.status = atoi(servertest::run(command).c_str());
         r.body = wxn_test::readFile(file);
+        if (r.status == 0)
+            noteIfLost("WS-Management");
         return r;
     }
 
-    // The running processes of the host program serving this run (their
-    // command line names its directory).
-    std::vector<pid_t> hosts() const
-    {
-        std::vector<pid_t> found;
-        for (const std::string& entry : wxntest::listDir("/proc")) {
-            if (!isNumber(entry))
-                continue;
-            const std::string cmd = wxn_test::readFile("/proc/" + entry + "/cmdline");
-            if (cmd.compare(0, 10, std::string("QUMO_oopp\0", 10)) == 0 && cmd.find(dir + "/") != std::string::npos)
-                found.push_back(static_cast<pid_t>(std::stol(entry)));
-        }
-        return found;
-    }
     // The one host that the watchdog started after the old one died, or 0
     // when none runs within the limit.
     pid_t hostAfter(pid_t old, int limitSeconds = 60) const
@@ -372,6 +362,43 @@ private:
     std::unique_ptr<HostLogPipe> _hostLog;
 };
 
+// Whether a connection to the port on this machine holds bytes that its
+// server has not read (/proc/net/tcp: established, receive queue not empty).
+inline bool unreadAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+        const size_t colon = local.find(':');
+        const size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos || state != "01")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
+// The index'th word of a process's command line (a host's third: the
+// server's port for it).
+inline std::string argumentOf(pid_t pid, size_t index)
+{
+    const std::string all = wxn_test::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    size_t at = 0;
+    for (size_t i = 0; i < index && at != std::string::npos; ++i) {
+        at = all.find('\0', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at == std::string::npos ? std::string() : all.substr(at, all.find('\0', at) - at);
+}
+
 // What every scenario checks at its end: no association instance the
 // array lists names an instance that is not there (association_ends.py
 // asks GetInstance of every end of every instance of every association
@@ -386,6 +413,8 @@ inline std::string danglingEnds(const SimRun& run)
                             servertest::quoted(run.httpUrl()) + " " + servertest::quoted("admin:" + run.password) +
                             " 2>&1",
                         &status);
+    if (status != 0)
+        run.noteIfLost("association_ends.py");
     return status == 0 ? std::string() : "association_ends.py " + std::to_string(status) + ":\n" + said.substr(0, 20000);
 }
 
@@ -395,6 +424,18 @@ inline void expectNoDanglingEnds(SimRun& run)
     if (run.started && run.server().running()) {
         EXPECT_EQ("", danglingEnds(run));
     }
+}
+
+// The end of a test's run: no association names what is not there, a
+// SIGTERM and its clean end, the hosts gone with it, and no sanitizer's
+// report on the console.
+inline void expectCleanEnd(SimRun& run)
+{
+    expectNoDanglingEnds(run);
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
+    EXPECT_EQ(std::string::npos, run.output().find("ERROR: AddressSanitizer")) << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("runtime error:")) << run.output();
 }
 
 // A test over a run of each case's own, in process or, with the parameter
@@ -416,13 +457,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!run || !run->started)
-            return;
-        expectNoDanglingEnds(*run);
-        EXPECT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
-        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
-        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+        if (run && run->started)
+            expectCleanEnd(*run);
     }
 
     std::unique_ptr<SimRun> run;

@@ -220,6 +220,9 @@ protected:
         Printed p;
         p.out = servertest::run(command + " 2>" + servertest::quoted(err), &p.status);
         p.err = trimmed(wxn_test::readFile(err));
+        // Beside lsmcli's word, how the server stands if it has gone.
+        if (p.status != 0 && p.status != JOB_STARTED)
+            run->noteIfLost("lsmcli " + (args.empty() ? std::string() : args[0]) + " (" + p.err + ")");
         return p;
     }
 
@@ -237,6 +240,8 @@ protected:
             command += " " + servertest::quoted(o);
         int status = -1;
         const std::string said = servertest::run(command + " 2>&1", &status);
+        if (status != 0)
+            run->noteIfLost("lsmcli_check.py " + kind);
         return status == 0 ? std::string() : kind + ": " + said.substr(0, 8000);
     }
 

@@ -38,7 +38,7 @@ private:
     CI_FlowTCP_U* listener;
     // Guards accepting and shut, and the listener's close against
     // accept's end.
-    std::mutex acceptLock;
+    mutable std::mutex acceptLock;
     bool accepting = false;
     // A close was asked and no open since.
     bool shut = false;

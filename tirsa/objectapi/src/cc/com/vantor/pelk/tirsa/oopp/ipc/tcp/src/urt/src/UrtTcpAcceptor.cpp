@@ -105,6 +105,11 @@ void UrtTcpAcceptor::close()
 
 bool UrtTcpAcceptor::closed() const
 {
+    // While a thread accepts, the listener is its own, and so is the close
+    // asked meanwhile: it is carried out there, as that thread leaves.
+    std::lock_guard<std::mutex> hold(acceptLock);
+    if (accepting && listener->closeRequested())
+        return true;
     return !listener->isOpen();
 }
 
