@@ -477,8 +477,12 @@ private:
     // order written), and the number of the next.
     mutable std::map<uint64_t, Ranges> outbox;
     mutable uint64_t next_group = 1;
-    // The journal's bytes of groups marked handed on, and of their marks.
+    // The journal's bytes of groups marked handed on, and of their marks;
+    // while a fold writes the file, from where the journal it keeps begins
+    // (fold_from), the part of them in it.
     mutable std::size_t handed_bytes = 0;
+    mutable std::size_t fold_from = SIZE_MAX;
+    mutable std::size_t handed_kept = 0;
     // The folder: asked and stopped under fold_mutex.
     mutable std::mutex fold_mutex;
     mutable std::condition_variable fold_wake;

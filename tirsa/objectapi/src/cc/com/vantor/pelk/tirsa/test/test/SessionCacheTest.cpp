@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1319,6 +1320,63 @@ TEST(CacheJournal, AnnouncementsAllHandedOnLeaveNoJournal)
     EXPECT_EQ(labels, cachedLabels(back.ref()));
     EXPECT_TRUE(pendingLabels(back.ref()).empty());
     EXPECT_EQ(0u, sizeOf(journalPath)) << "emptied by the start that read it";
+}
+
+// Whether the folder is writing the file: its temporary file (the file's
+// name, a dot and six characters) lies beside it.
+bool writingWhole(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1) + ".";
+    DIR* listing = ::opendir(path.substr(0, slash).c_str());
+    if (listing == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string seen = entry->d_name;
+        found = found || (seen.size() == name.size() + 6 && seen.compare(0, name.size(), name) == 0);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Announcements marked handed on while the folder writes the file whole
+// (the marks appended after what it folds) leave no journal either: the
+// last mark empties it. The marks come once the folder has begun writing a
+// file of megabytes.
+TEST(CacheJournal, AnnouncementsHandedOnWhileTheFileIsWrittenLeaveNoJournal)
+{
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const uint32_t RECORDS = 2000;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> labels;
+    {
+        FileSession s("w1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            labels[id] = std::string(4000, static_cast<char>('a' + id % 26));
+            s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        Value::InstanceVector announced;
+        for (std::size_t i = 0; i < 5 * GROUP; ++i)
+            announced.push_back(newDisk(s.ref(), 100000 + static_cast<uint32_t>(i), "told"));
+        labels[RECORDS] = std::string(sizeOf(path) + 1000, 'z');
+        s->cacheInstance(newDisk(s.ref(), RECORDS, labels[RECORDS]), true, 1);
+        const uint64_t first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        ASSERT_TRUE(waitForFiles(path, [&] { return writingWhole(path); })) << "no fold";
+        for (uint64_t group = first; group < first + 5; ++group)
+            base.handedOn(group);
+        EXPECT_TRUE(waitForFiles(path, [&] {
+            return lines(readAll(path)) == RECORDS + 1 && sizeOf(journalOf(path)) == 0;
+        })) << sizeOf(journalOf(path)) << " bytes left in the journal";
+    }
+    FileSession back("w2", path);
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
 }
 
 // One framed record of a journal's text: where its frame begins, where

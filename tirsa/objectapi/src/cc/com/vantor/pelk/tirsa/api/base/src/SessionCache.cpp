@@ -743,12 +743,17 @@ void AnyClassDefSession::noteGroupRecord(uint64_t group, std::size_t at, std::si
 
 void AnyClassDefSession::forgetGroup(uint64_t group, std::size_t markBytes) const
 {
+    // A mark is appended: during a fold, after what it folds.
+    const bool folding = fold_from != SIZE_MAX;
     handed_bytes += markBytes;
+    handed_kept += folding ? markBytes : 0;
     const auto found = outbox.find(group);
     if (found == outbox.end())
         return;
-    for (const auto& range : found->second)
+    for (const auto& range : found->second) {
         handed_bytes += range.second;
+        handed_kept += folding && range.first >= fold_from ? range.second : 0;
+    }
     outbox.erase(found);
 }
 
@@ -1069,6 +1074,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
     const std::vector<StoredLine> lines = storedLines();
+    // What is handed on meanwhile stays in the journal kept as far as it
+    // lies after upto.
+    struct Folding {
+        const AnyClassDefSession& session;
+        ~Folding() { session.fold_from = SIZE_MAX; }
+    } folding{*this};
+    fold_from = upto;
+    handed_kept = 0;
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
@@ -1245,7 +1258,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         }
     journal_bytes = head + (to - from);
     fold_at = cache_bytes + head;
-    handed_bytes = 0;
+    handed_bytes = letGo ? handed_kept : 0;
+    files.unlock();
+    // All that was appended meanwhile may be marks of groups handed on.
+    emptyIfAllHandedOn();
 }
 
 bool AnyClassDefSession::askFold() const
