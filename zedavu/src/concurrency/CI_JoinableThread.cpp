@@ -8,6 +8,18 @@
 #include <condition_variable>
 #include <mutex>
 
+// The thread sanitizer ends its record of a thread in a thread-specific
+// destructor of its own that runs last too: a lock taken after it crashes
+// the process. It keeps no record a later thread could be taken for, so
+// under it the system joins the thread as for std::thread.
+#if defined(__SANITIZE_THREAD__)
+#define CI_JOINED_BY_THE_SYSTEM 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CI_JOINED_BY_THE_SYSTEM 1
+#endif
+#endif
+
 // Shared by the object and its thread: the thread tells it last.
 class CI_JoinableThread::End {
 public:
@@ -22,6 +34,8 @@ public:
         std::unique_lock<std::mutex> hold(_lock);
         _change.wait(hold, [this] { return _ended; });
     }
+
+    pthread_t thread{};
 
 private:
     std::mutex _lock;
@@ -78,10 +92,14 @@ void* CI_JoinableThread::_body(void* argument)
 {
     std::unique_ptr<Start> start(static_cast<Start*>(argument));
     ownEnd = start->end.get();
+#ifdef CI_JOINED_BY_THE_SYSTEM
+    const bool toldLast = true;
+#else
     Ending* ending = new Ending{start->end, 0};
     const bool toldLast = pthread_setspecific(endKey(&_endsLast), ending) == 0;
     if (!toldLast)
         delete ending;
+#endif
     _run(*start->call);
     // What the call was given goes with it, on this thread.
     std::shared_ptr<End> end = std::move(start->end);
@@ -100,10 +118,13 @@ void CI_JoinableThread::_start(std::unique_ptr<Runnable> call)
     pthread_attr_t attributes;
     int rc = pthread_attr_init(&attributes);
     if (rc == 0) {
+#ifdef CI_JOINED_BY_THE_SYSTEM
+        rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
+#else
         rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
+#endif
         if (rc == 0)
-            rc = pthread_create(&thread, &attributes, &_body, start.get());
+            rc = pthread_create(&end->thread, &attributes, &_body, start.get());
         pthread_attr_destroy(&attributes);
     }
     if (rc != 0)
@@ -124,7 +145,13 @@ void CI_JoinableThread::join()
     if (isCurrent())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "a thread joins itself");
+#ifdef CI_JOINED_BY_THE_SYSTEM
+    const int rc = pthread_join(_end->thread, nullptr);
+    if (rc != 0)
+        throw std::system_error(rc, std::generic_category(), "a joinable thread could not be joined");
+#else
     _end->await();
+#endif
     _end.reset();
 }
 
@@ -132,5 +159,8 @@ void CI_JoinableThread::detach()
 {
     if (_end == nullptr)
         throw std::system_error(std::make_error_code(std::errc::invalid_argument), "detach of no thread");
+#ifdef CI_JOINED_BY_THE_SYSTEM
+    pthread_detach(_end->thread);
+#endif
     _end.reset();
 }
