@@ -598,7 +598,7 @@ TEST(SmisEndToEnd, AListenerThatNeverAnswersCostsOnlyItsOwnDeliveriesInAFullStor
     for (int b = 1; b <= 2; ++b) {
         ASSERT_TRUE(contains(server.raise(160, "b" + pad, 10), "<RETURNVALUE")) << server.diagnostics();
         for (unsigned i = 1; i <= 160; ++i)
-            expected.push_back("b" + pad + " " + std::to_string(i));
+            expected.push_back("b " + std::to_string(i));
         // Every alert, or a loss of the answering listener's.
         cimomtest::waitUntil(
             [&] { return live.bodies().size() >= expected.size() || !lossLines(server, "live").empty(); }, 300);
@@ -606,7 +606,12 @@ TEST(SmisEndToEnd, AListenerThatNeverAnswersCostsOnlyItsOwnDeliveriesInAFullStor
             << "burst " << b << "\n" << ::testing::PrintToString(lossLines(server, "live"));
     }
     const long after = residentKb(server.pid());
-    EXPECT_TRUE(expected == alerts(live.bodies()));
+    // Each alert heard by its kind, the padding left out.
+    std::vector<std::string> heard = alerts(live.bodies());
+    for (std::string& a : heard)
+        if (a.compare(0, 1 + pad.size(), "b" + pad) == 0)
+            a.erase(1, pad.size());
+    EXPECT_EQ(expected, heard);
     EXPECT_EQ(std::vector<std::string>{}, lossLines(server, "live"));
     size_t givenUp = 0;
     for (const std::string& l : lossLines(server, "dead"))
