@@ -290,53 +290,6 @@ TEST_F(IndicationStoreTest, WhatWouldPassTheBoundIsRefusedWholeAndNothingIsKeptW
     EXPECT_FALSE(none.append("l", deliveries(1, 1)));
 }
 
-// Each line has its share of the bound: one whose listener fails, past
-// its share, gives up its newest deliveries so that a line within its
-// share keeps its own, and cannot take them back; the intake keeps its
-// sixteenth; what the failing line kept first stays, in order.
-TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWithinIts)
-{
-    const uint64_t bound = 400000;
-    qumo::IndicationStore store(dir, bound, logTo());
-    store.open();
-    const uint64_t forLines = bound - bound / 8;
-    // Alone, the failing line takes what the lines may have.
-    std::vector<Delivery> dead;
-    for (int i = 0; store.append("dead", deliveries(i, 1, 8000)); ++i)
-        dead.push_back(deliveries(i, 1, 8000).front());
-    store.setFailing("dead", true);
-    EXPECT_LE(store.bytes(), forLines);
-    EXPECT_GT(store.bytes() + 9000, forLines);
-    ASSERT_GT(dead.size(), 20u);
-    // The other line, within its half, makes room of the failing line's
-    // newest; the failing line, past its half now, keeps no more.
-    std::vector<Delivery> live;
-    for (int i = 0; i < 15; ++i) {
-        const std::vector<Delivery> one = deliveries(1000 + i, 1, 8000);
-        ASSERT_TRUE(store.append("live", one)) << i;
-        live.push_back(one.front());
-    }
-    EXPECT_FALSE(store.append("dead", deliveries(999, 1, 8000)));
-    EXPECT_LE(store.bytesOf("live"), forLines / 2);
-    EXPECT_LE(store.bytes(), forLines);
-    EXPECT_TRUE(log.has("are given up, the newest of a line past its share of " + std::to_string(forLines / 2) +
-                        " bytes, to keep those of another"));
-    // The intake takes its eighth, and no more.
-    int raised = 0;
-    while (store.append(qumo::IndicationStore::INTAKE, deliveries(2000 + raised, 1, 8000)))
-        ++raised;
-    EXPECT_GT(raised, 0);
-    EXPECT_LE(store.bytesOf(qumo::IndicationStore::INTAKE), bound / 8);
-    EXPECT_GT(store.bytesOf(qumo::IndicationStore::INTAKE) + 9000, bound / 8);
-    EXPECT_LE(store.bytes(), bound);
-    size_t unreadable = 0;
-    EXPECT_EQ(shown(live), shown(store.take("live", 100, unreadable)));
-    const std::vector<Delivery> kept = store.take("dead", 1000, unreadable);
-    ASSERT_LT(kept.size(), dead.size());
-    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin(), dead.begin() + kept.size())), shown(kept));
-    EXPECT_EQ(0u, unreadable);
-}
-
 // The store's lines of deliveries given up, for the line named.
 std::vector<std::string> givenUp(const ServerLog& log, const std::string& line)
 {
@@ -357,6 +310,48 @@ std::vector<Delivery> fill(qumo::IndicationStore& store, const WXNString& line, 
     for (int i = first; store.append(line, one(i)); ++i)
         kept.push_back(one(i).front());
     return kept;
+}
+
+// Each line has its share of the bound: one whose listener fails, past
+// its share, gives up its newest deliveries so that a line within its
+// share keeps its own, and cannot take them back; the intake keeps its
+// sixteenth; what the failing line kept first stays, in order.
+TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWithinIts)
+{
+    const uint64_t bound = 400000;
+    qumo::IndicationStore store(dir, bound, logTo());
+    store.open();
+    const uint64_t forLines = bound - bound / 8;
+    const auto one = [](int i) { return deliveries(i, 1, 8000); };
+    // Alone, the failing line takes what the lines may have.
+    const std::vector<Delivery> dead = fill(store, "dead", 0, one);
+    store.setFailing("dead", true);
+    EXPECT_LE(store.bytes(), forLines);
+    EXPECT_GT(store.bytes() + 9000, forLines);
+    ASSERT_GT(dead.size(), 20u);
+    // The other line, within its half, makes room of the failing line's
+    // newest; the failing line, past its half now, keeps no more.
+    std::vector<Delivery> live;
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_TRUE(store.append("live", one(1000 + i))) << i;
+        live.push_back(one(1000 + i).front());
+    }
+    EXPECT_FALSE(store.append("dead", one(999)));
+    EXPECT_LE(store.bytesOf("live"), forLines / 2);
+    EXPECT_LE(store.bytes(), forLines);
+    EXPECT_TRUE(log.has("are given up, the newest of a line past its share of " + std::to_string(forLines / 2) +
+                        " bytes, to keep those of another"));
+    // The intake takes its eighth, and no more.
+    EXPECT_FALSE(fill(store, qumo::IndicationStore::INTAKE, 2000, one).empty());
+    EXPECT_LE(store.bytesOf(qumo::IndicationStore::INTAKE), bound / 8);
+    EXPECT_GT(store.bytesOf(qumo::IndicationStore::INTAKE) + 9000, bound / 8);
+    EXPECT_LE(store.bytes(), bound);
+    size_t unreadable = 0;
+    EXPECT_EQ(shown(live), shown(store.take("live", 100, unreadable)));
+    const std::vector<Delivery> kept = store.take("dead", 1000, unreadable);
+    ASSERT_LT(kept.size(), dead.size());
+    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin(), dead.begin() + kept.size())), shown(kept));
+    EXPECT_EQ(0u, unreadable);
 }
 
 // Two lines that fill the store in turns each hold their share, however
