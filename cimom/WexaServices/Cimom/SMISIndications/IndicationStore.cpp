@@ -1165,6 +1165,10 @@ std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& ke
         }
         return out;
     }
+    // One that holds more than half of its bound reads on later, in parts
+    // of about half of it rather than a record at a time.
+    if (!line->handed.empty() && line->handedBytes > maxBytes / 2)
+        return out;
     const bool intake = key == INTAKE;
     while (out.size() < count && line->unread > 0 && (line->handed.empty() || line->handedBytes < maxBytes)) {
         Reader& r = line->reader;

@@ -109,7 +109,8 @@ public:
 
     // The line's next deliveries past those read: up to count, and past
     // the first the line holds (read and not done) only while the records
-    // it holds take less than maxBytes, however often it is read. One that
+    // it holds take less than maxBytes, however often it is read; none
+    // while they take more than half of maxBytes. One that
     // cannot be read back is left out and counted in unreadable. A
     // segment whose file cannot be opened or read now (logged) ends the
     // read and stays for a later one.

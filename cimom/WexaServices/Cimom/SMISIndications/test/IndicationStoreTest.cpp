@@ -409,11 +409,16 @@ TEST_F(IndicationStoreTest, ALineReadAgainAndAgainHoldsNoMoreThanTheBoundAndGive
     EXPECT_FALSE(givenUp(log, "dead").empty());
     size_t unreadable = 0;
     EXPECT_EQ(shown(live), shown(store.take("live", 1000, unreadable)));
-    // What was read stays first; more is read once some is done.
+    // What was read stays first; more is read once half of it is done,
+    // up to the bound again.
     store.ack("dead", 3);
+    EXPECT_TRUE(store.read("dead", 10000, held, unreadable).empty());
+    store.ack("dead", read.size() / 2 + 1 - 3);
     const std::vector<Delivery> next = store.read("dead", 10000, held, unreadable);
-    ASSERT_EQ(3u, next.size());
-    EXPECT_EQ(shown({dead[read.size()], dead[read.size() + 1], dead[read.size() + 2]}), shown(next));
+    ASSERT_EQ(read.size() / 2 + 1, next.size());
+    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin() + static_cast<std::ptrdiff_t>(read.size()),
+                                          dead.begin() + static_cast<std::ptrdiff_t>(read.size() + next.size()))),
+              shown(next));
 }
 
 // A line that took room from another goes no further past its share into
