@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "CI_IdleTrimmer.h"
 #include "WXNHTTPServerListener.h"
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ namespace {
 // comes first, short enough that an idle server soon looks idle.
 const std::chrono::milliseconds SERVER_QUIET(3000);
 
-std::unique_ptr<com::vantor::pelk::bexl::mem::IdleTrimmer>& serverTrimmer()
+std::unique_ptr<CI_IdleTrimmer>& serverTrimmer()
 {
-    static std::unique_ptr<com::vantor::pelk::bexl::mem::IdleTrimmer> trimmer;
+    static std::unique_ptr<CI_IdleTrimmer> trimmer;
     return trimmer;
 }
 
@@ -26,7 +26,7 @@ std::unique_ptr<com::vantor::pelk::bexl::mem::IdleTrimmer>& serverTrimmer()
 
 void IdleMemoryTrimmer::serverIdle()
 {
-    com::vantor::pelk::bexl::mem::IdleTrimmer* trimmer = serverTrimmer().get();
+    CI_IdleTrimmer* trimmer = serverTrimmer().get();
     if (trimmer != nullptr)
         trimmer->idle();
 }
@@ -42,7 +42,7 @@ void IdleMemoryTrimmer::boundArenas()
 
 void IdleMemoryTrimmer::startForServer()
 {
-    serverTrimmer().reset(new com::vantor::pelk::bexl::mem::IdleTrimmer(
+    serverTrimmer().reset(new CI_IdleTrimmer(
         SERVER_QUIET, [] { return WXNHTTPServerListener::getConnectionCount() > 0; },
         [] { malloc_trim(0); }));
     WXNHTTPServerListener::setIdleHandler(&IdleMemoryTrimmer::serverIdle);

@@ -213,6 +213,20 @@ private:
     static void GetPropertyClosureFunc(WXNSmrPtr<IWexaGetPropertyOperation> op,
                                        ProviderList providers, CI_ManualEvent* done,
                                        int timeout);
+    // The search for the source instance of an association operation.
+    struct SourceSearch {
+        WXNSmrPtr<IWexaInstanceName> source;
+        ProviderList providers;
+        bool found = false;
+        bool failed = false;  // a provider failed otherwise than not finding it: its error is op's
+    };
+    static void SourceInstanceClosureFunc(WXNSmrPtr<IWexaOperation> op, SourceSearch* search,
+                                          CI_ManualEvent* done, int timeout);
+    // Whether the source instance is there, looked for as GetInstance looks
+    // (its class's providers in turn, keys only), on a thread of its own.
+    // When it is not, NOT_FOUND naming it is op's error; when a provider
+    // failed, that provider's error is.
+    bool _sourceFound(const WXNSmrPtr<IWexaOperation>& op, const WXNSmrPtr<IWexaInstanceName>& source);
     static void InvokeMethodClosureFunc(WXNSmrPtr<IWexaInvokeMethodOperation> op,
                                         WXNSmrPtr<WexaProviderInfo> provider,
                                         CI_ManualEvent* done, int timeout);
@@ -242,7 +256,9 @@ private:
     // The frame the four association operations share. T is the writer's
     // element type. A class path is answered by classBased(nameSpace,
     // className), handed to deliver(writer, op, classes); an instance path
-    // goes to the providers selected by providerClass.
+    // that names an instance there goes to the providers selected by
+    // providerClass, one that names none is NOT_FOUND in every namespace
+    // alike, whatever the association providers would make of it.
     template <class T, class Op, class ClassBased, class Deliver>
     void _handleAssociation(const WXNString& name, const WXNSmrPtr<Op>& op,
                             IWexaOperation::method_t opType, const WXNString& assocClass,

@@ -149,6 +149,10 @@ void CQumoOperationHandler::_handleAssociation(const WXNString& name, const WXNS
             Support::completed(name, LogCimomString);
             return true;
         }
+        // A source that is not there has no associations to list: every
+        // namespace answers it so, whichever providers serve the classes.
+        if (!_sourceFound(base, source))
+            return false;
         _callProviders<T>(opType, base,
                           _associationProviders(nameSpace, className, providerClass, op->getRole()));
         return false;

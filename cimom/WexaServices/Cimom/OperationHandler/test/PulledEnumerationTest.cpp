@@ -400,6 +400,7 @@ TEST_F(PulledEnumerationTest, OpenValidationOrderAndDefaults)
 
 TEST_F(PulledEnumerationTest, ReferenceOpensArePulledWithTheOpensOptions)
 {
+    w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
     w.assoc.references_ = {ohtest::instance("Oh_Link", "l1"), ohtest::instance("Oh_Link", "l2"),
                            ohtest::instance("Oh_Link", "l3")};
     WXNSmrPtr<WXNValSlist<WXNString> > properties(new WXNValSlist<WXNString>());

@@ -19,6 +19,9 @@ class WexaProviderArgument;
 namespace com::vantor::pelk::tirsa::oopp::provider {
 class IHostLifeLog;
 }
+namespace com::vantor::pelk::tirsa::api {
+class IAdministratorLog;
+}
 
 namespace qumo::provider::tirsa::manager {
 
@@ -150,8 +153,10 @@ private:
     qumo::IProvider* n_provider2;
     std::atomic<bool> shutDown{false};
     // Where the out-of-process hosts' deaths and restarts reach the server
-    // log, from start-up to shutdown.
+    // log, from start-up to shutdown; and what the object layer tells an
+    // administrator, here and in the hosts.
     std::shared_ptr<com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog> hostLifeLog;
+    std::shared_ptr<com::vantor::pelk::tirsa::api::IAdministratorLog> administratorLog;
 };
 
 // The provider whose start-up is running, or null; taken under a lock.

@@ -1,6 +1,7 @@
 #include "manager/TirsaProvider.h"
 
 #include <chrono>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ProviderUtil/WexaProviderTransaction.h"
 #include "WexaProviderArgument.h"
 #include "WexaProviderPluginManager.h"
+#include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "manager/Container.h"
@@ -60,6 +62,18 @@ public:
     void hostLine(bool failure, const std::string& text) override
     {
         logLine(WXNString(text.c_str()), failure ? WexaTraceLog::WEXA_ERROR : WexaTraceLog::WEXA_INFORMATION);
+    }
+};
+
+// What the object layer tells an administrator (a start that left out
+// what its files held): the server log and the console, as the server's
+// own errors.
+class ServerAdministratorLog : public com::vantor::pelk::tirsa::api::IAdministratorLog {
+public:
+    void errorLine(const std::string& text) override
+    {
+        logLine(WXNString(text.c_str()), WexaTraceLog::WEXA_ERROR);
+        std::cout << "-E- " << text << std::endl;
     }
 };
 
@@ -678,6 +692,9 @@ void TirsaProvider::startup()
     // Before the session starts its host: its first death is told too.
     hostLifeLog = std::make_shared<ServerHostLifeLog>();
     com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::setLifeLog(hostLifeLog);
+    // Before the sessions read their files, here and in their hosts.
+    administratorLog = std::make_shared<ServerAdministratorLog>();
+    com::vantor::pelk::tirsa::api::AdministratorLog::set(administratorLog);
     if (nativeMode())
         n_provider2->startup();
     try {
@@ -740,6 +757,10 @@ void TirsaProvider::shutdown()
         const std::shared_ptr<com::vantor::pelk::tirsa::oopp::provider::IHostLifeLog>& log;
         ~EndLifeLog() { com::vantor::pelk::tirsa::oopp::provider::OOPPControllerImpl::clearLifeLog(log.get()); }
     } endLifeLog{hostLifeLog};
+    struct EndAdministratorLog {
+        const std::shared_ptr<com::vantor::pelk::tirsa::api::IAdministratorLog>& log;
+        ~EndAdministratorLog() { com::vantor::pelk::tirsa::api::AdministratorLog::clear(log.get()); }
+    } endAdministratorLog{administratorLog};
     Exception::operationGuard("shutdown", [&] { Intrinsic::shutdown(*container); });
 }
 

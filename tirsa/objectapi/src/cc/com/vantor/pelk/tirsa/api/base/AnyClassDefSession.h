@@ -363,9 +363,12 @@ private:
     uint64_t store(bool throw_error, const Value::InstanceVector* announced = nullptr) const;
     // Notes a record of a group found at [at, at + bytes) of the journal.
     void noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const;
-    // Reads the journal beside the cache file over the records read; false
-    // at a whole record that is not one of the journal's.
-    bool replayJournal() const;
+    // Reads the journal beside the cache file over the records read, as
+    // far as damage lets it (journal::Survey); false at a whole record that
+    // is not one of the journal's. Damage is said, and the journal kept
+    // aside; foldNow is then whether the files are to be written again at
+    // once.
+    bool replayJournal(bool& foldNow) const;
     // Writes the records the files hold to a new cache file and keeps in
     // the journal only what was appended meanwhile. Called under lock,
     // which is let go while the file is written; a failed step is thrown
@@ -457,6 +460,9 @@ private:
     mutable std::size_t cache_bytes = 0;
     mutable std::size_t journal_bytes = 0;
     mutable std::size_t fold_at = 0;
+    // The journal holds damage that the start read past: nothing is
+    // appended to it until a fold has written the files again.
+    mutable bool journal_damaged = false;
     // The groups of announcements not marked handed on, by number (the
     // order written), and the number of the next.
     mutable std::map<uint64_t, Ranges> outbox;

@@ -123,6 +123,11 @@ public:
     // they had. A part's: every instance the part changed is back as it was
     // when the part began.
     void drop();
+    // The change's: what other (drafts of no change, that wrote only what
+    // they made) wrote in place becomes this change's, known to readers
+    // once this change ends, and other holds nothing more; a draft in it
+    // is refused (LogicException), before anything moves.
+    void adopt(ValueDrafts& other);
 
     // While one lives, the calling thread's reads see these drafts (the
     // latest made first); made and ended on that thread.

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class OOPPSession;
 }
 
 namespace com::vantor::pelk::tirsa::oopp::provider {
+
+class HostAdministratorLog;
 
 class OOPP : public bexl::mt::Runnable, public virtual bexl::mem::RefCntObject {
 public:
@@ -100,6 +103,9 @@ private:
     std::mutex session_lock;
     bexl::mem::RcoRef<OOPPSession> oopp_session;
     std::vector<api::SessionRef> sessions;
+    // What the object layer tells an administrator, on its way to the
+    // server from the start on.
+    std::shared_ptr<HostAdministratorLog> administratorLog;
     CI_ClosureM0S<OOPP>* timer;
     // Lets the parent watch cut the event loop's sleep short.
     std::mutex wake_lock;

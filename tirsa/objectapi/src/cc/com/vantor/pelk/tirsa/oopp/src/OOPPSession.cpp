@@ -39,6 +39,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/ResumeIndicationsRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesRequest.h"
+#include "com/vantor/pelk/tirsa/oopp/req/TellAdministratorRequest.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
 #include "com/vantor/pelk/tirsa/oopp/src/OOPPSessionLog.h"
 
@@ -388,6 +389,11 @@ void OOPPSession::registerOopp(const std::string& id, const std::string& port)
     runRequest(req::RequestRef(new req::RegisterOopp(OOPPSessionRef(this), id, port)));
 }
 
+void OOPPSession::tellAdministrator(const std::string& error)
+{
+    runRequest(req::RequestRef(new req::TellAdministrator(self(), error)), false);
+}
+
 void OOPPSession::ooppRegistration(const std::string& id, const std::string& port)
 {
     if (!parent || id != providerId)
@@ -532,9 +538,12 @@ void OOPPSession::collectReferences(api::InstanceCollector& instances, const api
                                                       roleName, adjusted(remoteClass, constraints))));
 }
 
-void OOPPSession::sendIndications(const std::string& id, const api::Value::InstanceVector& indications)
+api::ind::HandOff::Settled OOPPSession::sendIndications(const std::string& id,
+                                                        const api::Value::InstanceVector& indications)
 {
-    runRequest(req::RequestRef(new req::SendIndications(self(), id, indications)), false);
+    const bexl::mem::RcoRef<req::SendIndications> request(new req::SendIndications(self(), id, indications));
+    runRequest(req::RequestRef(request.get()), false);
+    return request->there();
 }
 
 bool OOPPSession::isIndicationClass(const api::ClassDef& classDef) const

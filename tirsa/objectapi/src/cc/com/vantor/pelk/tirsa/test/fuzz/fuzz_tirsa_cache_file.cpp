@@ -4,10 +4,13 @@
 // from the rest followed by the rest itself (bit 0 set). Bit 1 set, the
 // journal beside an empty cache file: the rest as it stands (bit 2 clear),
 // or each piece of the rest between bytes 0xFF framed as one record (bit 2
-// set), after one framed valid record when bit 0 is set. Every input must
-// end in records read or one of the readers' own failures, and leave no
-// bias behind a failure; a journal read once reads the same the second
-// time, its damaged end cut away.
+// set), after one framed valid record when bit 0 is set (an announcement
+// of it with bit 5); with bit 3 those records are one batch's, and with
+// bit 4 one byte of the framed journal is changed, the one the rest's
+// first two bytes name (modulo its size). Every input must end in records
+// read or one of the readers' own failures, and leave no bias behind a
+// failure; a journal read once reads the same the second time, the files
+// written again without its damage.
 #include <unistd.h>
 
 #include <cstddef>
@@ -134,12 +137,12 @@ std::string validRecord(const std::string& key)
     return "1 " + marshalledItem(key) + "\n";
 }
 
-std::string framedPieces(const std::string& rest, bool valid)
+std::string framedPieces(const std::string& rest, bool valid, bool announced, bool batch)
 {
     std::string out;
     if (valid) {
         try {
-            out = base::journal::frame("P 1 " + marshalledItem(rest));
+            out = base::journal::frame((announced ? "O1 1 " : "P 1 ") + marshalledItem(rest));
         } catch (const api::Exception&) {
             // A key the instance name refuses.
         }
@@ -149,7 +152,7 @@ std::string framedPieces(const std::string& rest, bool valid)
         const std::size_t cut = rest.find('\xff', at);
         out += base::journal::frame(rest.substr(at, cut == std::string::npos ? cut : cut - at));
         if (cut == std::string::npos)
-            return out;
+            return batch ? base::journal::frame("B " + out) : out;
         at = cut + 1;
     }
 }
@@ -185,7 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool toJournal = (data[0] & 2) != 0;
     std::string content = rest;
     if (toJournal && (data[0] & 4) != 0) {
-        content = framedPieces(rest, (data[0] & 1) != 0);
+        const bool damaged = (data[0] & 16) != 0 && rest.size() >= 2;
+        content = framedPieces(damaged ? rest.substr(2) : rest, (data[0] & 1) != 0, (data[0] & 32) != 0,
+                               (data[0] & 8) != 0);
+        if (damaged) {
+            const std::size_t at = (static_cast<unsigned char>(rest[0]) | static_cast<unsigned char>(rest[1]) << 8)
+                                   % content.size();
+            content[at] = static_cast<char>(content[at] ^ (rest[0] | 1));
+        }
     } else if (!toJournal && (data[0] & 1) != 0) {
         try {
             content = validRecord(rest) + rest;
@@ -199,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             cache << content;
     }
     ::unlink(journalPath().c_str());
+    ::unlink((journalPath() + ".damaged").c_str());
     if (toJournal) {
         std::ofstream journal(journalPath(), std::ios::binary | std::ios::trunc);
         journal << content;
@@ -208,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const std::size_t first = readRecords(session);
         if (toJournal) {
-            // Cut at its first damaged record, the journal reads the same.
+            // Written again without its damage, the files read the same.
             if (fileSize(journalPath()) > content.size())
                 std::abort();
             api::SessionRef again(new CacheSession(path()));

@@ -2,22 +2,28 @@
 // their cache file, through the test provider.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "ProviderSupport.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/ApiStringTable.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -738,9 +744,53 @@ TEST(CacheJournal, AWriteOfSeveralChangesIsOneRecordACrashLeavesWholeOrNotAtAll)
     }
 }
 
+// The lines the object layer tells the process's administrator, while it
+// is registered.
+class AdministratorLines : public api::IAdministratorLog {
+public:
+    void errorLine(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        told.push_back(text);
+    }
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> out;
+        out.swap(told);
+        return out;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> told;
+};
+
+class AdministratorCapture {
+public:
+    AdministratorCapture() : lines(std::make_shared<AdministratorLines>()) { api::AdministratorLog::set(lines); }
+    ~AdministratorCapture() { api::AdministratorLog::clear(lines.get()); }
+    std::vector<std::string> taken() { return lines->taken(); }
+
+private:
+    const std::shared_ptr<AdministratorLines> lines;
+};
+
+// The texts of the log's lines at that severity ("ERROR", "WARNING").
+std::vector<std::string> saidAt(const std::string& log, const std::string& severity)
+{
+    const std::string lead = severity + " : ";
+    std::vector<std::string> out;
+    for (const std::string& line : LogCapture::select(log, lead))
+        out.push_back(line.substr(lead.size()));
+    return out;
+}
+
 // A damaged record with whole records after it is no crash's torn tail:
-// what is left out is logged at WARNING with its offset and length, and
-// the journal as it was is kept aside before it is cut.
+// the change there is left out with all that follows it, which is said at
+// ERROR, to the administrator too, with its offset and what it held; the
+// journal as it was is kept aside, and the files are written again
+// without the damage, so that the next start reads them whole.
 TEST(CacheJournal, ADamagedRecordInsideIsSaidAndKeptAside)
 {
     TempDir dir;
@@ -757,30 +807,94 @@ TEST(CacheJournal, ADamagedRecordInsideIsSaidAndKeptAside)
     const std::size_t byte = starts[2] - 10;
     damaged[byte] = damaged[byte] == 'A' ? 'B' : 'A';
     writeFile(journal, damaged);
+    std::map<uint32_t, std::string> kept;
+    for (uint32_t id = 1; id <= 8; ++id)
+        kept[id] = "first";
+    kept[1] = "change-1";
     LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    AdministratorCapture administrator;
     {
         FileSession s("d2", path);
-        std::map<uint32_t, std::string> kept;
-        for (uint32_t id = 1; id <= 8; ++id)
-            kept[id] = "first";
-        kept[1] = "change-1";
         EXPECT_EQ(kept, cachedLabels(s.ref()));
     }
     const std::vector<std::string> expected = {
-        "WARNING : Damaged record in \"" + journal + "\" at offset " + std::to_string(starts[1]) + ": "
-        + std::to_string(text.size() - starts[1]) + " bytes left out, the journal kept as \""
-        + journal + ".damaged\""};
-    EXPECT_EQ(expected, log.lines("WARNING"));
+        "The journal \"" + journal + "\" is damaged at offset " + std::to_string(starts[1])
+        + ": the change stored there (1 record that cannot be read) is left out, with all that follows it ("
+        + std::to_string(text.size() - starts[1]) + " bytes from that offset on). The journal as it was is kept as \""
+        + journal + ".damaged\"."};
+    const std::string said = log.fresh();
+    EXPECT_EQ(expected, saidAt(said, "ERROR"));
+    EXPECT_EQ(std::vector<std::string>{}, saidAt(said, "WARNING"));
+    EXPECT_EQ(expected, administrator.taken());
     EXPECT_EQ(damaged, readAll(journal + ".damaged"));
-    EXPECT_EQ(text.substr(0, starts[1]), readAll(journal)) << "cut after the last whole record";
+    EXPECT_EQ("", readAll(journal)) << "written again whole";
+    {
+        FileSession s("d3", path);
+        EXPECT_EQ(kept, cachedLabels(s.ref()));
+    }
+    EXPECT_EQ("", log.fresh()) << "nothing damaged at the next start";
     // A second damage keeps the first one's copy.
     writeFile(journal, damaged);
     {
-        FileSession s("d3", path);
+        FileSession s("d4", path);
         cachedLabels(s.ref());
     }
     EXPECT_EQ(damaged, readAll(journal + ".damaged"));
     EXPECT_EQ(damaged, readAll(journal + ".damaged.2"));
+}
+
+// A damaged journal that cannot be kept aside (every name for it taken)
+// stays as it is at the start, which says so; the next write writes the
+// files again before it appends, so that its change is not stored behind
+// the damage, to be left out with it by a start that comes before the
+// folder: the files as they are right after the write (the folder held
+// off) read the change.
+TEST(CacheJournal, ADamagedJournalNotKeptAsideIsWrittenAgainBeforeTheNextChange)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    foldThenChange("k1", path, 8, {{1, "change-1"}, {2, "change-2"}, {3, "change-3"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = readAll(journal);
+    const std::vector<std::size_t> starts = recordStarts(text);
+    ASSERT_EQ(4u, starts.size());
+    std::string damaged = text;
+    damaged[starts[2] - 10] = damaged[starts[2] - 10] == 'A' ? 'B' : 'A';
+    writeFile(journal, damaged);
+    for (unsigned n = 1; n < 1000; ++n)
+        writeFile(journal + ".damaged" + (n > 1 ? "." + std::to_string(n) : std::string()), "taken");
+    std::map<uint32_t, std::string> kept;
+    for (uint32_t id = 1; id <= 8; ++id)
+        kept[id] = "first";
+    kept[1] = "change-1";
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    {
+        FileSession s("k2", path);
+        EXPECT_EQ(kept, cachedLabels(s.ref()));
+        EXPECT_EQ(damaged, readAll(journal)) << "left as it is";
+        EXPECT_EQ((std::vector<std::string>{
+                      "The journal \"" + journal + "\" is damaged at offset " + std::to_string(starts[1])
+                      + ": the change stored there (1 record that cannot be read) is left out, with all that follows it ("
+                      + std::to_string(text.size() - starts[1])
+                      + " bytes from that offset on). The journal could not be kept aside: File exists."}),
+                  saidAt(log.fresh(), "ERROR"));
+        TempDir copy;
+        {
+            const api::base::AnyClassDefSession::StateLock folderHeldOff(
+                &dynamic_cast<const api::base::AnyClassDefSession&>(*s.ref()));
+            s->cacheInstance(newDisk(s.ref(), 4, "after"), true, 1);
+            s->flushCachedInstances();
+            writeFile(copy.file("cache"), readAll(path));
+            writeFile(journalOf(copy.file("cache")), readAll(journal));
+        }
+        kept[4] = "after";
+        FileSession atOnce("k3", copy.file("cache"));
+        EXPECT_EQ(kept, cachedLabels(atOnce.ref()));
+    }
+    FileSession s("k4", path);
+    EXPECT_EQ(kept, cachedLabels(s.ref()));
+    EXPECT_EQ("", log.fresh());
 }
 
 // A cache file in the form written before the journal loads with a
@@ -1128,6 +1242,243 @@ TEST(CacheJournal, AnnouncementsNotHandedOnOutliveFoldsAndRestarts)
     EXPECT_EQ(labels, cachedLabels(back.ref()));
 }
 
+// One framed record of a journal's text: where its frame begins, where
+// its payload does, where it ends, and its payload's kind ("P", "B", ...).
+struct Framed {
+    std::size_t at;
+    std::size_t payloadAt;
+    std::size_t end;
+    std::string kind;
+};
+
+// The records of the text back to back from from on, up to to.
+std::vector<Framed> framedIn(const std::string& text, std::size_t from, std::size_t to)
+{
+    namespace journal = com::vantor::pelk::tirsa::api::base::journal;
+    std::vector<Framed> out;
+    journal::Reader reader(std::string_view(text.data(), to), from);
+    std::string_view payload;
+    for (std::size_t at = from; reader.next(payload); at = reader.end())
+        out.push_back({at, reader.payloadAt(), reader.end(), std::string(payload.substr(0, payload.find(' ')))});
+    return out;
+}
+
+// The text with the byte at at changed to another of its kind: a digit to
+// another digit, a lower-case hexadecimal letter to another, anything else
+// 'A' and 'B' to each other.
+std::string changedAt(const std::string& text, std::size_t at)
+{
+    std::string out = text;
+    char& c = out[at];
+    if (c >= '0' && c <= '9')
+        c = c == '9' ? '8' : static_cast<char>(c + 1);
+    else if (c >= 'a' && c <= 'f')
+        c = c == 'f' ? 'e' : static_cast<char>(c + 1);
+    else
+        c = c == 'A' ? 'B' : 'A';
+    return out;
+}
+
+// A journal of the announcements of an early change that a fold kept
+// alone, then four records: a change of one disk; a job's end (ten disks
+// written, one removed, and 2 * 128 + 5 announcements in three groups);
+// a change of another disk; and the third group marked handed on. Each
+// damaged in turn, as a byte gone wrong on the disk or a process ended in
+// a write leaves it. Damage costs what it touches: a damaged announcement
+// costs itself, the change and the other announcements are read; a damaged
+// change costs itself and what was stored after it, never a part of it; a
+// damaged frame or mark costs nothing, a write never finished only itself.
+// What costs stored data is said at ERROR and to the administrator, with
+// what it held; the rest at WARNING. The damaged journal is kept aside and
+// the files are written again without the damage: the next start reads
+// the same, and says nothing.
+TEST(CacheJournal, DamageCostsOnlyWhatItTouches)
+{
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const std::size_t ANNOUNCED = 2 * GROUP + 5;
+    const std::size_t EARLY = 5;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    typedef std::map<uint32_t, std::string> Labels;
+    typedef std::map<uint64_t, std::vector<std::string>> Pending;
+    Labels afterFirst;
+    Labels afterAll;
+    Pending pendingAll;
+    uint64_t first = 0;
+    {
+        FileSession s("x1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        // A change whose announcements the fold below keeps alone.
+        s->cacheInstance(newDisk(s.ref(), 400, "early"), true, 1);
+        Value::InstanceVector early;
+        for (uint32_t i = 0; i < EARLY; ++i)
+            early.push_back(newDisk(s.ref(), 2000 + i, "early " + std::to_string(i)));
+        base.flushCachedInstances(early);
+        // A cache file larger than the journal grows to here: no fold after.
+        for (uint32_t id = 1; id <= 200; ++id)
+            s->cacheInstance(newDisk(s.ref(), id, std::string(1000, 'f')), true, 1);
+        s->flushCachedInstances();
+        ASSERT_TRUE(waitForFiles(path, [&] { return lines(readAll(path)) == 201; })) << "folded";
+        s->cacheInstance(newDisk(s.ref(), 1, "first change"), true, 1);
+        s->flushCachedInstances();
+        afterFirst = cachedLabels(s.ref());
+        for (uint32_t id = 300; id < 310; ++id)
+            s->cacheInstance(newDisk(s.ref(), id, "made"), true, 1);
+        EXPECT_TRUE(s->uncacheInstance(newDisk(s.ref(), 2)));
+        Value::InstanceVector announced;
+        for (uint32_t i = 0; i < ANNOUNCED; ++i)
+            announced.push_back(newDisk(s.ref(), 1000 + i, "announced " + std::to_string(i)));
+        first = base.flushCachedInstances(announced);
+        s->cacheInstance(newDisk(s.ref(), 3, "last change"), true, 1);
+        s->flushCachedInstances();
+        base.handedOn(first + 2);
+        afterAll = cachedLabels(s.ref());
+        pendingAll = pendingLabels(s.ref());
+    }
+    ASSERT_EQ(3u, pendingAll.size());
+    const std::string text = readAll(journal);
+    const std::vector<Framed> top = framedIn(text, 0, text.size());
+    std::vector<std::string> kinds;
+    for (const Framed& f : top)
+        kinds.push_back(f.kind);
+    ASSERT_EQ((std::vector<std::string>{"O1", "O1", "O1", "O1", "O1", "P", "B", "P", "H1"}), kinds);
+    ASSERT_EQ(text.size(), top.back().end);
+    const Framed& end = top[EARLY + 1];
+    const Framed& mark = top[EARLY + 3];
+    const std::vector<Framed> inner = framedIn(text, end.payloadAt + 2, end.end - 1);
+    ASSERT_EQ(11 + ANNOUNCED, inner.size());
+    ASSERT_EQ("D", inner[0].kind);
+    ASSERT_EQ("O1", inner[11].kind);
+    // An announcement of the second group.
+    const std::size_t lost = GROUP + 9;
+    const Framed& announcement = inner[11 + lost];
+    Pending pendingLess = pendingAll;
+    auto& second = pendingLess[first + 1];
+    ASSERT_EQ("announced " + std::to_string(lost), second[9]);
+    second.erase(second.begin() + 9);
+    Pending pendingMore = pendingAll;
+    for (std::size_t i = 2 * GROUP; i < ANNOUNCED; ++i)
+        pendingMore[first + 2].push_back("announced " + std::to_string(i));
+    // What the journal holds before the job's end: the early group.
+    const Pending pendingBefore = {*pendingAll.begin()};
+    // One of the early announcements, which the fold kept alone.
+    const Framed& alone = top[2];
+    Pending pendingEarly = pendingAll;
+    auto& earlyGroup = pendingEarly.begin()->second;
+    ASSERT_EQ("early 2", earlyGroup[2]);
+    earlyGroup.erase(earlyGroup.begin() + 2);
+
+    const std::string at = std::to_string(end.at);
+    const std::string named = "The journal \"" + journal + "\"";
+    const std::string kept = " The journal as it was is kept as \"" + journal + ".damaged\".";
+    const std::string wholeEnd = "10 instances written, 1 instance removed";
+    const std::string frameWarning = named + " is damaged at offset " + at
+                                     + " in the frame of a change whose records are all whole: the change is read whole ("
+                                     + wholeEnd + ", 261 announcements)." + kept;
+    const std::string announcementLost = named + " is damaged at offset " + at
+                                         + ": 1 of the 261 announcements stored there with a change (" + wholeEnd
+                                         + ") cannot be read and will not be raised; the change and its other "
+                                           "announcements are read." + kept;
+    // The job's end cut in its sixth record: one removal and four disks
+    // before it.
+    const std::size_t cut = (inner[5].payloadAt + inner[5].end) / 2;
+    // A write begun after the last and ended with the process: a blank
+    // frame line, then the first three records of the job's end and part
+    // of its fourth.
+    const std::string unfinished = std::string(api::base::journal::STREAMED_HEAD, ' ') + "B "
+                                   + text.substr(inner[0].at, inner[2].end - inner[0].at)
+                                   + text.substr(inner[2].end, 20);
+    const auto unfinishedAt = [&](std::size_t offset) {
+        return named + " holds at offset " + std::to_string(offset) + " a write the process did not finish ("
+               + std::to_string(unfinished.size()) + " bytes: 2 instances written, 1 instance removed"
+               + "): it was never stored, and is left out.";
+    };
+    // The job's end with its length one more or one less.
+    const auto lengthBy = [&](int by) {
+        const std::size_t blank = text.find(' ', end.at);
+        const std::size_t length = std::stoul(text.substr(end.at, blank - end.at));
+        return text.substr(0, end.at) + std::to_string(length + by) + text.substr(blank);
+    };
+    struct Case {
+        const char* what;
+        std::string damaged;
+        Labels labels;
+        Pending pending;
+        std::vector<std::string> errors;
+        std::vector<std::string> warnings;
+        bool keptAside;
+    };
+    const std::vector<Case> cases = {
+        {"a byte of an announcement", changedAt(text, (announcement.payloadAt + announcement.end) / 2), afterAll,
+         pendingLess, {announcementLost}, {}, true},
+        {"a digit of an announcement's length", changedAt(text, announcement.at), afterAll, pendingLess,
+         {announcementLost}, {}, true},
+        {"a byte of one of the change's records", changedAt(text, (inner[3].payloadAt + inner[3].end) / 2), afterFirst,
+         pendingBefore,
+         {named + " is damaged at offset " + at + ": the change stored there (9 instances written, 1 instance removed, "
+          "261 announcements, 1 record that cannot be read) is left out, with all that follows it ("
+          + std::to_string(text.size() - end.at) + " bytes from that offset on)." + kept},
+         {}, true},
+        {"the job's end cut short", text.substr(0, cut), afterFirst, pendingBefore,
+         {named + " ends in a record cut short at offset " + at + " (" + std::to_string(cut - end.at) + " of its "
+          + std::to_string(end.end - end.at) + " bytes): the change written there (4 instances written, 1 instance "
+          "removed, 1 record that cannot be read) is left out." + kept},
+         {}, true},
+        {"a digit of the job's end's CRC", changedAt(text, text.find(' ', end.at) + 1), afterAll, pendingAll, {},
+         {frameWarning}, true},
+        {"the job's end's length one more", lengthBy(1), afterAll, pendingAll, {}, {frameWarning}, true},
+        {"the job's end's length one less", lengthBy(-1), afterAll, pendingAll, {}, {frameWarning}, true},
+        {"a byte of an announcement a fold kept alone", changedAt(text, (alone.payloadAt + alone.end) / 2), afterAll,
+         pendingEarly,
+         {named + " is damaged at offset " + std::to_string(alone.at)
+          + ": 1 announcement stored there cannot be read and will not be raised." + kept},
+         {}, true},
+        {"a digit of the mark handed on", changedAt(text, mark.end - 2), afterAll, pendingMore, {},
+         {named + " is damaged at offset " + std::to_string(mark.at)
+          + " in a mark of announcements handed on: they are raised again, with their identifiers." + kept},
+         true},
+        {"a write never finished at the end", text + unfinished, afterAll, pendingAll, {},
+         {unfinishedAt(text.size())}, false},
+        {"a write never finished, then another", text.substr(0, mark.at) + unfinished + text.substr(mark.at),
+         afterAll, pendingAll, {}, {unfinishedAt(mark.at) + kept}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir copy;
+        const std::string other = copy.file("cache");
+        const std::string otherJournal = journalOf(other);
+        writeFile(other, readAll(path));
+        writeFile(otherJournal, c.damaged);
+        const auto here = [&](std::vector<std::string> lines) {
+            for (std::string& line : lines)
+                for (std::size_t p = line.find(journal); p != std::string::npos; p = line.find(journal, p + 1))
+                    line.replace(p, journal.size(), otherJournal);
+            return lines;
+        };
+        LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+        AdministratorCapture administrator;
+        {
+            FileSession s("x2", other);
+            EXPECT_EQ(c.labels, cachedLabels(s.ref()));
+            EXPECT_EQ(c.pending, pendingLabels(s.ref()));
+        }
+        const std::string said = log.fresh();
+        EXPECT_EQ(here(c.errors), saidAt(said, "ERROR")) << said;
+        EXPECT_EQ(here(c.warnings), saidAt(said, "WARNING")) << said;
+        EXPECT_EQ(here(c.errors), administrator.taken());
+        EXPECT_EQ(c.keptAside ? c.damaged : std::string(), readAll(otherJournal + ".damaged"));
+        // Read again whole, and the same.
+        {
+            FileSession s("x3", other);
+            EXPECT_EQ(c.labels, cachedLabels(s.ref()));
+            EXPECT_EQ(c.pending, pendingLabels(s.ref()));
+        }
+        EXPECT_EQ("", log.fresh());
+        EXPECT_EQ(std::vector<std::string>{}, administrator.taken());
+    }
+}
+
 // ---- records kept on disk
 
 // A TST_BigDisk (below TST_Disk) of the session, not cached, labelled.
@@ -1327,6 +1678,53 @@ TEST(CacheOwner, ASecondProcessIsRefused)
         EXPECT_EQ(3u, cachedLabels(again.ref()).size());
     }
     EXPECT_EQ("opened", childOutcome(path));
+}
+
+// How this process has each of the files open: for each descriptor on one
+// of them, its path and whether it may write.
+std::vector<std::string> openedHere(std::vector<std::string> paths)
+{
+    for (std::string& path : paths)
+        path = std::filesystem::weakly_canonical(path).string();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (failed || std::find(paths.begin(), paths.end(), target) == paths.end())
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        const int mode = static_cast<int>(std::stol(flags, nullptr, 8)) & O_ACCMODE;
+        found.push_back(target + (mode == O_RDONLY ? " reading" : " writing"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What the process keeps open of its files between writes (the hold of the
+// cache file, the descriptors its lines are read through) is open for
+// reading only, after a fold too: a file kept open for writing keeps its
+// file system from being made read-only.
+TEST(CacheOwner, WhatIsKeptOpenBetweenWritesOnlyReads)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    FileSession s("r1", path);
+    for (uint32_t id = 1; id <= 3; ++id)
+        s->cacheInstance(newDisk(s.ref(), id, "x"), true, 1);
+    const ino_t before = inodeOf(path);
+    s->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(path, 3));
+    ASSERT_NE(before, inodeOf(path)) << "the fold put a new file in place";
+    s->cacheInstance(newDisk(s.ref(), 4, "y"), true, 1);
+    s->flushCachedInstances();
+    const std::string journal = path + ".journal";
+    for (const std::string& line : openedHere({path, journal}))
+        EXPECT_EQ(" reading", line.substr(line.rfind(' '))) << line;
+    EXPECT_FALSE(openedHere({path}).empty()) << "the cache file is held";
 }
 
 // What a kill in the middle of a write of the file or of the journal left

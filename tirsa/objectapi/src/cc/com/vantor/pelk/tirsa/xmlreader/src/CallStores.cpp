@@ -376,18 +376,24 @@ void CallStores::end()
     values->publish();
     done = true;
     std::vector<std::function<void()>> then;
-    // Let go of with the lock free: the last holds of what the change made.
+    // Let go of with the lock free: the last holds of what the change made,
+    // and what would have taken it back (one note an entry it wrote).
     std::unordered_map<const api::Instance*, std::pair<api::InstanceRef, std::size_t>> noted;
+    std::vector<std::function<void()>> kept;
     {
         const std::lock_guard<std::mutex> hold(lock);
-        undos.clear();
+        kept.swap(undos);
         noted.swap(notedRecords);
         then.swap(after);
     }
+    // Queued as the group stored before the next change may begin, so that
+    // none stored after it is announced first.
+    Outbox::Place announcing = session.announce(std::move(announced), group);
     release();
-    // Handed on once, the lock free, as the group stored, then what waited
-    // for them.
-    session.announce(std::move(announced), group);
+    kept.clear();
+    noted.clear();
+    // Handed on once, the lock free, then what waited for them.
+    session.handOnAnnounced(announcing);
     for (const std::function<void()>& step : then)
         step();
 }

@@ -2,14 +2,18 @@
 // array belongs to, passed by hand to each write of its kept containers
 // (Kept.h) and of its instances' values, so that a write with none does
 // not build and no write is noted, locked or drafted by what its thread
-// happens to hold. Of two kinds, and made only as one of them:
+// happens to hold. Of three kinds, and made only as one of them:
 // - a change stored whole or not at all (CallStores), which its opener
 //   makes and hands on: each write notes what takes it back, under the
 //   session's change lock that the change holds, and a value readers may
 //   know goes to the change's draft of it;
 // - a load (Load): no change, only what the shipped data or the store
 //   gives, or what a query derives from them: written as it comes, noted
-//   by nothing, kept whatever becomes of any change.
+//   by nothing, kept whatever becomes of any change;
+// - what a job's end makes before its change opens (its volumes and their
+//   views): written in place through drafts of its own, linked nowhere and
+//   known to no reader, noted by nothing, until the change that ends the
+//   job takes them over (ValueDrafts::adopt) and puts them in place.
 // A change may be handed to another thread for work of its own (its writes
 // are noted and drafted in it, under its own lock), as long as that work is
 // over before the change ends; the opener's thread reads the change's

@@ -108,6 +108,61 @@ XMLInstance associationRecord(int64_t classId, const char* leafClass, const std:
     return record;
 }
 
+// A volume's view of the family, made with its keys and the values that
+// follow from the volume, the pool's keys and its element name alone (not
+// from the pool's figures); null where the class lacks a key, as the log
+// says.
+api::InstanceRef makeView(Change& change, const api::SessionRef& session, const api::ClassDef& viewClass,
+                          const Family& family, const api::InstanceRef& pool, const api::InstanceRef& volume,
+                          const api::Value& elementName)
+{
+    const std::pair<const char*, Value> keyValues[] = {
+        {"SPInstanceID", pool->getProperty("InstanceID").getValue()},
+        {"SVDeviceID", volume->getProperty("DeviceID").getValue()},
+        {"SVSystemName", volume->getProperty("SystemName").getValue()},
+        {"SVCreationClassName", text(family.volumeClass)},
+        {"SVSystemCreationClassName", text(family.systemClass)},
+        {"SPCreationClassName", text(family.poolClass)},
+    };
+    api::PropertySet keys(6);
+    for (const auto& key : keyValues) {
+        const api::PropertyDef* def = viewClass.findProperty(key.first, false);
+        if (def == nullptr) {
+            note(blog::Severity_ERROR, __LINE__,
+                 std::string("send view indication : class ") + family.viewClass + " has no property " + key.first);
+            return api::InstanceRef();
+        }
+        keys.add(api::Property(*def, key.second));
+    }
+    const api::InstanceRef view = change.make(viewClass, session, keys);
+    if (Session::isSmis80version())
+        change.set(view, "VantorSpaceConsumed", u64(family.spaceConsumed));
+    change.set(view, "AFSPSpaceConsumed", u64(family.spaceConsumed));
+    change.set(view, "SVConsumableBlocks", volume->getProperty("ConsumableBlocks").getValue());
+    change.set(view, "SVBlockSize", u64(512));
+    change.set(view, "VantorDiskDriveType", text("SAS NL_SAS MIXED"));
+    // Where the class makes it a key, the view was made with it.
+    if (!viewClass.getProperty("SPCreationClassName", false).isKey())
+        change.set(view, "SPCreationClassName", text(family.poolClass));
+    change.set(view, "VantorSVRewindorEnabled", flag(false));
+    change.set(view, "VantorSVIsComposite", flag(false));
+    change.set(view, "VantorSVIsMapped", flag(true));
+    change.set(view, "VantorSVIsBound", flag(true));
+    change.set(view, "VantorSVThinlyProvisioned", flag(contains(pool->instanceName(), "TP000")));
+    change.set(view, "VantorSVDataFormat", text("FBA"));
+    change.set(view, "SSElementName", text("RAID5"));
+    change.set(view, "SVName", elementName);
+    change.set(view, "SVElementName", elementName);
+    change.set(view, "VantorRaidLevel", text("RAID5"));
+    change.set(view, "VantorSVWWN", volume->getProperty("VantorWWN").getValue());
+    change.set(view, "SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
+    Value status(Type::TYPE_STRING_ARRAY);
+    status.getArray().push_back(text("OK"));
+    status.getArray().push_back(text("ONLINE"));
+    change.set(view, "StatusDescriptions", status);
+    return view;
+}
+
 }  // namespace
 
 const char* Session::viewPoolAssociation(bool farlight)
@@ -201,9 +256,27 @@ api::InstanceRef Session::poolOfVolume(Change& change, const api::InstanceRef& v
                                                                              : api::InstanceRef();
 }
 
+api::InstanceRef Session::makeViewBeforehand(Change& change, const api::InstanceRef& pool,
+                                             const api::InstanceRef& volume, const api::Value& elementName)
+{
+    const Family& family = contains(pool->instanceName(), "Farlight") ? FARLIGHT : CORVANTA;
+    const api::ClassDef* viewClass = findClass(family.viewClass, true);
+    if (viewClass == nullptr)
+        return api::InstanceRef();
+    // A volume whose block size its view would write again (a family that
+    // sets it) has its view made as the volume is put in place.
+    if (family.setsBlockSize) {
+        const api::FoundProperty blockSize = volume->findProperty("BlockSize");
+        if (blockSize == nullptr || !blockSize->getValue() || blockSize->getValue().getUint64() != 512)
+            return api::InstanceRef();
+    }
+    return makeView(change, api::SessionRef(this), *viewClass, family, pool, volume, elementName);
+}
+
 api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::SessionRef& session,
                                                    const api::InstanceRef& job,
-                                                   const api::InstanceRef& volume)
+                                                   const api::InstanceRef& volume,
+                                                   const api::InstanceRef& madeView, const api::Instance* madeFor)
 {
     StackTrack track("sendVolumeViewIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     api::InstanceRef view;
@@ -226,7 +299,6 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
             return view;
         }
-        const Value blocks = consumable->getValue();
 
         const std::string poolName = pool->instanceName();
         const Family& family = contains(poolName, "Farlight") ? FARLIGHT : CORVANTA;
@@ -258,34 +330,14 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             return view;
         }
 
-        const std::pair<const char*, Value> keyValues[] = {
-            {"SPInstanceID", pool->getProperty("InstanceID").getValue()},
-            {"SVDeviceID", volume->getProperty("DeviceID").getValue()},
-            {"SVSystemName", volume->getProperty("SystemName").getValue()},
-            {"SVCreationClassName", text(family.volumeClass)},
-            {"SVSystemCreationClassName", text(family.systemClass)},
-            {"SPCreationClassName", text(family.poolClass)},
-        };
-        api::PropertySet keys(6);
-        for (const auto& key : keyValues) {
-            const api::PropertyDef* def = viewClass->findProperty(key.first, false);
-            if (def == nullptr) {
-                note(blog::Severity_ERROR, __LINE__,
-                     std::string("send view indication : class ") + family.viewClass +
-                         " has no property " + key.first);
-                return view;
-            }
-            keys.add(api::Property(*def, key.second));
-        }
-        view = change.make(*viewClass, session, keys);
-
+        view = madeView && madeFor == pool.get()
+                   ? madeView
+                   : makeView(change, session, *viewClass, family, pool, volume,
+                              job->getProperty("ElementName").getValue());
+        if (!view)
+            return view;
+        // What follows from the pool as this volume's charge found it.
         change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
-        if (isSmis80version())
-            change.set(view, "VantorSpaceConsumed", u64(family.spaceConsumed));
-        change.set(view, "AFSPSpaceConsumed", u64(family.spaceConsumed));
-        change.set(view, "SVConsumableBlocks", blocks);
-        change.set(view, "SVBlockSize", u64(512));
-
         change.set(pool, "PoolID", pool->getProperty("ElementName").getValue());
         const uint64_t total = number(pool, "TotalManagedSpace");
         note(blog::Severity_DEBUG, __LINE__,
@@ -293,29 +345,8 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
         change.set(view, "VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
         change.set(view, "VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
         change.set(view, "VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
-
-        change.set(view, "VantorDiskDriveType", text("SAS NL_SAS MIXED"));
         change.set(view, "VantorSPTotalManagedSpace", u64(total));
         change.set(view, "VantorSPTotalRawCapacity", u64(total));
-        // Where the class makes it a key, the view was made with it.
-        if (!viewClass->getProperty("SPCreationClassName", false).isKey())
-            change.set(view, "SPCreationClassName", text(family.poolClass));
-        change.set(view, "VantorSVRewindorEnabled", flag(false));
-        change.set(view, "VantorSVIsComposite", flag(false));
-        change.set(view, "VantorSVIsMapped", flag(true));
-        change.set(view, "VantorSVIsBound", flag(true));
-        change.set(view, "VantorSVThinlyProvisioned", flag(contains(poolName, "TP000")));
-        change.set(view, "VantorSVDataFormat", text("FBA"));
-        change.set(view, "SSElementName", text("RAID5"));
-        change.set(view, "SVName", job->getProperty("ElementName").getValue());
-        change.set(view, "SVElementName", job->getProperty("ElementName").getValue());
-        change.set(view, "VantorRaidLevel", text("RAID5"));
-        change.set(view, "VantorSVWWN", volume->getProperty("VantorWWN").getValue());
-        change.set(view, "SVUsage", Value(uint16_t(2), Type::TYPE_UINT16));
-        Value status(Type::TYPE_STRING_ARRAY);
-        status.getArray().push_back(text("OK"));
-        status.getArray().push_back(text("ONLINE"));
-        change.set(view, "StatusDescriptions", status);
         view->assurePopulated();
 
         // A subscriber to volumes hears of the new one, as one to views of

@@ -74,7 +74,86 @@ std::string pointerText(const void* address)
     return out.str();
 }
 
+// What an end makes before its change opens is written through this: its
+// own drafts, so that what it makes is made in place, known to no reader;
+// nothing noted and nothing announced. It is given only the instances it
+// makes (buildVolume), nothing the session keeps.
+class Beforehand final : public Change {
+public:
+    explicit Beforehand(api::base::ValueDrafts& values) : values(values) {}
+
+    CallStores* stored() override { return nullptr; }
+    void enter(const Session&) override {}
+    bool noting() const override { return false; }
+    void note(std::function<void()>) override {}
+    api::base::ValueDrafts* drafts() override { return &values; }
+
+private:
+    api::base::ValueDrafts& values;
+};
+
+// The element name of a creation's volume i: its entry in ElementNames,
+// else the job's ElementName.
+std::string elementNameOf(const api::InstanceRef& job, const std::string& first, int i)
+{
+    const api::FoundProperty names = job->findProperty("ElementNames");
+    if (names != nullptr && !!names->getValue()) {
+        const api::Value::StringVector list = names->getValue().getStringArray();
+        if (static_cast<std::size_t>(i) <= list.size())
+            return list[static_cast<std::size_t>(i) - 1];
+    }
+    return first;
+}
+
 }  // namespace
+
+std::unique_ptr<Session::MadeBeforehand> Session::makeBeforehand(const api::InstanceRef& job)
+{
+    StackTrack track("makeBeforehand()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    try {
+        if (completionAction(optionalText(job, "Notify")) != &Session::completeVolumeCreation)
+            return nullptr;
+        VolumeOrder order;
+        if (!orderOf(job, order) || order.pool.find("StorageVolume") != std::string::npos)
+            return nullptr;
+        // Read before anything of the job is: a write since tells.
+        const uint64_t version = job->contentVersion();
+        const int count = countOf(job->getProperty("JobStatus").getValue().getString());
+        // One volume holds the change for no time worth saving, and made
+        // within it takes its device id in the order the changes are
+        // stored, with none drawn for a making thrown away.
+        if (count < 2)
+            return nullptr;
+        std::unique_ptr<MadeBeforehand> made(new MadeBeforehand);
+        made->jobVersion = version;
+        made->drafts.reset(new api::base::ValueDrafts);
+        Beforehand values(*made->drafts);
+        const std::string first = order.elementName;
+        const std::string jobName = job->instanceName();
+        // The pool as registered now; the end takes the views only if its
+        // volumes' pool is still this one.
+        if (order.pool != "pool" && order.pool != "Name")
+            made->pool = GetInstanceRefFromInstIDMap(order.pool);
+        for (int i = 1; i <= count; ++i) {
+            // One the job made already, or whose entry names anything, is
+            // the end's own to look at.
+            if (!GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i)).empty())
+                continue;
+            order.elementName = elementNameOf(job, first, i);
+            const api::InstanceRef volume = buildVolume(values, order, 512);
+            made->volumes.emplace(i, volume);
+            if (made->pool)
+                if (const api::InstanceRef view = makeViewBeforehand(
+                        values, made->pool, volume, api::Value(order.elementName, Type::TYPE_STRING)))
+                    made->views.emplace(i, view);
+        }
+        return made;
+    } catch (const api::Exception& e) {
+        // The end makes them itself.
+        logException("makeBeforehand : ", e);
+        return nullptr;
+    }
+}
 
 api::InstanceRef Session::knownVolume(Change& change, const std::string& id)
 {
@@ -161,23 +240,29 @@ void Session::completeVolumeCreation(Change& change, api::InstanceRef& job, cons
     }
     const ReservationRelease leftover{*this, change, job};
 
+    // What was made before the change opened is put in place as made.
+    VolumeOrder order;
+    const bool ordered = done.beforehand != nullptr && orderOf(job, order);
     for (int i = 1; i <= count; ++i) {
         if (made(i))
             continue;
         Hold hold(mutex5->acquire());
 
-        std::string elementName = firstName;
-        const api::FoundProperty names = job->findProperty("ElementNames");
-        if (names != nullptr && !!names->getValue()) {
-            const api::Value::StringVector list = names->getValue().getStringArray();
-            if (static_cast<std::size_t>(i) <= list.size())
-                elementName = list[static_cast<std::size_t>(i) - 1];
-        }
+        const std::string elementName = elementNameOf(job, firstName, i);
         change.set(job, "ElementName", Value(elementName, Type::TYPE_STRING));
         job->assurePopulated();
         note(blog::Severity_DEBUG, __LINE__, "volInstStr for job " + firstName);
 
-        const api::InstanceRef volume = makeAVolume(change, job, std::to_string(i));
+        api::InstanceRef volume;
+        if (ordered) {
+            const auto beforehand = done.beforehand->volumes.find(i);
+            if (beforehand != done.beforehand->volumes.end())
+                volume = beforehand->second;
+        }
+        if (volume)
+            linkVolume(change, job, std::to_string(i), order, volume);
+        else
+            volume = makeAVolume(change, job, std::to_string(i));
         if (!volume) {
             change.set(job, "Status", Value("Error", Type::TYPE_STRING));
             change.set(job, "ErrorDescription",
@@ -208,7 +293,13 @@ void Session::completeVolumeCreation(Change& change, api::InstanceRef& job, cons
             }
         }
 
-        sendVolumeViewIndication(change, self, job, volume);
+        api::InstanceRef view;
+        if (ordered) {
+            const auto beforehand = done.beforehand->views.find(i);
+            if (beforehand != done.beforehand->views.end())
+                view = beforehand->second;
+        }
+        sendVolumeViewIndication(change, self, job, volume, view, ordered ? done.beforehand->pool.get() : nullptr);
     }
 }
 

@@ -104,13 +104,28 @@ std::string Session::wwnOf(uint64_t counter)
     return std::string("60000000000000000000000") + digits;
 }
 
+bool Session::orderOf(const api::InstanceRef& job, VolumeOrder& order)
+{
+    const api::FoundProperty named = job->findProperty("Name");
+    if (named == nullptr || !named->getValue())
+        return false;
+    order.pool = named->getValue().getString();
+    // A job without these is no job of a volume: its end fails.
+    order.elementName = job->getProperty("ElementName").getValue().getString();
+    order.owner = job->getProperty("Owner").getValue().getString();
+    order.notify = job->getProperty("Notify").getValue().getString();
+    const api::FoundProperty size = job->findProperty("OtherRecoveryAction");
+    order.size = size == nullptr || !size->getValue() ? std::string() : size->getValue().getString();
+    return true;
+}
+
 api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std::string ordinal,
                                       uint64_t blockSize)
 {
     StackTrack track("makeAVolume()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
 
-    const api::FoundProperty named = job->findProperty("Name");
-    if (named == nullptr || !named->getValue()) {
+    VolumeOrder order;
+    if (!orderOf(job, order)) {
         note(blog::Severity_DEBUG, __LINE__, "job missing jobName ");
         change.set(job, "Name", text("pool"));
         change.set(job, "OtherRecoveryAction", text("104857600"));
@@ -118,33 +133,37 @@ api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std
         change.set(job, "Notify", text("CreateVolume"));
         change.set(job, "Owner", text(NO_SYSTEM));
         job->assurePopulated();
+        orderOf(job, order);
     }
-    const std::string jobName = job->getProperty("Name").getValue().getString();
-    const std::string elementName = job->getProperty("ElementName").getValue().getString();
 
-    if (contains(jobName, "StorageVolume")) {
-        api::InstanceRef volume = GetInstanceRefFromInstIDMap(jobName);
+    if (contains(order.pool, "StorageVolume")) {
+        api::InstanceRef volume = GetInstanceRefFromInstIDMap(order.pool);
         if (!volume) {
-            note(blog::Severity_ERROR, __LINE__, "vol does not exist to expand " + jobName);
+            note(blog::Severity_ERROR, __LINE__, "vol does not exist to expand " + order.pool);
             return volume;
         }
-        const uint64_t size =
-            leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
+        const uint64_t size = leadingBytes(order.size);
         change.set(volume, "ConsumableBlocks", u64(size >> 9));
-        change.set(volume, "ElementName", job->getProperty("ElementName").getValue());
+        change.set(volume, "ElementName", text(order.elementName));
         volume->assurePopulated();
-        note(blog::Severity_DEBUG, __LINE__, "makeAVolume complete for expand " + jobName);
+        note(blog::Severity_DEBUG, __LINE__, "makeAVolume complete for expand " + order.pool);
         return volume;
     }
 
-    const std::string owner = job->getProperty("Owner").getValue().getString();
+    const api::InstanceRef volume = buildVolume(change, order, blockSize);
+    linkVolume(change, job, ordinal, order, volume);
+    return volume;
+}
+
+api::InstanceRef Session::buildVolume(Change& change, const VolumeOrder& order, uint64_t blockSize)
+{
     std::vector<std::string> pieces;
-    split(pieces, owner, " ");
+    split(pieces, order.owner, " ");
     std::vector<std::string> words;
     for (const std::string& piece : pieces)
         if (!piece.empty())
             words.push_back(piece);
-    note(blog::Severity_DEBUG, __LINE__, "getJob findInstance owner " + owner);
+    note(blog::Severity_DEBUG, __LINE__, "getJob findInstance owner " + order.owner);
     if (words.empty())
         words.push_back(NO_SYSTEM);
     if (words.size() == 1) {
@@ -158,89 +177,82 @@ api::InstanceRef Session::makeAVolume(Change& change, api::InstanceRef& job, std
     // A volume half made is no volume: whatever stops it is raised, so
     // that the change making it (a creation's, with the volumes before it)
     // keeps none of it.
-    api::InstanceRef volume;
-    {
-        RandomGenerator reseed;
-        const bool corvanta = systemClass == "Corv_StorageSystem";
-        const std::string volumeClass = corvanta ? "Corv_StorageVolume" : "Farl_StorageVolume";
-        const api::ClassDef* cd = findClass(volumeClass, true);
-        const char* const keyNames[] = {"DeviceID", "CreationClassName", "SystemName",
-                                        "SystemCreationClassName"};
-        if (cd == nullptr)
-            cannotMake("class " + volumeClass + " not found");
-        const api::PropertyDef* keyDefs[4] = {};
-        for (int k = 0; k < 4; ++k) {
-            keyDefs[k] = cd->findProperty(keyNames[k], false);
-            if (keyDefs[k] == nullptr)
-                cannotMake("class " + volumeClass + " has no key " + keyNames[k]);
-        }
-        // One draw names both the device and its world-wide name, so that
-        // volumes made at the same moment never share either.
-        const uint64_t counter = uniqueID.fetch_add(1);
-        const std::string deviceId = deviceIdOf(corvanta, counter);
-        const std::string keyValues[] = {deviceId, volumeClass, systemName, systemClass};
-        api::PropertySet keys(5);
-        for (int k = 0; k < 4; ++k)
-            keys.add(api::Property(*keyDefs[k], text(keyValues[k])));
-        if (logs(blog::Severity_DEBUG))
-            note(blog::Severity_DEBUG, __LINE__, "makeAVolume  " + deviceId + " " + elementName);
+    RandomGenerator reseed;
+    const bool corvanta = systemClass == "Corv_StorageSystem";
+    const std::string volumeClass = corvanta ? "Corv_StorageVolume" : "Farl_StorageVolume";
+    const api::ClassDef* cd = findClass(volumeClass, true);
+    const char* const keyNames[] = {"DeviceID", "CreationClassName", "SystemName", "SystemCreationClassName"};
+    if (cd == nullptr)
+        cannotMake("class " + volumeClass + " not found");
+    const api::PropertyDef* keyDefs[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        keyDefs[k] = cd->findProperty(keyNames[k], false);
+        if (keyDefs[k] == nullptr)
+            cannotMake("class " + volumeClass + " has no key " + keyNames[k]);
+    }
+    // One draw names both the device and its world-wide name, so that
+    // volumes made at the same moment never share either.
+    const uint64_t counter = uniqueID.fetch_add(1);
+    const std::string deviceId = deviceIdOf(corvanta, counter);
+    const std::string keyValues[] = {deviceId, volumeClass, systemName, systemClass};
+    api::PropertySet keys(5);
+    for (int k = 0; k < 4; ++k)
+        keys.add(api::Property(*keyDefs[k], text(keyValues[k])));
+    if (logs(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__, "makeAVolume  " + deviceId + " " + order.elementName);
 
-        const std::string volumeName = "root/vantor:" + volumeClass + "%CreationClassName=" +
-                                       volumeClass + "%DeviceID=" + deviceId +
-                                       "%SystemCreationClassName=" + systemClass +
-                                       "%SystemName=" + systemName;
-        volume = GetInstanceRefFromInstIDMap(volumeName);
-        if (volume)
-            RemoveInstanceRefToInstIDMap(change, volume->instanceName());
+    const api::InstanceRef volume = change.make(*cd, api::SessionRef(this), keys);
+    change.set(volume, "VantorWWN", text(wwnOf(counter)));
+    change.set(volume, "Caption", text(order.pool));
 
-        volume = change.make(*cd, api::SessionRef(this), keys);
-        change.set(volume, "VantorWWN", text(wwnOf(counter)));
-        change.set(volume, "Caption", text(jobName));
-
-        const std::string notify = job->getProperty("Notify").getValue().getString();
-        if (contains(notify, "CreateVolume") || contains(notify, "CreateReplica")) {
-            const uint64_t size =
-                leadingBytes(job->getProperty("OtherRecoveryAction").getValue().getString());
-            // Whole blocks: a size between two holds the next one.
-            const uint64_t blocks =
-                blockSize == 0 ? 0 : size / blockSize + (size % blockSize != 0 ? 1 : 0);
-            const uint64_t held = blocks > UINT64_MAX / (blockSize == 0 ? 1 : blockSize)
-                                      ? UINT64_MAX
-                                      : blocks * blockSize;
-            change.set(volume, "BlockSize", u64(blockSize));
-            change.set(volume, "NumberOfBlocks", u64(blocks));
-            change.set(volume, "ConsumableBlocks", u64(blocks));
-            change.set(volume, "ElementName", text(elementName));
-            change.set(volume, "Name", text(deviceId));
-            change.set(volume, "VantorSpaceConsumed", u64(held));
-            change.set(volume, "VantorIsComposite", flag(false));
-            change.set(volume, "ThinlyProvisioned", flag(contains(jobName, "TP0000")));
-            change.set(volume, "VantorIsMapped", flag(true));
-            change.set(volume, "VantorIsBound", flag(true));
-            change.set(volume, "Usage", Value(uint16_t(2), Type::TYPE_UINT16));
-            Value status(Type::TYPE_STRING_ARRAY);
-            status.getArray().push_back(text("OK"));
-            status.getArray().push_back(text("ONLINE"));
-            change.set(volume, "StatusDescriptions", status);
-            change.set(volume, "Access", Value(uint16_t(3), Type::TYPE_UINT16));
-            change.set(volume, "VantorRewindorEnabled", flag(false));
-            change.set(volume, "VantorRaidLevel", text("RAID5"));
-            change.set(volume, "VantorDataFormat", text("FBA"));
-            volume->assurePopulated();
-
-            // Put first, without a copy of the system's list of volumes.
-            InsertTostrVecRefMap(change, systemName, volume);
-            AddInstanceRefToInstIDMap(change, volume->instanceName(), volume);
-            AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=" + ordinal,
-                                         volume->instanceName());
-        }
-
-        if (getPersistOperation()) {
-            cacheInstance(change, volume, true, 1);
-            flushCachedInstances(change);
-        }
+    if (contains(order.notify, "CreateVolume") || contains(order.notify, "CreateReplica")) {
+        const uint64_t size = leadingBytes(order.size);
+        // Whole blocks: a size between two holds the next one.
+        const uint64_t blocks = blockSize == 0 ? 0 : size / blockSize + (size % blockSize != 0 ? 1 : 0);
+        const uint64_t held =
+            blocks > UINT64_MAX / (blockSize == 0 ? 1 : blockSize) ? UINT64_MAX : blocks * blockSize;
+        change.set(volume, "BlockSize", u64(blockSize));
+        change.set(volume, "NumberOfBlocks", u64(blocks));
+        change.set(volume, "ConsumableBlocks", u64(blocks));
+        change.set(volume, "ElementName", text(order.elementName));
+        change.set(volume, "Name", text(deviceId));
+        change.set(volume, "VantorSpaceConsumed", u64(held));
+        change.set(volume, "VantorIsComposite", flag(false));
+        change.set(volume, "ThinlyProvisioned", flag(contains(order.pool, "TP0000")));
+        change.set(volume, "VantorIsMapped", flag(true));
+        change.set(volume, "VantorIsBound", flag(true));
+        change.set(volume, "Usage", Value(uint16_t(2), Type::TYPE_UINT16));
+        Value status(Type::TYPE_STRING_ARRAY);
+        status.getArray().push_back(text("OK"));
+        status.getArray().push_back(text("ONLINE"));
+        change.set(volume, "StatusDescriptions", status);
+        change.set(volume, "Access", Value(uint16_t(3), Type::TYPE_UINT16));
+        change.set(volume, "VantorRewindorEnabled", flag(false));
+        change.set(volume, "VantorRaidLevel", text("RAID5"));
+        change.set(volume, "VantorDataFormat", text("FBA"));
+        volume->assurePopulated();
     }
     return volume;
+}
+
+void Session::linkVolume(Change& change, const api::InstanceRef& job, const std::string& ordinal,
+                         const VolumeOrder& order, const api::InstanceRef& volume)
+{
+    const std::string volumeName = volume->instanceName();
+    // One of an earlier run under the same name gives way.
+    if (const api::InstanceRef was = GetInstanceRefFromInstIDMap(volumeName))
+        if (was.get() != volume.get())
+            RemoveInstanceRefToInstIDMap(change, was->instanceName());
+    if (contains(order.notify, "CreateVolume") || contains(order.notify, "CreateReplica")) {
+        // Put first, without a copy of the system's list of volumes.
+        InsertTostrVecRefMap(change, volume->getProperty("SystemName").getValue().getString(), volume);
+        AddInstanceRefToInstIDMap(change, volumeName, volume);
+        AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=" + ordinal, volumeName);
+    }
+    if (getPersistOperation()) {
+        cacheInstance(change, volume, true, 1);
+        flushCachedInstances(change);
+    }
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

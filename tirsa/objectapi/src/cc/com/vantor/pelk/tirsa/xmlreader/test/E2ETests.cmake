@@ -25,6 +25,7 @@ qumo_test(xmlsim_EndToEndTest SOURCES ${XMLSIM_TEST_DIR}/e2e/SimArrayEndToEndTes
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayFailedCallsTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArrayRecordsTest.cpp
                                       ${XMLSIM_TEST_DIR}/e2e/SimArraySynchronizationEndsTest.cpp
+                                      ${XMLSIM_TEST_DIR}/e2e/SimArrayDamagedJournalTest.cpp
           LIBS CimomCore)
 # The storage client libstoragemgmt (built by the test into the build tree
 # from the client archives beside the checkout) managing the array.

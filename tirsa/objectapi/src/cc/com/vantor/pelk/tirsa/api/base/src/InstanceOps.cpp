@@ -310,6 +310,28 @@ void ValueDrafts::drop()
     end(false);
 }
 
+void ValueDrafts::adopt(ValueDrafts& other)
+{
+    if (&other == this)
+        return;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(set->lock);
+        if (!outermost || set->ended)
+            throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                 "Values are taken over by a part of a change, or after its end.");
+    }
+    std::unordered_map<const InstanceOps*, api::InstanceRef> made;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(other.set->lock);
+        if (!other.set->drafts.empty())
+            throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                 "Drafts of values readers know are not taken over by another change.");
+        made.swap(other.set->inPlace);
+    }
+    const std::lock_guard<std::recursive_mutex> hold(set->lock);
+    set->inPlace.merge(made);
+}
+
 void ValueDrafts::end(bool publish)
 {
     std::unordered_map<const InstanceOps*, Draft> drafts;

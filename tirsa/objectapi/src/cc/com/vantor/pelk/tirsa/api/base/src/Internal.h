@@ -77,8 +77,9 @@ public:
     CacheOwner& operator=(const CacheOwner&) = delete;
     ~CacheOwner();
 
-    // A locked descriptor of the file open as fd (the replacement of the
-    // cache file, before its rename), or -1 with errno set.
+    // A locked descriptor, open for reading only, of the file open as fd
+    // (the replacement of the cache file, before its rename), or -1 with
+    // errno set.
     static int lockCopy(int fd);
     // After the rename: the hold moves to locked, a result of lockCopy.
     void adopt(int locked);
@@ -107,7 +108,8 @@ class StoredFile {
 public:
     // The file at path open for reading; null with errno set.
     static std::shared_ptr<const StoredFile> open(const std::string& path);
-    // The file open as fd, which the caller keeps; null with errno set.
+    // The file open as fd, which the caller keeps, through a descriptor of
+    // its own open for reading only; null with errno set.
     static std::shared_ptr<const StoredFile> copyOf(int fd, const std::string& path);
     // The file open as fd, which it closes at its end.
     static std::shared_ptr<const StoredFile> adopt(int fd, const std::string& path);
@@ -146,6 +148,12 @@ namespace journal {
 
 // The framed record of payload.
 std::string frame(const std::string& payload);
+
+// The frame line of an entry written as it grows (Writer): its length in
+// as many digits (zeros before it), a blank, the CRC and a line feed; blank
+// until the entry's last record is in.
+const std::size_t STREAMED_LENGTH_DIGITS = 16;
+const std::size_t STREAMED_HEAD = STREAMED_LENGTH_DIGITS + 1 + 8 + 1;
 
 // NOT_CLOSED: the bytes are on disk (written and synced), and the close
 // that followed failed; they are a record written all the same.
@@ -242,10 +250,6 @@ private:
 // CRC-32 of IEEE 802.3 (that of the frames), carried on over pieces:
 // start with 0, give each piece the result of the last.
 uint32_t checksum(const char* data, std::size_t size, uint32_t before = 0);
-
-// Whether a whole record starts anywhere in text after offset from: a
-// damaged record with others after it, not the torn tail of a crash.
-bool wholeRecordAfter(std::string_view text, std::size_t from);
 
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.

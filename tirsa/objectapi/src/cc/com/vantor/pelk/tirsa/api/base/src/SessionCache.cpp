@@ -23,7 +23,12 @@
 // then keeps in the journal only what was appended meanwhile, after the
 // records of the groups not yet marked handed on.
 // Replaying a record over a cache that already holds it changes nothing,
-// so a crash between those two steps loses nothing. A record kept on disk
+// so a crash between those two steps loses nothing. A start reads a
+// damaged journal as far as damage costs only what it touches
+// (JournalSurvey.h); what it leaves out of what was stored it tells at
+// ERROR, the administrator too (AdministratorLog), with what that held;
+// then it keeps the journal as it was aside and writes the files again
+// without the damage, before anything is appended. A record kept on disk
 // (cacheOnDisk) lets go of its instance once written, and a read makes one
 // from the files.
 #include <algorithm>
@@ -42,6 +47,8 @@
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/bexl/type/StringOps.h"
+#include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
@@ -52,6 +59,7 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
+#include "com/vantor/pelk/tirsa/api/base/src/JournalSurvey.h"
 #include "com/vantor/pelk/tirsa/api/meta/InstanceVectorCollector.h"
 
 namespace com::vantor::pelk::tirsa::api::base {
@@ -96,24 +104,41 @@ void logError(const std::string& text)
     throwFileError(head, path, tail, err);
 }
 
-// The journal at path as it was, under a name of its own beside it (the
-// first of "<path>.damaged", "<path>.damaged.2", ... that is free); empty
+// The journal at path as it was (its text), in a file of its own beside
+// it: written whole and synced under one of the journal's temporary names
+// (which the next start removes, should a kill come first), then given the
+// first of "<path>.damaged", "<path>.damaged.2", ... that is free. Empty
 // when it cannot be made, with errno set.
-std::string keepAside(const std::string& path)
+std::string keepAside(const std::string& path, const std::string& text)
 {
-    for (unsigned n = 1; n < 1000; ++n) {
-        std::string aside = path + ".damaged";
-        if (n > 1)
-            aside += "." + std::to_string(n);
-        // A second name of the same file: what replaces the journal later
-        // leaves this one as it is.
-        if (::link(path.c_str(), aside.c_str()) == 0)
-            return aside;
-        if (errno != EEXIST)
-            return std::string();
+    std::string temp = path + ".XXXXXX";
+    // mkstemp makes the file with mode 0600.
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0)
+        return std::string();
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
     }
-    errno = EEXIST;
-    return std::string();
+    ok = ok && ::fsync(fd) == 0;
+    int err = errno;
+    ok = ::close(fd) == 0 && ok;
+    std::string aside;
+    for (unsigned n = 1; ok && aside.empty() && n < 1000; ++n) {
+        const std::string name = path + ".damaged" + (n > 1 ? "." + std::to_string(n) : std::string());
+        if (::link(temp.c_str(), name.c_str()) == 0)
+            aside = name;
+        else if (errno != EEXIST)
+            ok = false;
+        err = aside.empty() ? errno : err;
+    }
+    ::unlink(temp.c_str());
+    errno = aside.empty() ? err : 0;
+    return aside;
 }
 
 // A failed write of path: logged at ERROR whoever asked, since a change
@@ -264,6 +289,95 @@ private:
     std::size_t at;
     std::size_t begun = 0;
 };
+
+// What the whole records of a damaged journal entry held, as an
+// administrator is told it: the instances it wrote and removed, its
+// announcements, and the jobs among the instances (a job's end is a
+// change of many).
+struct Held {
+    std::size_t written = 0;
+    std::size_t removed = 0;
+    std::size_t announced = 0;
+    std::size_t unreadable = 0;
+    std::vector<std::string> jobs;
+};
+
+bool isJob(const api::ClassDef& cls)
+{
+    for (const api::ClassDef* c = &cls; c != nullptr; c = c->findSuperClass())
+        if (bexl::type::StringOps::compareIgnoreCase(c->getName(), "CIM_Job") == 0)
+            return true;
+    return false;
+}
+
+std::string counted(std::size_t n, const std::string& one, const std::string& many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string heldText(const Held& held, bool announcements)
+{
+    std::vector<std::string> parts;
+    if (held.written != 0)
+        parts.push_back(counted(held.written, "instance", "instances") + " written");
+    if (held.removed != 0)
+        parts.push_back(counted(held.removed, "instance", "instances") + " removed");
+    if (announcements && held.announced != 0)
+        parts.push_back(counted(held.announced, "announcement", "announcements"));
+    if (held.unreadable != 0)
+        parts.push_back(counted(held.unreadable, "record", "records") + " that cannot be read");
+    std::string text = parts.empty() ? std::string("nothing that can be read") : parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        text += ", " + parts[i];
+    for (std::size_t i = 0; i < held.jobs.size(); ++i)
+        text += (i == 0 ? (held.jobs.size() == 1 ? "; the job " : "; the jobs ") : ", ") + held.jobs[i];
+    return text;
+}
+
+typedef journal::Survey::Loss Loss;
+
+// Whether the damage costs what was stored: the administrator is told.
+bool costs(const journal::Survey::Damage& damage)
+{
+    return damage.loss == Loss::CHANGE || damage.loss == Loss::CUT || damage.loss == Loss::ANNOUNCEMENTS;
+}
+
+std::string damageText(const std::string& path, const journal::Survey::Damage& damage, const Held& held)
+{
+    const std::string where = "The journal \"" + path + "\"";
+    const std::string at = std::to_string(damage.at);
+    switch (damage.loss) {
+    case Loss::CHANGE:
+        return where + " is damaged at offset " + at + ": the change stored there (" + heldText(held, true)
+               + ") is left out, with all that follows it (" + std::to_string(damage.bytes)
+               + " bytes from that offset on).";
+    case Loss::CUT:
+        return where + " ends in a record cut short at offset " + at + " ("
+               + (damage.named != 0 ? std::to_string(damage.bytes) + " of its " + std::to_string(damage.named) + " bytes"
+                                    : std::to_string(damage.bytes) + " bytes, in its frame line")
+               + "): the change written there (" + heldText(held, true) + ") is left out.";
+    case Loss::ANNOUNCEMENTS:
+        if (held.written + held.removed == 0)
+            return where + " is damaged at offset " + at + ": "
+                   + counted(damage.lost, "announcement", "announcements")
+                   + " stored there cannot be read and will not be raised.";
+        return where + " is damaged at offset " + at + ": " + std::to_string(damage.lost) + " of the "
+               + counted(held.announced + damage.lost, "announcement", "announcements")
+               + " stored there with a change (" + heldText(held, false)
+               + ") cannot be read and will not be raised; the change and its other announcements are read.";
+    case Loss::MARK:
+        return where + " is damaged at offset " + at
+               + " in a mark of announcements handed on: they are raised again, with their identifiers.";
+    case Loss::FRAME:
+        return where + " is damaged at offset " + at + " in the frame of a change whose records are all whole: "
+               + "the change is read whole (" + heldText(held, true) + ").";
+    case Loss::UNFINISHED:
+        break;
+    }
+    return where + " holds at offset " + at + " a write the process did not finish ("
+           + counted(damage.bytes, "byte", "bytes") + (damage.held.empty() ? "" : ": " + heldText(held, true))
+           + "): it was never stored, and is left out.";
+}
 
 }  // namespace
 
@@ -733,6 +847,18 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     uint64_t group = 0;
     if (announcing && !has(LOADED_CACHE))
         load(LOADED_CACHE);
+    if (journal_damaged && (has(CACHE_MODIFIED) || announcing)) {
+        // Appended after a damaged record, a change could be left out with
+        // it at the next start: the files are written again first.
+        fold(lock, false);
+        if (journal_damaged) {
+            const int err = bexl::sys::sys_err_num();
+            if (throw_error)
+                takeBackChanges();
+            failWrite(throw_error, false, cache_db, err);
+            return 0;
+        }
+    }
     if (has(CACHE_MODIFIED) || announcing) {
         const std::string path = journalPath();
         // From the first record on the file to its sync, the journal is
@@ -1047,6 +1173,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         failWrite(throw_error, false, journalPath(), failure);
         return;
     }
+    journal_damaged = false;
     // What was appended meanwhile is read from the journal kept.
     if (kept) {
         eachStoredLine([&](StoredLine& line) {
@@ -1109,8 +1236,9 @@ void AnyClassDefSession::foldWhenAsked() const
     }
 }
 
-bool AnyClassDefSession::replayJournal() const
+bool AnyClassDefSession::replayJournal(bool& foldNow) const
 {
+    foldNow = false;
     const std::string path = journalPath();
     const std::shared_ptr<const StoredFile> file = StoredFile::open(path);
     std::string text;
@@ -1199,46 +1327,72 @@ bool AnyClassDefSession::replayJournal() const
             return false;
         };
     outbox.clear();
-    journal::Reader reader(text);
-    std::string_view payload;
-    for (std::size_t begun = 0; reader.next(payload); begun = reader.end()) {
-        if (!apply(payload, reader.payloadAt(), reader.checksum(), false, begun, reader.end() - begun))
-            return false;
-    }
-    journal_bytes = reader.end();
-    if (reader.end() == text.size())
+    const journal::Survey survey(text);
+    for (const journal::Survey::Entry& entry : survey.entries())
+        for (const journal::Survey::Record& r : entry.records)
+            if (!apply(r.payload, r.payloadAt, r.crc, entry.parts, r.frameAt, r.frameBytes))
+                return false;
+    journal_bytes = survey.end();
+    const std::vector<journal::Survey::Damage>& damages = survey.damages();
+    if (damages.empty())
         return true;
-    // A record cut by a crash goes, so that the next append is read after
-    // the whole ones. Whole records after a bad one are not a crash's:
-    // what is left out is said, and kept aside, before the cut.
-    if (journal::wholeRecordAfter(text, reader.end())) {
-        const std::string aside = keepAside(path);
-        const std::string where = "Damaged record in \"" + path + "\" at offset "
-                                  + std::to_string(reader.end()) + ": "
-                                  + std::to_string(text.size() - reader.end())
-                                  + " bytes left out";
-        if (aside.empty()) {
-            const int err = bexl::sys::sys_err_num();
-            // Not cut while nothing else holds what it would cut away; the
-            // next write folds without it.
-            logAt(bexl::log::Severity_WARNING, where + "; the journal could not be kept aside: "
-                                                   + bexl::sys::sys_err_string(err));
-            journal_bytes = SIZE_MAX;
-            return true;
+    // What the whole records of a damaged entry held.
+    const auto heldIn = [this](const journal::Survey::Damage& damage) {
+        Held held;
+        held.unreadable = damage.unreadable;
+        for (const journal::Survey::Record& record : damage.held) {
+            RecordReader fields(record.payload);
+            std::string kind;
+            std::string word;
+            uint32_t n = 0;
+            if (!fields.word(kind) || kind == HANDED_ON_RECORD)
+                continue;
+            if (kind == OUTBOX_RECORD) {
+                ++held.announced;
+            } else if (kind == "D") {
+                ++held.removed;
+            } else if (kind == "P" && fields.number(n) && fields.word(word)) {
+                ++held.written;
+                try {
+                    const api::InstanceRef instance = unmarshal(word, true);
+                    if (isJob(instance->getClass()))
+                        held.jobs.push_back(InstanceName::display(instance->instanceName(), ConstSessionRef(this)));
+                } catch (const std::exception&) {
+                    // Counted, not named.
+                }
+            } else {
+                ++held.unreadable;
+            }
         }
-        logAt(bexl::log::Severity_WARNING, where + ", the journal kept as \"" + aside + "\"");
-        // Replaced, not cut: the name kept aside is the same file.
-        CacheFile whole(path);
-        if (!(whole.open() && whole.write(text.substr(0, reader.end())) && whole.commit())) {
-            failWrite(false, false, path, bexl::sys::sys_err_num());
-            // Nor is it cut later: the next write folds without it.
-            ::unlink(path.c_str());
+        return held;
+    };
+    // A write the process never finished, at the end and alone, was never
+    // stored: cut, so that the next append is read after the whole ones.
+    if (damages.size() == 1 && damages.front().loss == Loss::UNFINISHED && survey.end() == damages.front().at) {
+        logAt(bexl::log::Severity_WARNING, damageText(path, damages.front(), heldIn(damages.front())));
+        if (!journal::truncate(path, survey.end()))
             journal_bytes = SIZE_MAX;
-        }
         return true;
     }
-    if (!journal::truncate(path, reader.end()))
-        journal_bytes = SIZE_MAX;
+    // Anything else is said, and the journal kept aside as it was, before
+    // a fold writes the files again without the damage; until it has,
+    // nothing is appended after it.
+    const std::string aside = keepAside(path, text);
+    const std::string kept = aside.empty() ? " The journal could not be kept aside: "
+                                                 + bexl::sys::sys_err_string(bexl::sys::sys_err_num()) + "."
+                                           : " The journal as it was is kept as \"" + aside + "\".";
+    for (const journal::Survey::Damage& damage : damages) {
+        const std::string said = damageText(path, damage, heldIn(damage)) + kept;
+        if (!costs(damage)) {
+            logAt(bexl::log::Severity_WARNING, said);
+            continue;
+        }
+        logError(said);
+        AdministratorLog::error(said);
+    }
+    journal_bytes = SIZE_MAX;
+    journal_damaged = true;
+    foldNow = !aside.empty();
     return true;
 }
 
@@ -1281,11 +1435,18 @@ void AnyClassDefSession::loadCache() const
     if (!reader.atEnd())
         dropAll(cache_db, errno);
     cache_bytes = text.size();
-    if (!replayJournal())
+    bool foldNow = false;
+    if (!replayJournal(foldNow))
         dropAll(journalPath(), EINVAL);
     files.unlock();
     fold_at = cache_bytes;
     changes.clear();
+    if (foldNow) {
+        // The files written again from what was read, the damage kept
+        // aside only, before anything else is written.
+        StateLock held(this);
+        fold(held, false);
+    }
     setStatus(LOADED_CACHE);
     const_cast<AnyClassDefSession*>(this)->postCacheLoad();
     if (subs_cache.size() != before)

@@ -11,15 +11,16 @@
 #include <sstream>
 
 #include "CI_Closure.h"
+#include "CI_IdleTrimmer.h"
 #include "CI_ShutdownRegistry.h"
 #include "CI_String.h"
 #include "CI_Thread.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
 #include "com/vantor/pelk/bexl/sys/System.h"
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/SessionConfig.h"
@@ -28,6 +29,7 @@
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/conf/SessionConfig.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/PeerEndpoint.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/HostAdministratorLog.h"
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestReceiver.h"
 #include "com/vantor/pelk/tirsa/oopp/req/src/OoppLog.h"
@@ -54,15 +56,15 @@ const std::string SESSION_KEY = std::string("/") + api::SessionConfig::TAG_SESSI
 const std::int64_t HOST_QUIET_MS = 3000;
 
 // Kept to the process's end: a receiver may be in hostIdle right now.
-std::unique_ptr<bexl::mem::IdleTrimmer>& hostTrimmer()
+std::unique_ptr<CI_IdleTrimmer>& hostTrimmer()
 {
-    static std::unique_ptr<bexl::mem::IdleTrimmer> trimmer;
+    static std::unique_ptr<CI_IdleTrimmer> trimmer;
     return trimmer;
 }
 
 void hostIdle()
 {
-    if (bexl::mem::IdleTrimmer* trimmer = hostTrimmer().get())
+    if (CI_IdleTrimmer* trimmer = hostTrimmer().get())
         trimmer->idle();
 }
 
@@ -177,6 +179,10 @@ void OOPP::startup(const Properties& config)
                                                << escaped(configId) << ", configPath=" << escaped(configPath)
                                                << ", prgDir=" << escaped(prgDir));
 
+    // Before the sessions read their files.
+    administratorLog = std::make_shared<HostAdministratorLog>();
+    api::AdministratorLog::set(administratorLog);
+
     std::vector<std::string> ids;
     bool upcalls = false;
     {
@@ -253,7 +259,7 @@ void OOPP::startup(const Properties& config)
         throw;
     }
     if (!hostTrimmer()) {
-        hostTrimmer().reset(new bexl::mem::IdleTrimmer(
+        hostTrimmer().reset(new CI_IdleTrimmer(
             std::chrono::milliseconds(seam::waitMs(HOST_QUIET_MS)),
             [] { return req::RequestReceiver::serving() > 0; }, [] { seam::giveBackMemory(); }));
         req::RequestReceiver::setIdleHandler(&hostIdle);
@@ -269,6 +275,7 @@ void OOPP::startup(const Properties& config)
         OOPP_LOG(WARNING, "stopped before registering: " << e.what());
         return;
     }
+    administratorLog->connect(oopp_session);
     api::MetaSession::Startup::runAll();
 }
 
@@ -339,6 +346,10 @@ void OOPP::shutdown()
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
     stopServing();
+    if (administratorLog) {
+        api::AdministratorLog::clear(administratorLog.get());
+        administratorLog->close();
+    }
     req::RequestReceiver::setIdleHandler(nullptr);
     if (hostTrimmer())
         hostTrimmer()->stop();

@@ -15,6 +15,7 @@
 #include "com/vantor/pelk/tirsa/oopp/req/SendIndicationsResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/SetPropertiesResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/ShutdownOoppResponder.h"
+#include "com/vantor/pelk/tirsa/oopp/req/TellAdministratorResponder.h"
 #include "com/vantor/pelk/tirsa/oopp/req/UncacheInstanceResponder.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -62,6 +63,7 @@ const Maker MAKERS[] = {
     control<ShutdownOoppResponder, static_cast<Getter<v1::req_type::sd_optional>>(&v1::req_type::sd)>,
     control<SendIndicationsResponder, static_cast<Getter<v1::req_type::si_optional>>(&v1::req_type::si)>,
     control<ResumeIndicationsResponder, static_cast<Getter<v1::req_type::ri_optional>>(&v1::req_type::ri)>,
+    query<TellAdministratorResponder, static_cast<Getter<v1::req_type::ta_optional>>(&v1::req_type::ta)>,
 };
 
 }  // namespace

@@ -360,6 +360,65 @@ private:
     std::unique_ptr<HostLogPipe> _hostLog;
 };
 
+// Whether a connection to the port on this machine holds bytes that its
+// server has not read (/proc/net/tcp: established, receive queue not empty).
+inline bool unreadAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+        const size_t colon = local.find(':');
+        const size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos || state != "01")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether a server on the port of this machine still has a connection
+// open (/proc/net/tcp: any state but listening): one a killed peer sent
+// bytes on stays until the server has read them and closed it.
+inline bool connectedAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (!(fields >> slot >> local >> remote >> state))
+            continue;
+        const size_t colon = local.find(':');
+        if (colon == std::string::npos || state == "0A" || state == "06")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+            return true;
+    }
+    return false;
+}
+
+// The index'th word of a process's command line (a host's third: the
+// server's port for it).
+inline std::string argumentOf(pid_t pid, size_t index)
+{
+    const std::string all = wxn_test::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    size_t at = 0;
+    for (size_t i = 0; i < index && at != std::string::npos; ++i) {
+        at = all.find('\0', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at == std::string::npos ? std::string() : all.substr(at, all.find('\0', at) - at);
+}
+
 // What every scenario checks at its end: no association instance the
 // array lists names an instance that is not there (association_ends.py
 // asks GetInstance of every end of every instance of every association
@@ -387,6 +446,18 @@ inline void expectNoDanglingEnds(SimRun& run)
     }
 }
 
+// The end of a test's run: no association names what is not there, a
+// SIGTERM and its clean end, the hosts gone with it, and no sanitizer's
+// report on the console.
+inline void expectCleanEnd(SimRun& run)
+{
+    expectNoDanglingEnds(run);
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return run.hosts().empty(); }, 30));
+    EXPECT_EQ(std::string::npos, run.output().find("ERROR: AddressSanitizer")) << run.output();
+    EXPECT_EQ(std::string::npos, run.output().find("runtime error:")) << run.output();
+}
+
 // A test over a run of each case's own, in process or, with the parameter
 // true, out of process: started by the case, checked and stopped with
 // SIGTERM at its end, its host gone with it.
@@ -406,13 +477,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!run || !run->started)
-            return;
-        expectNoDanglingEnds(*run);
-        EXPECT_EQ(4, run->stop()) << run->diagnostics();
-        EXPECT_TRUE(cimomtest::waitUntil([&] { return run->hosts().empty(); }, 30));
-        EXPECT_EQ(std::string::npos, run->output().find("ERROR: AddressSanitizer")) << run->output();
-        EXPECT_EQ(std::string::npos, run->output().find("runtime error:")) << run->output();
+        if (run && run->started)
+            expectCleanEnd(*run);
     }
 
     std::unique_ptr<SimRun> run;
@@ -475,15 +541,17 @@ inline std::string between(const std::string& text, const std::string& from, con
     return b == std::string::npos ? std::string() : text.substr(a + from.size(), b - a - from.size());
 }
 
-// Enumerate and Pulls of maxElements until EndOfSequence: the answers'
-// files in order (empty, with failure set, when one was not a success).
+// Enumerate (the body's element) and Pulls of maxElements until
+// EndOfSequence: the answers' files in order (empty, with failure set, when
+// one was not a success).
 inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::string& cls, unsigned maxElements,
-                                               std::string& failure)
+                                               std::string& failure,
+                                               const std::string& enumerate = "<wsen:Enumerate/>")
 {
     std::vector<std::string> files;
     std::string file;
     unsigned id = 1;
-    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, "<wsen:Enumerate/>", id++), file);
+    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, enumerate, id++), file);
     if (r.status != 200) {
         failure = "Enumerate: " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
         return {};

@@ -415,12 +415,12 @@ INSTANTIATE_TEST_SUITE_P(Processes, SimArrayUnclosedJournal, ::testing::Values(f
 
 // A volume creation whose end cannot be stored (the journal beside the
 // cache file on a full disk, where the job's failure cannot be stored
-// either) makes nothing, and tells nothing until its failure is stored:
-// while the disk is full the job reads running; no volume of the job, none
-// more of the system, the pool's space as it was. Once the disk takes
-// writes the job ends failed with the reason its end met, which every
-// read answers, in this run and after a restart.
-TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStoredAndMakesNothing)
+// either) makes nothing, and fails at once with the reason its end met,
+// which nothing on the disk contradicts (a start ends a job the disk holds
+// running failed too): no volume of the job, none more of the system, the
+// pool's space as it was. Once the disk takes writes the failure is
+// stored, and every read answers it, in this run and after a restart.
+TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAtOnceAndMakesNothing)
 {
     wxn_test::ScratchDir scratch;
     Options options;
@@ -449,22 +449,25 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStored
         return error(read) + " " + property(read.body, "JobState") + " " + property(read.body, "ErrorDescription");
     };
     ASSERT_EQ("0 4 ", state()) << "the job ended before the disk was full";
-    // Its end comes due and is not stored, nor its failure.
-    ASSERT_TRUE(cimomtest::waitUntil(
-        [&] { return run.tirsaLog().find("InstanceID=" + key(job, "InstanceID") + " is not stored") != std::string::npos; },
-        60))
-        << run.diagnostics();
+    // Its end comes due and is not stored, nor its failure, which is told
+    // right after on the thread that logged it.
+    const auto logged = [&](const std::string& what) {
+        return cimomtest::waitUntil(
+            [&] { return run.tirsaLog().find("InstanceID=" + key(job, "InstanceID") + what) != std::string::npos; }, 60);
+    };
+    ASSERT_TRUE(logged(" is not stored")) << run.diagnostics();
+    cimomtest::waitUntil([&] { return state() != "0 4 "; }, 10);
+    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
     for (int read = 0; read < 2; ++read)
-        EXPECT_EQ("0 4 ", state()) << "read " << read;
+        EXPECT_EQ("0 10 " + reason, state()) << "read " << read;
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
     EXPECT_EQ(before, space());
-    // The space back, with what the disk held: the failure is stored, then
-    // told.
+    // The space back, with what the disk held: the failure is stored, and
+    // reads as it did.
     ASSERT_EQ(0, ::unlink(journal.c_str()));
     ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
-    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return state() != "0 4 "; }, 60));
+    ASSERT_TRUE(logged(" is stored")) << run.diagnostics();
     EXPECT_EQ("0 10 " + reason, state());
 
     ASSERT_EQ(4, run.stop()) << run.diagnostics();

@@ -1,18 +1,16 @@
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
+#include "CI_IdleTrimmer.h"
 
-namespace com::vantor::pelk::bexl::mem {
-
-IdleTrimmer::IdleTrimmer(std::chrono::milliseconds quiet, std::function<bool()> busy, std::function<void()> trim)
+CI_IdleTrimmer::CI_IdleTrimmer(std::chrono::milliseconds quiet, std::function<bool()> busy, std::function<void()> trim)
     : _quiet(quiet), _busy(std::move(busy)), _trim(std::move(trim)), _thread([this] { run(); })
 {
 }
 
-IdleTrimmer::~IdleTrimmer()
+CI_IdleTrimmer::~CI_IdleTrimmer()
 {
     stop();
 }
 
-void IdleTrimmer::idle()
+void CI_IdleTrimmer::idle()
 {
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -21,7 +19,7 @@ void IdleTrimmer::idle()
     _wake.notify_one();
 }
 
-void IdleTrimmer::stop()
+void CI_IdleTrimmer::stop()
 {
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -32,13 +30,13 @@ void IdleTrimmer::stop()
         _thread.join();
 }
 
-unsigned IdleTrimmer::trims() const
+unsigned CI_IdleTrimmer::trims() const
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _trims;
 }
 
-void IdleTrimmer::run()
+void CI_IdleTrimmer::run()
 {
     std::unique_lock<std::mutex> guard(_lock);
     while (!_stop) {
@@ -58,5 +56,3 @@ void IdleTrimmer::run()
             ++_trims;
     }
 }
-
-}  // namespace com::vantor::pelk::bexl::mem

@@ -7,11 +7,10 @@
 #include <chrono>
 #include <future>
 
-#include "com/vantor/pelk/bexl/mem/IdleTrimmer.h"
+#include "CI_IdleTrimmer.h"
 
 namespace {
 
-using com::vantor::pelk::bexl::mem::IdleTrimmer;
 using std::chrono::milliseconds;
 
 bool arrives(std::promise<void>& p)
@@ -23,7 +22,7 @@ TEST(IdleTrimmer, TrimsOnceForEachQuietPeriodAfterTheLastWork)
 {
     std::promise<void> trimmed[2];
     std::atomic<int> trims{0};
-    IdleTrimmer trimmer(milliseconds(50), [] { return false; }, [&] { trimmed[trims++].set_value(); });
+    CI_IdleTrimmer trimmer(milliseconds(50), [] { return false; }, [&] { trimmed[trims++].set_value(); });
     EXPECT_EQ(0u, trimmer.trims()) << "nothing before the first idle moment";
     trimmer.idle();
     ASSERT_TRUE(arrives(trimmed[0]));
@@ -37,7 +36,7 @@ TEST(IdleTrimmer, WorkUnderWayAgainAfterTheQuietPeriodMeansNoTrim)
 {
     std::promise<void> asked;
     std::atomic<int> trims{0};
-    IdleTrimmer trimmer(
+    CI_IdleTrimmer trimmer(
         milliseconds(20),
         [&] {
             asked.set_value();
@@ -56,7 +55,7 @@ TEST(IdleTrimmer, StopEndsAWaitThatHasLongToRun)
     std::atomic<int> asks{0};
     const auto since = std::chrono::steady_clock::now();
     {
-        IdleTrimmer trimmer(std::chrono::hours(1), [&] { return ++asks > 0; }, [] {});
+        CI_IdleTrimmer trimmer(std::chrono::hours(1), [&] { return ++asks > 0; }, [] {});
         trimmer.idle();
     }
     EXPECT_EQ(0, asks.load()) << "the quiet period never ran out";
