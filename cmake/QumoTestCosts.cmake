@@ -26,7 +26,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayPluginTest.PassesOnTheShippedArray/0=159"
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayPluginTest.MasksAndUnmasksToAnAccessGroupMadeFirst/0=154"
   "xmlsim_EndToEndTest.Processes/SimArrayCapacity=153"
-  "cimom_LoginThrottleEndToEndTest.LoginThrottleEndToEnd=133"
+  "cimom_LoginThrottleEndToEndTest.LoginThrottleEndToEnd=144"
   "xmlsim_EndToEndTest.InProcess/SimArrayWhole=127"
   "cimom_QumoShippedConfigTest.QumoShippedConfig=119"
   "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayStop=118"
@@ -147,6 +147,7 @@ set(QUMO_TEST_COSTS
   "tirsa_RegistryTest.TestProviderTest=12"
   "xmlsim_EndToEndTest.OutOfProcess/SimArrayDiscovery=12"
   "xmlsim_EndToEndTest.SimArrayBadInput=12"
+  "wxn_ServerTurnsTest.WxnServerTurns=12"
   "kesto_KestoUserManagerTest.KestoManagersTest=11"
   "legacy_CIndicationNotifierTest.LegacyNotifier=11"
   "setupweb_CIMOMDebugEndToEndTest.CIMOMDebugEndToEnd=11"
@@ -174,7 +175,6 @@ set(QUMO_TEST_COSTS
   "oopp_OoppProcessTest.OoppProcessKill=8"
   "setupweb_QumoConfigSettingsEndToEndTest.AdminSettingsShippedEndToEnd=8"
   "tavra_AtomVisitorTest.AtomVisitorTest=8"
-  "wxn_ServerTurnsTest.WxnServerTurns=8"
   "xmlsim_LoaderTest.XMLWrapperTest=8"
 )
 

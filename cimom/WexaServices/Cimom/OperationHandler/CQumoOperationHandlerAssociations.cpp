@@ -151,10 +151,19 @@ void CQumoOperationHandler::_handleAssociation(const WXNString& name, const WXNS
         }
         // A source that is not there has no associations to list: every
         // namespace answers it so, whichever providers serve the classes.
-        if (!_sourceFound(base, source))
-            return false;
-        _callProviders<T>(opType, base,
-                          _associationProviders(nameSpace, className, providerClass, op->getRole()));
+        // Whether it is there matters only to an answer that would be empty.
+        qumo::IQumoServer& server = _server;
+        const int timeout = _transactionTimeout();
+        ProviderList providers;
+        try {
+            providers = _associationProviders(nameSpace, className, providerClass, op->getRole());
+        } catch (const WexaBaseException&) {
+            if (!_sourceFound(server, timeout, base, source))
+                return false;
+            throw;
+        }
+        _callProviders<T>(opType, base, providers,
+                          [&server, timeout, base, source] { _sourceFound(server, timeout, base, source); });
         return false;
     });
 }

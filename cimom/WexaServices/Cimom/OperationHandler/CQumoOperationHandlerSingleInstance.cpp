@@ -192,16 +192,18 @@ void CQumoOperationHandler::SourceInstanceClosureFunc(WXNSmrPtr<IWexaOperation> 
                         });
 }
 
-bool CQumoOperationHandler::_sourceFound(const WXNSmrPtr<IWexaOperation>& op,
+bool CQumoOperationHandler::_sourceFound(qumo::IQumoServer& server, int timeout,
+                                         const WXNSmrPtr<IWexaOperation>& op,
                                          const WXNSmrPtr<IWexaInstanceName>& source)
 {
     SourceSearch search;
     search.source = source;
-    search.providers = _server._selectProviders(op->getNameSpace(), source->getClassname());
+    search.providers = server._selectProviders(op->getNameSpace(), source->getClassname());
     CI_ManualEvent done(0);
     _processCountedClosure(
+        server,
         new FourArgClosure<const WXNSmrPtr<IWexaOperation>, SourceSearch*, CI_ManualEvent*, const int>(
-            &SourceInstanceClosureFunc, op, &search, &done, _transactionTimeout()));
+            &SourceInstanceClosureFunc, op, &search, &done, timeout));
     done.wait();
     if (!search.found && !search.failed)
         op->setErrorContext(

@@ -148,8 +148,9 @@ TEST_F(AssociationOperationTest, FiltersReachTheHandlerAndEmptyOnesAreNone)
              source() + filter("AssocClass", "") + filter("ResultClass", "") + filter("Role", "") +
                  filter("ResultRole", ""),
              &empty);
-    // The source is looked for first, by the providers of its class.
-    EXPECT_EQ(w.alpha.callLog(), (std::vector<std::string>{"getInstance t1", "associators t1 |||"}));
+    // Their answer is empty: only then is the source looked for, by the
+    // providers of its class.
+    EXPECT_EQ(w.alpha.callLog(), (std::vector<std::string>{"associators t1 |||", "getInstance t1"}));
     EXPECT_EQ(w.assoc.callLog(), std::vector<std::string>{"associators t1 |||"});
     WXNSmrPtr<AssociatorsOperation> typed;
     ForceCopySmrPtr(typed, empty);

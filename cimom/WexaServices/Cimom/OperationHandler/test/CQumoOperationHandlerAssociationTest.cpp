@@ -423,6 +423,49 @@ TEST_F(AssociationTest, ASourceNothingHoldsIsNotFound)
     EXPECT_EQ(0, code) << message;
 }
 
+// The source is looked for only when its associations would be empty: an
+// answer with results is the answer and costs no look-up, whether or not a
+// provider of the source's class holds it.
+TEST_F(AssociationTest, AnAnswerWithResultsLooksNoSourceUp)
+{
+    const struct {
+        const char* what;
+        std::function<std::string(const Request&, int&, std::string&)> run;
+        const char* answer;
+    } operations[] = {
+        {"Associators", [&](const Request& r, int& c, std::string& m) { return associators(r, c, m); }, "e1,e2"},
+        {"AssociatorNames", [&](const Request& r, int& c, std::string& m) { return associatorNames(r, c, m); },
+         "o1,o2"},
+        {"References", [&](const Request& r, int& c, std::string& m) { return references(r, c, m); }, "l1,l2"},
+        {"ReferenceNames", [&](const Request& r, int& c, std::string& m) { return referenceNames(r, c, m); },
+         "l1,l2"},
+    };
+    for (const auto& o : operations) {
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(std::string(o.what) + (held ? ", source held" : ", source held nowhere"));
+            w.reset();
+            holdSources = held;
+            w.assoc.values = {embedded(instance("Oh_Other", "e1")), embedded(instance("Oh_Other", "e2"))};
+            w.assoc.names = {path("Oh_Other", "o1"), path("Oh_Other", "o2")};
+            w.assoc.references_ = {instance("Oh_Link", "l1"), instance("Oh_Link", "l2")};
+            Request r;
+            r.source = path("Oh_Thing", "t1");
+            const bool associatorsOf = std::string(o.what).compare(0, 10, "Associator") == 0;
+            r.assocClass = associatorsOf ? "Oh_Link" : "";
+            r.resultClass = associatorsOf ? "" : "Oh_Link";
+            int code = -1;
+            std::string message;
+            EXPECT_EQ(o.answer, o.run(r, code, message));
+            EXPECT_EQ(0, code);
+            EXPECT_EQ("", message);
+            // Only the association's provider is asked, once.
+            for (TestProvider* p : {&w.alpha, &w.beta, &w.gamma, &w.delta, &w.bridge})
+                EXPECT_EQ(std::vector<std::string>(), p->callLog()) << p->name;
+            EXPECT_EQ(1u, w.assoc.callLog().size());
+        }
+    }
+}
+
 TEST_F(AssociationTest, AClassPathIsAnsweredFromTheClassMetadata)
 {
     struct Case {

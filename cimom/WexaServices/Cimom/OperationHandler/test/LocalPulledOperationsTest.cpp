@@ -238,8 +238,9 @@ TEST_F(LocalPulledOperationsTest, AnAssociatorsOpenIsContinuedByPulls)
     ASSERT_EQ(0, opened.status) << opened.message;
     EXPECT_EQ("e1", opened.ids);
     EXPECT_FALSE(opened.endOfSequence);
-    // The source is looked for before the associations are asked for.
-    EXPECT_EQ((std::vector<std::string>{"getInstance t1", "associators t1 |Oh_Other||"}), w.alpha.callLog());
+    // An answer with results costs no look-up of its source.
+    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.alpha.callLog());
+    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.gamma.callLog());
 
     Batch rest = pull(opened.context, 5, ann);
     EXPECT_EQ(0, rest.status) << rest.message;

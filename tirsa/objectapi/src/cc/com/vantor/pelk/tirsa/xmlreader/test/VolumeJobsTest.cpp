@@ -517,7 +517,9 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
 // What the outbox still holds as the session's instances go (a host's
 // stop after its server was killed) is not marked handed on: it reaches
 // no one then, and the next start raises it, what was on its way as a
-// repeat under its first identifiers.
+// repeat under its first identifiers. The release ends the outbox's
+// thread: it returns once the hand-on under way is over, and begins none
+// of what waits behind it.
 TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
 {
     bexltest::TempDir files;
@@ -530,8 +532,11 @@ TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
         before.read(before.job("Corv", "CreateVolume", pool));
         ASSERT_TRUE(end.held());
         before.read(before.job("Corv", "CreateVolume", pool));
-        before->releaseInstances();
+        std::future<void> released = std::async(std::launch::async, [&] { before->releaseInstances(); });
+        EXPECT_EQ(std::future_status::timeout, released.wait_for(std::chrono::milliseconds(200)))
+            << "the release left the outbox's thread handing on";
         end.release();
+        released.get();
         ASSERT_TRUE(before.announced(EXPECTED_CREATION_INDICATIONS));
         // Until the outbox has done with all it would hand on.
         before->stopBackgroundWork();

@@ -18,10 +18,11 @@
 // earlier version refuses them. Memory holds no record's text, only where
 // the files hold it: a write marshals each record as it frames it, and the
 // journal's entry goes to the file as it grows. Once the journal has
-// outgrown the cache file, the session's folder thread writes the file
-// again whole, each record's line read from where the files hold it, and
-// then keeps in the journal only what was appended meanwhile, after the
-// records of the groups not yet marked handed on.
+// outgrown the cache file, or once the announcements marked handed on
+// that it holds outweigh half the file, the session's folder thread writes
+// the file again whole, each record's line read from where the files hold
+// it, and then keeps in the journal only what was appended meanwhile,
+// after the records of the groups not yet marked handed on.
 // Replaying a record over a cache that already holds it changes nothing,
 // so a crash between those two steps loses nothing. A start reads a
 // damaged journal as far as damage costs only what it touches
@@ -740,11 +741,55 @@ void AnyClassDefSession::noteGroupRecord(uint64_t group, std::size_t at, std::si
         next_group = group + 1;
 }
 
+void AnyClassDefSession::forgetGroup(uint64_t group, std::size_t markBytes) const
+{
+    // A mark is appended: during a fold, after what it folds.
+    const bool folding = fold_from != SIZE_MAX;
+    handed_bytes += markBytes;
+    handed_kept += folding ? markBytes : 0;
+    const auto found = outbox.find(group);
+    if (found == outbox.end())
+        return;
+    for (const auto& range : found->second) {
+        handed_bytes += range.second;
+        handed_kept += folding && range.first >= fold_from ? range.second : 0;
+    }
+    outbox.erase(found);
+}
+
+bool AnyClassDefSession::foldDue() const
+{
+    return journal_bytes > fold_at || handed_bytes > cache_bytes / 2;
+}
+
+void AnyClassDefSession::emptyIfAllHandedOn() const
+{
+    if (!outbox.empty() || journal_bytes == 0 || journal_bytes == SIZE_MAX || handed_bytes != journal_bytes)
+        return;
+    std::shared_ptr<const StoredFile> kept;
+    bool emptied = false;
+    {
+        const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+        emptied = journal::keep(journalPath(), journal_bytes, journal_bytes, kept);
+    }
+    if (!emptied) {
+        logAt(bexl::log::Severity_WARNING, "Could not empty \"" + journalPath() + "\" of the announcements handed on ("
+                                               + bexl::sys::sys_err_string(bexl::sys::sys_err_num())
+                                               + "): the next write of the file whole drops them");
+        return;
+    }
+    if (kept)
+        journal_file = kept;
+    journal_bytes = 0;
+    handed_bytes = 0;
+    fold_at = cache_bytes;
+}
+
 void AnyClassDefSession::handedOn(uint64_t group)
 {
     StackTrack mark("handedOn()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
-    if (outbox.erase(group) == 0)
+    if (outbox.count(group) == 0)
         return;
     const std::string path = journalPath();
     const std::string number = std::to_string(group);
@@ -759,9 +804,18 @@ void AnyClassDefSession::handedOn(uint64_t group)
             if (journal_bytes != SIZE_MAX)
                 journal_bytes += entry.size();
             journal_file = entry.file();
-            return;
+            forgetGroup(group, entry.size());
         }
     }
+    if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
+        // A large change's announcements, all handed on, would otherwise
+        // stay beside the file until the journal outgrows it.
+        emptyIfAllHandedOn();
+        if (foldDue())
+            askFold();
+        return;
+    }
+    outbox.erase(group);
     if (done == journal::Append::FAILED)
         journal_bytes = SIZE_MAX;
     logAt(bexl::log::Severity_WARNING, "Could not mark announcements handed on in \"" + path + "\" ("
@@ -969,7 +1023,7 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     // Written whole only as often as the journal has grown by the file's
     // size, and by the folder, a write costs in proportion to what it
     // changes. With no folder (at the end) the file is written here.
-    if (journal_bytes > fold_at && !askFold())
+    if (foldDue() && !askFold())
         fold(lock, throw_error);
     return group;
 }
@@ -1020,6 +1074,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
     const std::vector<StoredLine> lines = storedLines();
+    // What is handed on meanwhile stays in the journal kept as far as it
+    // lies after upto.
+    struct Folding {
+        const AnyClassDefSession& session;
+        ~Folding() { session.fold_from = SIZE_MAX; }
+    } folding{*this};
+    fold_from = upto;
+    handed_kept = 0;
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
@@ -1196,6 +1258,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         }
     journal_bytes = head + (to - from);
     fold_at = cache_bytes + head;
+    handed_bytes = letGo ? handed_kept : 0;
+    files.unlock();
+    // All that was appended meanwhile may be marks of groups handed on.
+    emptyIfAllHandedOn();
 }
 
 bool AnyClassDefSession::askFold() const
@@ -1227,7 +1293,7 @@ void AnyClassDefSession::foldWhenAsked() const
         hold.unlock();
         try {
             StateLock lock(this);
-            if (journal_bytes > fold_at)
+            if (foldDue())
                 fold(lock, false);
         } catch (const std::exception& e) {
             logError(e.what());
@@ -1269,7 +1335,7 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
                 return true;
             }
             if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
-                outbox.erase(group);
+                forgetGroup(group, frameBytes);
                 if (group >= next_group)
                     next_group = group + 1;
                 return true;
@@ -1327,6 +1393,7 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
             return false;
         };
     outbox.clear();
+    handed_bytes = 0;
     const journal::Survey survey(text);
     for (const journal::Survey::Entry& entry : survey.entries())
         for (const journal::Survey::Record& r : entry.records)
@@ -1447,6 +1514,7 @@ void AnyClassDefSession::loadCache() const
         StateLock held(this);
         fold(held, false);
     }
+    emptyIfAllHandedOn();
     setStatus(LOADED_CACHE);
     const_cast<AnyClassDefSession*>(this)->postCacheLoad();
     if (subs_cache.size() != before)

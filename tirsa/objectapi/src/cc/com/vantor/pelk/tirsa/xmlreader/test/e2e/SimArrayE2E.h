@@ -310,11 +310,13 @@ private:
             }
         }
         if (_options.outOfProcess) {
+            // Before the test's own, which may change them.
             const std::string provider = std::string(SESSION_KEYS) + "provider." + providerId + ".";
-            settings.push_back({provider + "oopp.enable", "true"});
-            settings.push_back({provider + "oopp.provider", HOST_ID});
-            settings.push_back({std::string(SESSION_KEYS) + "oopp.providers", HOST_ID});
-            settings.push_back({std::string(SESSION_KEYS) + "oopp.provider.auto_restart.enable", "true"});
+            settings.insert(settings.begin(), {{provider + "oopp.enable", "true"},
+                                               {provider + "oopp.provider", HOST_ID},
+                                               {std::string(SESSION_KEYS) + "oopp.providers", HOST_ID},
+                                               {std::string(SESSION_KEYS) + "oopp.provider.auto_restart.enable",
+                                                "true"}});
         }
         for (const auto& s : settings) {
             bool replaced = false;
