@@ -826,6 +826,16 @@ bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
     return true;
 }
 
+bool IndicationStore::fitsEmptyIntake(const std::vector<Delivery>& deliveries) const
+{
+    if (!onDisk())
+        return true;
+    std::map<std::string, uint32_t> table;
+    std::string bytes(MAGIC, MAGIC_SIZE);
+    encode(bytes, deliveries, table);
+    return bytes.size() <= _maxBytes / 8;
+}
+
 bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& deliveries)
 {
     std::lock_guard<std::mutex> guard(_lock);

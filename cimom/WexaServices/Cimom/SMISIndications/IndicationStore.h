@@ -104,6 +104,9 @@ public:
     // bound, the memory bound) or cannot be written (logged with the path
     // and the system's reason).
     bool append(const WXNString& line, const std::vector<Delivery>& deliveries);
+    // Whether the intake could keep the deliveries were it empty: false
+    // for what its eighth of the bound cannot hold in one append.
+    bool fitsEmptyIntake(const std::vector<Delivery>& deliveries) const;
     // Makes what was appended so far durable.
     void sync();
 
