@@ -33,8 +33,9 @@ public:
     virtual void deliverIndication(const WXNString& originatingNamespace,
                                    const WXNSmrPtr<IWexaObject>& indication) = 0;
     // What one change raised, handed over once: the server matches them
-    // together and keeps them in one write. The default hands each to
-    // deliverIndication, in order.
+    // together and keeps them in one write, or throws WexaBaseException
+    // with none of them taken when it cannot keep them now. The default
+    // hands each to deliverIndication, in order.
     virtual void deliverIndications(const RaisedIndications& indications);
     // The number of an identifier for an indication the provider raises
     // itself: no run of the server gives one twice. The default is

@@ -23,7 +23,8 @@ public:
     virtual bool deliverIndication(const WXNString& originatingNamespace,
                                    const WXNSmrPtr<IWexaObject>& indication) = 0;
     // Queues what one change raised, at once; the default queues each in
-    // turn.
+    // turn. A manager that cannot keep them now throws WexaBaseException,
+    // having taken none of them: the caller may hand them again later.
     virtual void deliverIndications(const RaisedIndications& indications)
     {
         for (const RaisedIndication& raised : indications)

@@ -748,18 +748,23 @@ void IndicationStore::dropSegment(Line& line, size_t index)
 
 // Room for need more bytes of the line. The intake may take an eighth of
 // the bound, and only room there is: what is kept stays kept. The lines
-// share the rest, each an equal part: a line may go past its part into
-// room no other line needs, and a line within its part gets room from the
-// newest segments of the lines past theirs (failing ones first, then those
-// most past it), never a segment read or being read.
+// share the rest, each an equal part, whatever the intake holds of its own
+// eighth. A line within its part always gets room: room no other line
+// claims, else the newest segments of the lines past theirs (failing ones
+// first, then those most past it), never a segment read or being read. A
+// line may go past its part only into room that no other line claims, and
+// not once it has given up room, until it is emptied. One that gave up
+// room claims the rest of its part until it holds it again or its
+// listener takes a delivery: a segment given up frees more than was asked
+// for, and were that taken past another's part, the two would take turns
+// giving up their newest.
 bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
 {
     const uint64_t forIntake = _maxBytes / 8;
-    if (key == INTAKE) {
-        const auto intake = _lines.find(INTAKE);
-        const uint64_t held = intake == _lines.end() ? 0 : intake->second.bytes;
-        return held + need <= forIntake && _bytes + need <= _maxBytes;
-    }
+    const auto intake = _lines.find(INTAKE);
+    const uint64_t inIntake = intake == _lines.end() ? 0 : intake->second.bytes;
+    if (key == INTAKE)
+        return inIntake + need <= forIntake && _bytes + need <= _maxBytes;
     size_t lines = 0;
     for (const auto& entry : _lines)
         if (!(entry.first == INTAKE))
@@ -770,16 +775,25 @@ bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
     const uint64_t share = forLines / lines;
     const auto own = _lines.find(key);
     const uint64_t ownBytes = own == _lines.end() ? 0 : own->second.bytes;
-    // One that gave up its newest takes no more room past its share until
-    // it is back within it.
-    if (own != _lines.end() && own->second.gaveUp && ownBytes + need <= share)
-        own->second.gaveUp = false;
-    if (_bytes + need <= forLines && (own == _lines.end() || !own->second.gaveUp))
+    const bool within = ownBytes + need <= share;
+    if (!within && own != _lines.end())
+        own->second.claiming = false;
+    // What the lines hold, apart from the intake's eighth, and what the
+    // other lines claim of their parts.
+    const auto taken = [&] {
+        uint64_t sum = _bytes - std::min(_bytes, inIntake);
+        for (const auto& entry : _lines)
+            if (!(entry.first == INTAKE) && !(entry.first == key) && entry.second.claiming &&
+                entry.second.bytes < share)
+                sum += share - entry.second.bytes;
+        return sum;
+    };
+    if (taken() + need <= forLines && (within || own == _lines.end() || !own->second.gaveUp))
         return true;
     // A line past its share gives up its own.
-    if (ownBytes + need > share)
+    if (!within)
         return false;
-    while (_bytes + need > forLines) {
+    while (taken() + need > forLines) {
         Line* giver = nullptr;
         WXNString giverKey;
         for (auto& entry : _lines) {
@@ -803,12 +817,23 @@ bool IndicationStore::makeRoom(const WXNString& key, uint64_t need)
         dropSegment(*giver, giver->segments.size() - 1);
         giver->unread -= std::min(giver->unread, lost);
         giver->gaveUp = true;
+        giver->claiming = true;
         note("Indication store full: " + std::to_string(lost) + " deliveries to " + textOf(giverKey) +
                  " are given up, the newest of a line past its share of " + std::to_string(share) +
                  " bytes, to keep those of another",
              WexaTraceLog::WEXA_ERROR);
     }
     return true;
+}
+
+bool IndicationStore::fitsEmptyIntake(const std::vector<Delivery>& deliveries) const
+{
+    if (!onDisk())
+        return true;
+    std::map<std::string, uint32_t> table;
+    std::string bytes(MAGIC, MAGIC_SIZE);
+    encode(bytes, deliveries, table);
+    return bytes.size() <= _maxBytes / 8;
 }
 
 bool IndicationStore::append(const WXNString& key, const std::vector<Delivery>& deliveries)
@@ -1146,13 +1171,16 @@ std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& ke
         while (out.size() < count && line->memoryRead < line->memory.size()) {
             out.push_back(line->memory[line->memoryRead++]);
             --line->unread;
-            line->handed.push_back(true);
+            line->handed.push_back({true, 0});
         }
         return out;
     }
+    // One that holds more than half of its bound reads on later, in parts
+    // of about half of it rather than a record at a time.
+    if (!line->handed.empty() && line->handedBytes > maxBytes / 2)
+        return out;
     const bool intake = key == INTAKE;
-    uint64_t bytes = 0;
-    while (out.size() < count && line->unread > 0 && (out.empty() || bytes < maxBytes)) {
+    while (out.size() < count && line->unread > 0 && (line->handed.empty() || line->handedBytes < maxBytes)) {
         Reader& r = line->reader;
         if (r.seq == 0) {
             const Got opened = openReader(*line);
@@ -1179,7 +1207,7 @@ std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& ke
             if (line->tailFd >= 0 && segment->seq == line->tailSeq && r.passed >= segment->deliveries)
                 break;
             for (uint64_t n = r.passed; n < segment->deliveries && line->unread > 0; ++n) {
-                line->handed.push_back(false);
+                line->handed.push_back({false, 0});
                 --line->unread;
                 ++unreadable;
             }
@@ -1201,7 +1229,6 @@ std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& ke
             continue;
         ++r.passed;
         --line->unread;
-        bytes += length;
         const bool withTurn = payload[0] == DELIVERY_RECORD;
         DeliveryCodec::Reader reader(payload + 1, length - 1);
         uint64_t turn = 0;
@@ -1236,7 +1263,8 @@ std::vector<IndicationStore::Delivery> IndicationStore::read(const WXNString& ke
         }
         WXNSmrPtr<IWexaObject> indication;
         readable = readable && reader.object(indication) && reader.atEnd() && !indication.IsNull();
-        line->handed.push_back(readable);
+        line->handed.push_back({readable, length});
+        line->handedBytes += length;
         if (!readable) {
             ++unreadable;
             continue;
@@ -1279,14 +1307,16 @@ void IndicationStore::ack(const WXNString& key, uint64_t n)
         line->memoryRead -= static_cast<size_t>(done);
         line->waiting -= done;
         line->handed.erase(line->handed.begin(), line->handed.begin() + static_cast<std::ptrdiff_t>(done));
+        line->handedBytes = 0;
         dropLineIfEmpty(key);
         return;
     }
     uint64_t passed = 0;
     // The unread among them and right behind them go with them.
-    while (!line->handed.empty() && (n > 0 || !line->handed.front())) {
-        if (line->handed.front())
+    while (!line->handed.empty() && (n > 0 || !line->handed.front().readable)) {
+        if (line->handed.front().readable)
             --n;
+        line->handedBytes -= std::min<uint64_t>(line->handedBytes, line->handed.front().bytes);
         line->handed.pop_front();
         ++passed;
     }
@@ -1303,6 +1333,8 @@ void IndicationStore::ack(const WXNString& key, uint64_t n)
         dropDoneIntake();
         return;
     }
+    if (passed > 0)
+        line->claiming = false;
     bool changed = false;
     while (passed > 0 && !line->segments.empty()) {
         Segment& head = line->segments.front();
@@ -1337,6 +1369,7 @@ void IndicationStore::rewind(const WXNString& key)
         return;
     line->unread += line->handed.size();
     line->handed.clear();
+    line->handedBytes = 0;
     line->memoryRead = 0;
     resetReader(*line);
 }

@@ -27,11 +27,15 @@
 // whole goes at the sync that puts the committed turn covering it on disk.
 //
 // The segments take at most maxBytes on disk. The intake takes an eighth of
-// it at most and each line has an equal share of the rest; a line may use room
-// no other needs, and when an append of a line within its share does not
-// fit, the lines past their share give it room from their newest segments,
-// failing lines first. What still does not fit is refused whole, never
-// written in part.
+// it at most and each line has an equal share of the rest, whatever the
+// intake holds; a line may use room no other needs, and when an append of a
+// line within its share does not fit, the lines past their share give it
+// room from their newest segments, failing lines first. A line that gave up
+// room goes past its share no more until it is emptied, and the rest of
+// its share is its own until it holds it again or a delivery of it is
+// done. What still does not fit is refused whole, never written in part.
+// What a line holds read and not done is bounded by the reader (read's
+// maxBytes), so that its newer segments can still be given up.
 // Without a directory or bound the lines are kept in memory, each up to
 // setMemoryBound deliveries.
 //
@@ -100,11 +104,16 @@ public:
     // bound, the memory bound) or cannot be written (logged with the path
     // and the system's reason).
     bool append(const WXNString& line, const std::vector<Delivery>& deliveries);
+    // Whether the intake could keep the deliveries were it empty: false
+    // for what its eighth of the bound cannot hold in one append.
+    bool fitsEmptyIntake(const std::vector<Delivery>& deliveries) const;
     // Makes what was appended so far durable.
     void sync();
 
     // The line's next deliveries past those read: up to count, and past
-    // the first only while their records take less than maxBytes. One that
+    // the first the line holds (read and not done) only while the records
+    // it holds take less than maxBytes, however often it is read; none
+    // while they take more than half of maxBytes. One that
     // cannot be read back is left out and counted in unreadable. A
     // segment whose file cannot be opened or read now (logged) ends the
     // read and stays for a later one.
@@ -172,16 +181,25 @@ private:
         uint64_t unread = 0;
         uint64_t bytes = 0;
         bool failing = false;
-        // Gave up its newest to make room for another line.
+        // Gave up its newest to make room for another line: it goes past
+        // its share no more until it is emptied, and claims the rest of
+        // its share until it holds it again or takes a delivery off.
         bool gaveUp = false;
+        bool claiming = false;
         // The tail segment being written: its descriptor and the objects
         // its records refer to, by their bytes.
         int tailFd = -1;
         uint64_t tailSeq = 0;
         std::map<std::string, uint32_t> tailObjects;
         Reader reader;
-        // Read and not done, in order: false for one that did not read.
-        std::deque<bool> handed;
+        // Read and not done, in order (readable false for one that did not
+        // read), with the bytes of their records.
+        struct Handed {
+            bool readable;
+            uint32_t bytes;
+        };
+        std::deque<Handed> handed;
+        uint64_t handedBytes = 0;
         // The progress file of the head segment, kept open.
         int posFd = -1;
         uint64_t posSeq = 0;

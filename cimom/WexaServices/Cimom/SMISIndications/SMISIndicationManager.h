@@ -17,7 +17,10 @@
 // own writes in groups and another syncs, each as soon as it can; the processing
 // pool takes the intake's indications in the order raised, matches them and
 // keeps every match in its destination's line in the store, and only then
-// lets the intake's indications go. A listener gets its indications in that
+// lets the intake's indications go. An intake without room waits for what
+// it holds to be matched; what it still cannot keep, deliverIndications
+// refuses whole (its caller hands it again) and deliverIndication keeps in
+// memory, behind which nothing is written. A listener gets its indications in that
 // order, each once: one worker at a time runs a line, holding in memory at
 // most "DeliveryQueueSize" of its deliveries and about LINE_MEMORY_BYTES of
 // their records, and a delivery's progress is kept as soon as it is done. A
@@ -147,7 +150,10 @@ public:
         return deliverIndicationImpl(originatingNamespace, indication);
     }
     // Queues them at once, in order: written to the intake together,
-    // matched in passes of up to PASS_INDICATIONS.
+    // matched in passes of up to PASS_INDICATIONS. With a store, when the
+    // intake cannot keep them (no room once what it holds is matched, a
+    // failed write, a stopped manager), throws WexaBaseException with none
+    // of them taken or held in memory, for the caller to hand them again.
     void deliverIndications(const RaisedIndications& indications) override
     {
         deliverIndicationsImpl(indications);
@@ -398,7 +404,9 @@ private:
     // thread writes what waits as one group and syncs it; pullers on the
     // processing pool take them in order, a pass at a time, as many as the
     // pool has threads.
-    void raise(const RaisedIndications& indications);
+    // False when refusable and the store would not keep them: none of
+    // them is taken. What is not refusable waits in memory instead.
+    bool raise(const RaisedIndications& indications, bool refusable);
     void writeIntake();
     // The intake's syncer, beside the writer.
     void syncIntake();

@@ -83,7 +83,7 @@ bool SMISIndicationManager::deliverIndicationImpl(const WXNString& originatingNa
             WexaTraceLog::WEXA_ERROR);
         return true;
     }
-    raise(RaisedIndications{RaisedIndication{originatingNamespace, indication}});
+    raise(RaisedIndications{RaisedIndication{originatingNamespace, indication}}, false);
     return true;
 }
 
@@ -109,7 +109,11 @@ void SMISIndicationManager::deliverIndicationsImpl(const RaisedIndications& indi
             WexaTraceLog::WEXA_ERROR);
         return;
     }
-    raise(taken);
+    if (!raise(taken, true))
+        throw WexaBaseException("CWXNCIMException", "qumo::SMISIndicationManager::deliverIndications", "",
+                                "the indication store cannot keep " + decimal(taken.size()) +
+                                    " indications now; none of them is taken",
+                                1);
 }
 
 void SMISIndicationManager::processIndication(WXNString originatingNamespace,

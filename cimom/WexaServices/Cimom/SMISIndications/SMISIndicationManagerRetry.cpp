@@ -199,11 +199,25 @@ struct SMISIndicationManager::RetrySchedule {
     std::set<std::string> existing;
 
     // The intake: raised and not yet written, then written and not taken,
-    // or (when the store would not take them) kept in memory alone.
+    // or (when the store would not take them from a caller that cannot
+    // hand them again) kept in memory alone.
     std::mutex intakeLock;
     std::condition_variable intakeWake;
     std::condition_variable intakeChanged;
     std::vector<Turn> pending;
+    // The calls whose indications wait in pending, in order: the last turn
+    // of each, and whether its caller hands them again when refused.
+    struct Call {
+        uint64_t last;
+        bool refusable;
+    };
+    std::vector<Call> pendingCalls;
+    // The last turns of the calls refused, until each caller has learnt it.
+    std::set<uint64_t> refusedCalls;
+    bool refusedLogged = false;
+    // Counts what frees room in the intake: a pass released, a sync.
+    uint64_t intakeFreed = 0;
+    bool syncing = false;
     std::deque<Turn> unwritten;
     uint64_t intakeUnread = 0;
     uint64_t raisedTurn = 0;
@@ -303,7 +317,7 @@ void SMISIndicationManager::restoreLines()
 
 // ---- the intake --------------------------------------------------------------
 
-void SMISIndicationManager::raise(const RaisedIndications& indications)
+bool SMISIndicationManager::raise(const RaisedIndications& indications, bool refusable)
 {
     IndicationStore* store = openStore();
     RetrySchedule& r = *retries;
@@ -313,9 +327,12 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
     for (size_t at = 0; at < indications.size();) {
         // What waits in memory to be written or matched is bounded: a
         // source that raises faster is held back, and takes what room
-        // there is.
+        // there is; one that may be refused is taken whole, so that a
+        // refusal takes back all of it.
+        const auto held = [&] { return r.pending.size() + r.unwritten.size(); };
         r.intakeChanged.wait(guard, [&] {
-            return r.intakeClosed || intakeBound == 0 || r.pending.size() + r.unwritten.size() < intakeBound;
+            return r.intakeClosed || intakeBound == 0 ||
+                   (refusable ? held() == 0 || held() + indications.size() <= intakeBound : held() < intakeBound);
         });
         if (r.intakeClosed) {
             guard.unlock();
@@ -323,10 +340,10 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
                 WXNString("Error enqueuing closure: ") + "the indication manager is stopped; " +
                     decimal(indications.size() - at) + " indications are not taken",
                 WexaTraceLog::WEXA_ERROR);
-            return;
+            return !refusable;
         }
-        const size_t room = intakeBound == 0 ? indications.size() - at
-                                             : intakeBound - (r.pending.size() + r.unwritten.size());
+        const size_t room = intakeBound == 0 || refusable ? indications.size() - at
+                                                          : intakeBound - held();
         const size_t end = at + std::min(room, indications.size() - at);
         const bool toMemory = !r.onDisk || store == nullptr;
         for (; at < end; ++at) {
@@ -342,15 +359,18 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
             continue;
         }
         written = r.raisedTurn;
+        r.pendingCalls.push_back(RetrySchedule::Call{written, refusable});
         if (!r.writer.joinable())
             r.writer = CI_JoinableThread(&SMISIndicationManager::writeIntake, this);
         if (!r.writing)
             r.intakeWake.notify_one();
     }
-    // Returns once what it took is written (outlives the process) or kept
-    // in memory because the store would not take it: a source that keeps
-    // what it raised until it is taken lets go of it only then.
-    r.intakeChanged.wait(guard, [&] { return r.intakeClosed || r.settledTurn >= written; });
+    // Returns once what it took is written (outlives the process), kept in
+    // memory because the store would not take it, or refused: a source
+    // that keeps what it raised until it is taken lets go of it only then.
+    // The writer writes everything given it before it ends.
+    r.intakeChanged.wait(guard, [&] { return (r.intakeClosed && !refusable) || r.settledTurn >= written; });
+    return written == 0 || r.refusedCalls.erase(written) == 0;
 }
 
 void SMISIndicationManager::writeIntake()
@@ -362,6 +382,7 @@ void SMISIndicationManager::writeIntake()
     // sync never keeps what is raised in memory.
     if (!r.syncer.joinable())
         r.syncer = CI_JoinableThread(&SMISIndicationManager::syncIntake, this);
+    typedef std::vector<WXNSmrPtr<DeliveryInfo> > Raised;
     for (;;) {
         r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty(); });
         if (r.pending.empty())
@@ -369,44 +390,128 @@ void SMISIndicationManager::writeIntake()
         // What came while the last group was written is the next group.
         std::vector<Turn> group;
         group.swap(r.pending);
+        std::vector<RetrySchedule::Call> calls;
+        calls.swap(r.pendingCalls);
         r.writing = true;
-        // Behind what waits in memory alone, in memory too.
-        const bool toMemory = !r.unwritten.empty();
+        // Behind what waits in memory alone, nothing is written.
+        const bool behindMemory = !r.unwritten.empty();
+        uint64_t freed = r.intakeFreed;
         guard.unlock();
         r.intakeChanged.notify_all();
-        bool kept = false;
-        if (!toMemory) {
-            std::vector<WXNSmrPtr<DeliveryInfo> > raised;
+        // The calls written, from the first: all of them at once, else one
+        // at a time until one does not fit. While what the intake holds is
+        // still being matched or synced away, a call that does not fit
+        // waits for the room that frees. One larger than the empty intake
+        // goes in parts, each waiting for the one before to be matched;
+        // what of it still cannot be written waits in memory, as it cannot
+        // be refused once a part is taken, nor be taken ever whole.
+        size_t keptCalls = 0;
+        size_t keptTurns = 0;
+        bool inParts = false;
+        if (!behindMemory) {
+            Raised raised;
             raised.reserve(group.size());
             for (const Turn& t : group)
                 raised.push_back(WXNSmrPtr<DeliveryInfo>(
                     new DeliveryInfo(t.originatingNamespace, t.indication, WXNSmrPtr<IWexaObject>(),
                                      WXNSmrPtr<IWexaObject>(), DeliveryInfo::PropertyList(), t.raised)));
-            kept = r.store->append(IndicationStore::INTAKE, raised);
+            const auto slice = [&](size_t from, size_t to) {
+                return Raised(raised.begin() + static_cast<std::ptrdiff_t>(from),
+                              raised.begin() + static_cast<std::ptrdiff_t>(to));
+            };
+            bool whole = true;
+            size_t step = 0;
+            while (keptCalls < calls.size()) {
+                size_t end = keptTurns;
+                const size_t last = whole ? calls.size() : keptCalls + 1;
+                while (end < group.size() && group[end].raised <= calls[last - 1].last)
+                    ++end;
+                const size_t to = inParts ? std::min(end, keptTurns + step) : end;
+                if (r.store->append(IndicationStore::INTAKE, slice(keptTurns, to))) {
+                    // Matched at once: what follows may wait for its room.
+                    guard.lock();
+                    r.intakeUnread += to - keptTurns;
+                    r.syncWanted = true;
+                    r.syncWake.notify_one();
+                    startPullers(guard);
+                    guard.unlock();
+                    keptTurns = to;
+                    if (to == end) {
+                        keptCalls = last;
+                        inParts = false;
+                    }
+                    continue;
+                }
+                if (whole && calls.size() - keptCalls > 1) {
+                    whole = false;
+                    continue;
+                }
+                guard.lock();
+                const auto freeing = [&] {
+                    return (r.intakeUnread > 0 && r.pullers > 0) || r.inPass > 0 || r.syncWanted || r.syncing;
+                };
+                r.intakeChanged.wait(guard, [&] { return r.intakeClosed || r.intakeFreed != freed || !freeing(); });
+                const bool closed = r.intakeClosed;
+                const bool again = !closed && r.intakeFreed != freed;
+                freed = r.intakeFreed;
+                guard.unlock();
+                if (again)
+                    continue;
+                if (!closed && !inParts && !r.store->fitsEmptyIntake(slice(keptTurns, end))) {
+                    inParts = true;
+                    step = end - keptTurns;
+                }
+                if (closed || !inParts || step <= 1)
+                    break;
+                step = (step + 1) / 2;
+            }
         }
-        bool first = false;
+        bool toMemory = false;
+        bool refusing = false;
+        uint64_t refusedCount = 0;
         guard.lock();
-        if (kept) {
-            r.intakeUnread += group.size();
-            r.syncWanted = true;
-            r.syncWake.notify_one();
-        } else {
-            r.unwritten.insert(r.unwritten.end(), group.begin(), group.end());
-            first = !r.unwrittenLogged;
-            r.unwrittenLogged = true;
+        if (keptTurns > 0)
+            r.refusedLogged = false;
+        // Of what was not written, a call whose caller hands it again is
+        // refused whole; the others wait in memory, in order.
+        size_t at = keptTurns;
+        for (size_t c = keptCalls; c < calls.size(); ++c) {
+            const size_t from = at;
+            while (at < group.size() && group[at].raised <= calls[c].last)
+                ++at;
+            if (calls[c].refusable && !(inParts && c == keptCalls)) {
+                r.refusedCalls.insert(calls[c].last);
+                refusedCount += at - from;
+                continue;
+            }
+            r.unwritten.insert(r.unwritten.end(), group.begin() + static_cast<std::ptrdiff_t>(from),
+                               group.begin() + static_cast<std::ptrdiff_t>(at));
+            toMemory = true;
         }
+        const bool firstInMemory = toMemory && !r.unwrittenLogged;
+        r.unwrittenLogged = r.unwrittenLogged || toMemory;
+        refusing = refusedCount > 0 && !r.refusedLogged;
+        r.refusedLogged = r.refusedLogged || refusedCount > 0;
         r.writing = false;
         for (const Turn& t : group)
             r.settledTurn = std::max(r.settledTurn, t.raised);
         startPullers(guard);
         r.intakeChanged.notify_all();
-        if (first) {
+        if (firstInMemory || refusing) {
+            const WXNString held = decimal(r.store->bytes()) + " of " + decimal(r.store->maxBytes()) + " bytes";
             guard.unlock();
-            log("deliverIndication",
-                "Indication store: the intake cannot keep what is raised (" + decimal(r.store->bytes()) + " of " +
-                    decimal(r.store->maxBytes()) +
-                    " bytes); what is raised waits in memory until it can, and a stop or a crash loses it",
-                WexaTraceLog::WEXA_ERROR);
+            if (firstInMemory)
+                log("deliverIndication",
+                    "Indication store: the intake cannot keep what is raised (" + held +
+                        "); what is raised waits in memory until it can, and a stop or a crash loses it",
+                    WexaTraceLog::WEXA_ERROR);
+            if (refusing)
+                log("deliverIndication",
+                    "Indication store: the intake cannot keep what is raised (" + held + "); " +
+                        decimal(refusedCount) +
+                        " indications are refused, for their source to hand them on again, and so is what"
+                        " follows until the intake keeps some again",
+                    WexaTraceLog::WEXA_ERROR);
             guard.lock();
         }
     }
@@ -432,9 +537,14 @@ void SMISIndicationManager::syncIntake()
             return;
         // What was written until now, in one sync.
         r.syncWanted = false;
+        r.syncing = true;
         guard.unlock();
         r.store->sync();
         guard.lock();
+        // The intake's segments done whole went with it.
+        r.syncing = false;
+        ++r.intakeFreed;
+        r.intakeChanged.notify_all();
     }
 }
 
@@ -640,6 +750,7 @@ void SMISIndicationManager::releaseTurn(uint64_t turn, std::vector<WXNSmrPtr<Del
         return;
     std::unique_lock<std::mutex> guard(r.intakeLock);
     r.inPass -= std::min(r.inPass, released);
+    ++r.intakeFreed;
     r.intakeChanged.notify_all();
     startPullers(guard);
 }

@@ -3,8 +3,6 @@
 #ifndef QUMO_INDICATION_STORE_FUZZ_DELIVERED_H
 #define QUMO_INDICATION_STORE_FUZZ_DELIVERED_H
 
-#include <sanitizer/allocator_interface.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -28,30 +26,16 @@ inline void delivered(const Object& indication, const qumo::DeliveryInfo::Proper
     }
 }
 
-// What the heap holds, to bound what reading an input keeps: far more
-// than its bytes is a fault.
-class HeapUse {
-public:
-    HeapUse(const char* target, size_t inputSize)
-        : _target(target), _inputSize(inputSize), _before(__sanitizer_get_current_allocated_bytes())
-    {
-    }
-    void check() const
-    {
-        const size_t now = __sanitizer_get_current_allocated_bytes();
-        const size_t bound = 256 * _inputSize + (size_t(4) << 20);
-        if (now > _before && now - _before > bound) {
-            std::fprintf(stderr, "%s: %zu bytes of input hold %zu bytes of heap\n", _target, _inputSize,
-                         now - _before);
-            std::abort();
-        }
-    }
-
-private:
-    const char* _target;
-    size_t _inputSize;
-    size_t _before;
-};
+// Stops the target when what it read holds far more of the heap than its
+// input's bytes.
+inline void stopOnHeap(const char* target, const HeapUse& heap)
+{
+    if (heap.within())
+        return;
+    std::fprintf(stderr, "%s: %zu bytes of input hold %zu bytes of heap\n", target, heap.inputSize(),
+                 heap.held());
+    std::abort();
+}
 
 // Stops the target on the faults of an answer.
 inline void stopOnFaults(const char* target, const Answer& a)

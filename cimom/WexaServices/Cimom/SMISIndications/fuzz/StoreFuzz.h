@@ -21,6 +21,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,36 @@ typedef WXNValSlist<WXNSmrPtr<IWexaProperty> > PropertyList;
 typedef WXNValSlist<WXNSmrPtr<IWexaValue> > ValueList;
 typedef std::vector<std::pair<std::string, std::string> > Seeds;
 
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+// What the heap holds above what it held at the start, to bound what
+// reading an input keeps: more than 256 times its bytes and 4 MiB is a
+// fault. A sanitizer counts the blocks it hands out; without one the C
+// library counts its chunks.
+class HeapUse {
+public:
+    explicit HeapUse(size_t inputSize) : _inputSize(inputSize), _before(now()) {}
+    size_t held() const
+    {
+        const size_t at = now();
+        return at > _before ? at - _before : 0;
+    }
+    bool within() const { return held() <= 256 * _inputSize + (size_t(4) << 20); }
+    size_t inputSize() const { return _inputSize; }
+
+private:
+    static size_t now()
+    {
+        if (&__sanitizer_get_current_allocated_bytes != nullptr)
+            return __sanitizer_get_current_allocated_bytes();
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
+    size_t _inputSize;
+    size_t _before;
+};
+
 // What reading one input gave (lines the seeds' test compares), and the
 // rules it broke (faults: the fuzz targets stop on any).
 struct Answer {
@@ -70,7 +101,9 @@ inline std::string str(const WXNString& s)
 
 std::string describe(const Object& object);
 
-inline std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name);
+// A path with its keys' values, or with their names alone (an object's
+// own path, whose keys are among the properties it describes).
+inline std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name, bool values = true);
 
 // A value's type (name and flags) and content.
 inline std::string describe(const Value& value)
@@ -103,7 +136,7 @@ inline std::string describe(const Value& value)
     }
 }
 
-inline std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name)
+inline std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name, bool values)
 {
     if (name.IsNull())
         return "no path";
@@ -113,18 +146,22 @@ inline std::string describePath(const WXNSmrPtr<IWexaInstanceName>& name)
     out += ":" + str(name->getClassname());
     for (size_t i = 0; i < name->getNumberOfKeyProperties(); ++i) {
         const WXNSmrPtr<IWexaProperty> key = name->getKeyPropertyAt(i);
-        out += key.IsNull() ? std::string(" no key")
-                            : " " + str(key->getName()) + "=" + describe(key->getValue());
+        if (key.IsNull())
+            out += " no key";
+        else
+            out += " " + str(key->getName()) + (values ? "=" + describe(key->getValue()) : std::string());
     }
     return out;
 }
 
-// The class, the path, then each property with its key flag and value.
+// The class, the path, then each property with its key flag and value:
+// each value once, so that the text grows with what the object holds, not
+// with how deep its keys embed instances that have keys of their own.
 inline std::string describe(const Object& object)
 {
     if (object.IsNull())
         return "no object";
-    std::string out = str(object->getClassName()) + " at " + describePath(object->getInstanceName());
+    std::string out = str(object->getClassName()) + " at " + describePath(object->getInstanceName(), false);
     for (size_t i = 0; i < object->getNumberOfProperties(true); ++i) {
         const WXNSmrPtr<IWexaProperty> p = object->getPropertyAt(i, true);
         out += p.IsNull() ? std::string("\n  no property")

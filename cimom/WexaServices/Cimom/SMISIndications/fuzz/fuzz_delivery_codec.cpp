@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    const storefuzz::HeapUse heap("fuzz_delivery_codec", size);
+    const storefuzz::HeapUse heap(size);
     storefuzz::stopOnFaults("fuzz_delivery_codec",
                             storefuzz::readObject(data, size, [&](const storefuzz::Object& o) {
-                                heap.check();
+                                storefuzz::stopOnHeap("fuzz_delivery_codec", heap);
                                 storefuzz::delivered(o, qumo::DeliveryInfo::PropertyList());
                             }));
     return 0;

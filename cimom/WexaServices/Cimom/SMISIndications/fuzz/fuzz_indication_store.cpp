@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    const storefuzz::HeapUse heap("fuzz_indication_store", size);
+    const storefuzz::HeapUse heap(size);
     bool first = true;
     const auto deliver = [&](const storefuzz::Delivery& d) {
         if (first)
-            heap.check();
+            storefuzz::stopOnHeap("fuzz_indication_store", heap);
         first = false;
         storefuzz::delivered(d->getIndication(), d->getPropertyList());
     };

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../fuzz/StoreFuzz.h"
+#include "../../../WexaUtilities/test/wxn_shared_data.h"
 
 namespace {
 
@@ -75,6 +77,33 @@ TEST(IndicationStoreFuzzSeeds, EachInstanceReadsBackAsItWasWritten)
                   a.lines)
             << seed.first;
     }
+}
+
+// An instance whose keys embed instances keyed by instances in turn, as
+// damage may make of a record: what reading and describing it holds of
+// the heap is bounded by its size, as the codec's fuzz target asks of
+// every input, and it reads back as it was written.
+TEST(IndicationStoreFuzzSeeds, InstancesKeyedByEmbeddedOnesHoldNoMoreThanTheirSizeBounds)
+{
+    const char* build = getenv("QUMO_BUILD_DIR");
+    ASSERT_NE(nullptr, build);
+    const std::string input = std::string(build) + "/source/../shared/testdata/fuzz/delivery-codec-heap-426b";
+    if (!wxntest::needSharedData(input))
+        return;
+    const std::string bytes = wxn_test::readFile(input);
+    ASSERT_EQ(426u, bytes.size());
+    const storefuzz::HeapUse heap(bytes.size());
+    size_t held = 0;
+    bool within = false;
+    const storefuzz::Answer a = storefuzz::readObject(bytesOf(bytes), bytes.size(), [&](const storefuzz::Object&) {
+        held = heap.held();
+        within = heap.within();
+    });
+    EXPECT_EQ(Lines{}, a.faults);
+    ASSERT_EQ(2u, a.lines.size()) << ::testing::PrintToString(a.lines);
+    // The record ends before the input does.
+    EXPECT_EQ("read 421 of 426 bytes", a.lines[0]);
+    EXPECT_TRUE(within) << held << " bytes of heap";
 }
 
 // The deliveries of a segment the seeds hold, by their numbers (1 to 5),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,28 @@ TEST_F(IndicationStoreTest, WhatWouldPassTheBoundIsRefusedWholeAndNothingIsKeptW
     EXPECT_FALSE(none.append("l", deliveries(1, 1)));
 }
 
+// The store's lines of deliveries given up, for the line named.
+std::vector<std::string> givenUp(const ServerLog& log, const std::string& line)
+{
+    std::vector<std::string> out;
+    for (const std::string& text : log.texts("store"))
+        if (text.find("are given up") != std::string::npos &&
+            text.find("deliveries to " + line + " are") != std::string::npos)
+            out.push_back(text);
+    return out;
+}
+
+// Appends one delivery at a time, numbered from first on, until the store
+// refuses one: those kept.
+std::vector<Delivery> fill(qumo::IndicationStore& store, const WXNString& line, int first,
+                           const std::function<std::vector<Delivery>(int)>& one)
+{
+    std::vector<Delivery> kept;
+    for (int i = first; store.append(line, one(i)); ++i)
+        kept.push_back(one(i).front());
+    return kept;
+}
+
 // Each line has its share of the bound: one whose listener fails, past
 // its share, gives up its newest deliveries so that a line within its
 // share keeps its own, and cannot take them back; the intake keeps its
@@ -299,10 +322,9 @@ TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWith
     qumo::IndicationStore store(dir, bound, logTo());
     store.open();
     const uint64_t forLines = bound - bound / 8;
+    const auto one = [](int i) { return deliveries(i, 1, 8000); };
     // Alone, the failing line takes what the lines may have.
-    std::vector<Delivery> dead;
-    for (int i = 0; store.append("dead", deliveries(i, 1, 8000)); ++i)
-        dead.push_back(deliveries(i, 1, 8000).front());
+    const std::vector<Delivery> dead = fill(store, "dead", 0, one);
     store.setFailing("dead", true);
     EXPECT_LE(store.bytes(), forLines);
     EXPECT_GT(store.bytes() + 9000, forLines);
@@ -311,20 +333,16 @@ TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWith
     // newest; the failing line, past its half now, keeps no more.
     std::vector<Delivery> live;
     for (int i = 0; i < 15; ++i) {
-        const std::vector<Delivery> one = deliveries(1000 + i, 1, 8000);
-        ASSERT_TRUE(store.append("live", one)) << i;
-        live.push_back(one.front());
+        ASSERT_TRUE(store.append("live", one(1000 + i))) << i;
+        live.push_back(one(1000 + i).front());
     }
-    EXPECT_FALSE(store.append("dead", deliveries(999, 1, 8000)));
+    EXPECT_FALSE(store.append("dead", one(999)));
     EXPECT_LE(store.bytesOf("live"), forLines / 2);
     EXPECT_LE(store.bytes(), forLines);
     EXPECT_TRUE(log.has("are given up, the newest of a line past its share of " + std::to_string(forLines / 2) +
                         " bytes, to keep those of another"));
     // The intake takes its eighth, and no more.
-    int raised = 0;
-    while (store.append(qumo::IndicationStore::INTAKE, deliveries(2000 + raised, 1, 8000)))
-        ++raised;
-    EXPECT_GT(raised, 0);
+    EXPECT_FALSE(fill(store, qumo::IndicationStore::INTAKE, 2000, one).empty());
     EXPECT_LE(store.bytesOf(qumo::IndicationStore::INTAKE), bound / 8);
     EXPECT_GT(store.bytesOf(qumo::IndicationStore::INTAKE) + 9000, bound / 8);
     EXPECT_LE(store.bytes(), bound);
@@ -334,6 +352,103 @@ TEST_F(IndicationStoreTest, AFailingLinePastItsShareGivesUpItsNewestForALineWith
     ASSERT_LT(kept.size(), dead.size());
     EXPECT_EQ(shown(std::vector<Delivery>(dead.begin(), dead.begin() + kept.size())), shown(kept));
     EXPECT_EQ(0u, unreadable);
+}
+
+// Two lines that fill the store in turns each hold their share, however
+// much the intake holds of its eighth.
+TEST_F(IndicationStoreTest, EachLineHoldsItsShareWhateverTheIntakeHolds)
+{
+    const uint64_t bound = 1600000;
+    qumo::IndicationStore store(dir, bound, logTo());
+    store.open();
+    const uint64_t share = (bound - bound / 8) / 2;
+    const auto one = [](int i) { return deliveries(i, 1, 8000); };
+    ASSERT_FALSE(fill(store, qumo::IndicationStore::INTAKE, 0, one).empty());
+    EXPECT_GT(store.bytesOf(qumo::IndicationStore::INTAKE) + 9000, bound / 8);
+    bool a = true;
+    bool b = true;
+    for (int i = 0; a || b; ++i) {
+        a = a && store.append("a", one(1000 + i));
+        b = b && store.append("b", one(2000 + i));
+    }
+    EXPECT_GT(store.bytesOf("a") + 9000, share) << store.bytesOf("a");
+    EXPECT_GT(store.bytesOf("b") + 9000, share) << store.bytesOf("b");
+    EXPECT_LE(store.bytes(), bound);
+    EXPECT_EQ(std::vector<std::string>{}, log.texts("store"));
+}
+
+// A line read again and again without its deliveries being done (a
+// listener that never answers, whose line is read at each attempt) holds
+// no more read than the reader's bound, and a line within its share still
+// gets room from that line's newest segments, which were not read.
+TEST_F(IndicationStoreTest, ALineReadAgainAndAgainHoldsNoMoreThanTheBoundAndGivesUpItsNewest)
+{
+    const uint64_t bound = 1600000;
+    qumo::IndicationStore store(dir, bound, logTo());
+    store.open();
+    const auto one = [](int i) { return deliveries(i, 1, 8000); };
+    const std::vector<Delivery> dead = fill(store, "dead", 0, one);
+    ASSERT_GT(dead.size(), 150u);
+    store.setFailing("dead", true);
+    std::vector<Delivery> read;
+    const uint64_t held = 100000;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        size_t unreadable = 0;
+        const std::vector<Delivery> more = store.read("dead", 10000, held, unreadable);
+        read.insert(read.end(), more.begin(), more.end());
+        EXPECT_EQ(0u, unreadable);
+    }
+    // Of a little more than 8 KB each: the bound's worth, with the one that
+    // passed it.
+    EXPECT_LE(read.size(), held / 8000 + 1);
+    EXPECT_GE(read.size(), held / 8200);
+    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin(), dead.begin() + static_cast<std::ptrdiff_t>(read.size()))),
+              shown(read));
+    const std::vector<Delivery> live = fill(store, "live", 1000, one);
+    EXPECT_GT(store.bytesOf("live") + 9000, (bound - bound / 8) / 2);
+    EXPECT_FALSE(givenUp(log, "dead").empty());
+    size_t unreadable = 0;
+    EXPECT_EQ(shown(live), shown(store.take("live", 1000, unreadable)));
+    // What was read stays first; more is read once half of it is done,
+    // up to the bound again.
+    store.ack("dead", 3);
+    EXPECT_TRUE(store.read("dead", 10000, held, unreadable).empty());
+    store.ack("dead", read.size() / 2 + 1 - 3);
+    const std::vector<Delivery> next = store.read("dead", 10000, held, unreadable);
+    ASSERT_EQ(read.size() / 2 + 1, next.size());
+    EXPECT_EQ(shown(std::vector<Delivery>(dead.begin() + static_cast<std::ptrdiff_t>(read.size()),
+                                          dead.begin() + static_cast<std::ptrdiff_t>(read.size() + next.size()))),
+              shown(next));
+}
+
+// A line that took room from another goes no further past its share into
+// what that giving freed beyond its need: the giver claims the rest of its
+// share, and keeps it without taking it back from the line that took it,
+// which gives up nothing of its own.
+TEST_F(IndicationStoreTest, RoomGivenUpForALineIsNotTakenBackAndForth)
+{
+    const uint64_t bound = 1600000;
+    qumo::IndicationStore store(dir, bound, logTo());
+    store.open();
+    const uint64_t share = (bound - bound / 8) / 2;
+    const auto one = [](int i) { return deliveries(i, 1, 8000); };
+    const std::vector<Delivery> dead = fill(store, "dead", 0, one);
+    store.setFailing("dead", true);
+    // The live line fills its share from the dead line's newest, and no
+    // more: what is left of the last segment given up is the dead line's.
+    std::vector<Delivery> live = fill(store, "live", 1000, one);
+    EXPECT_LE(store.bytesOf("live"), share);
+    EXPECT_GT(store.bytesOf("live") + 9000, share);
+    ASSERT_FALSE(givenUp(log, "dead").empty());
+    EXPECT_LT(store.bytesOf("dead"), share);
+    // The dead line takes what is left of its share, and the live one
+    // keeps all of its own.
+    const std::vector<Delivery> more = fill(store, "dead", 500, one);
+    EXPECT_FALSE(more.empty());
+    EXPECT_LE(store.bytesOf("dead"), share);
+    EXPECT_EQ(std::vector<std::string>{}, givenUp(log, "live"));
+    size_t unreadable = 0;
+    EXPECT_EQ(shown(live), shown(store.take("live", 1000, unreadable)));
 }
 
 // The intake across a crash: what was committed is done; the lines lose

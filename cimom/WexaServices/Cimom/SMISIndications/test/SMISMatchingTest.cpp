@@ -2,6 +2,9 @@
 // and preparing it: normalisation and slicing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -288,6 +291,100 @@ TEST_F(SmisMatching, WhatIsHandedOverTogetherIsMatchedInPassesOfManyInOrder)
     EXPECT_LE(passes, static_cast<int>(n) / 2);
     EXPECT_GE(passes, static_cast<int>((n + qumo::SMISIndicationManager::PASS_INDICATIONS - 1) /
                                        qumo::SMISIndicationManager::PASS_INDICATIONS));
+}
+
+// A batch handed over between two others: one whose write fails (the
+// files may grow no further) is refused whole with nothing of it held in
+// memory, so that its caller may hand it again, and the batches around it
+// are delivered, in order, as if it had never come; one larger than the
+// intake's eighth of the store is taken in parts and delivered whole.
+TEST_F(SmisMatching, ABatchTheIntakeCannotWriteIsRefusedWholeAndOneLargerThanItIsTakenInParts)
+{
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool failWrites;
+        std::vector<std::string> delivered;
+    };
+    const std::vector<Case> cases = {
+        {"a failed write", 100, true, {"a0", "a1", "c0", "c1"}},
+        {"larger than the intake", 16u << 10, false, {"a0", "a1", "b0", "b1", "b2", "c0", "c1"}},
+    };
+    subscribe("s1", addFilter("f1", "SELECT * FROM Test_Alert"), addDestination("d1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxn_test::ScratchDir scratch;
+        const size_t toldBefore = log.texts("deliverIndication").size();
+        DeliveryLog heard;
+        TestManager m(1, 100);
+        m.adapters = {WXNSmrPtr<IWexaProtocolAdapter>(new Adapter("CIMXML", Adapter::YES, true, &heard))};
+        m.interop = manager.interop;
+        m.storeDirectory = scratch.path() + "/indications";
+        // The intake takes an eighth: 32 KB.
+        m.storeBytes = 256u << 10;
+        m.enableIndications();
+        const auto batch = [](const std::string& name, size_t n, size_t bytes) {
+            qumo::RaisedIndications out;
+            for (size_t i = 0; i < n; ++i)
+                out.push_back(qumo::RaisedIndication{
+                    "root/src", alert((name + std::to_string(i) + std::string(bytes, '.')).c_str())});
+            return out;
+        };
+        m.deliverIndications(batch("a", 2, 0));
+        ASSERT_TRUE(waitFor([&] { return heard.all().size() >= 2; }));
+        struct rlimit unlimited;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &unlimited));
+        if (c.failWrites) {
+            // No file grows past 64 bytes: a write past it fails (EFBIG).
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = unlimited;
+            small.rlim_cur = 64;
+            ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+            EXPECT_THROW(m.deliverIndications(batch("b", 3, c.bytes)), WexaBaseException);
+            ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &unlimited));
+        } else {
+            EXPECT_NO_THROW(m.deliverIndications(batch("b", 3, c.bytes)));
+        }
+        EXPECT_NO_THROW(m.deliverIndications(batch("c", 2, 0)));
+        EXPECT_TRUE(waitFor([&] { return heard.all().size() >= c.delivered.size(); }));
+        m.drain();
+        // Each by its name, the padding left out.
+        std::vector<std::string> got;
+        for (const Delivery& delivery : heard.all()) {
+            const std::string description = valueOf(delivery.indication, "Description");
+            got.push_back(description.substr(0, description.find('.')));
+        }
+        EXPECT_EQ(c.delivered, got);
+        std::vector<std::string> refusals = log.texts("deliverIndication");
+        refusals.erase(refusals.begin(), refusals.begin() + static_cast<std::ptrdiff_t>(toldBefore));
+        if (c.failWrites) {
+            ASSERT_EQ(1u, refusals.size()) << ::testing::PrintToString(refusals);
+            EXPECT_NE(std::string::npos,
+                      refusals[0].find("; 3 indications are refused, for their source to hand them on again"))
+                << refusals[0];
+        } else {
+            EXPECT_EQ(std::vector<std::string>{}, refusals);
+        }
+    }
+}
+
+// Once the manager has stopped, a batch is refused, for its caller to hand
+// it again at the next start; one indication alone is told as not taken.
+TEST_F(SmisMatching, ABatchAfterTheStopIsRefused)
+{
+    wxn_test::ScratchDir scratch;
+    manager.storeDirectory = scratch.path() + "/indications";
+    subscribe("s1", addFilter("f1", "SELECT * FROM Test_Alert"), addDestination("d1"));
+    manager.enableIndications();
+    manager.drain();
+    EXPECT_THROW(manager.deliverIndications(qumo::RaisedIndications{qumo::RaisedIndication{"root/src", alert()}}),
+                 WexaBaseException);
+    EXPECT_TRUE(manager.deliverIndication("root/src", alert()));
+    EXPECT_EQ((std::vector<std::string>{
+                  "Error enqueuing closure: the indication manager is stopped; 1 indications are not taken",
+                  "Error enqueuing closure: the indication manager is stopped; 1 indications are not taken"}),
+              log.texts("deliverIndication"));
+    EXPECT_TRUE(deliveries.all().empty());
 }
 
 // Refused, told once with the count: a batch while indications are

@@ -101,8 +101,9 @@ private:
 };
 
 // The call of E2E_Source.Id="s".Raise (the test's alert provider) for count
-// alerts of kind, numbered from 1, as the body of a SIMPLEREQ.
-inline std::string raiseCall(unsigned count, const std::string& kind)
+// alerts of kind, numbered from 1, handed over batch at a time (each alone
+// when 0), as the body of a SIMPLEREQ.
+inline std::string raiseCall(unsigned count, const std::string& kind, unsigned batch = 0)
 {
     return "<METHODCALL NAME=\"Raise\"><LOCALINSTANCEPATH><LOCALNAMESPACEPATH>"
            "<NAMESPACE NAME=\"root\"/><NAMESPACE NAME=\"smise2e\"/></LOCALNAMESPACEPATH>"
@@ -111,7 +112,11 @@ inline std::string raiseCall(unsigned count, const std::string& kind)
            "</LOCALINSTANCEPATH><PARAMVALUE NAME=\"Count\" PARAMTYPE=\"uint32\"><VALUE>" +
            std::to_string(count) +
            "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"Kind\" PARAMTYPE=\"string\"><VALUE>" + kind +
-           "</VALUE></PARAMVALUE></METHODCALL>";
+           "</VALUE></PARAMVALUE>" +
+           (batch == 0 ? std::string()
+                       : "<PARAMVALUE NAME=\"Batch\" PARAMTYPE=\"uint32\"><VALUE>" + std::to_string(batch) +
+                             "</VALUE></PARAMVALUE>") +
+           "</METHODCALL>";
 }
 
 // The object of that call.

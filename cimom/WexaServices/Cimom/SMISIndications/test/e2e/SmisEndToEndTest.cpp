@@ -5,10 +5,12 @@
 // DTD; a filter that does not match delivers nothing; a slow listener and
 // a burst of 1,000 lose nothing and get nothing twice; an account that may
 // not read the alert class cannot subscribe to it; a listener that is down
-// meets each subscription's OnFatalErrorPolicy (Ignore, Disable, Remove).
+// meets each subscription's OnFatalErrorPolicy (Ignore, Disable, Remove);
+// one that never answers, in a full indication store, costs only itself.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <regex>
@@ -112,6 +114,7 @@ public:
                servertest::accountOutput(_scratch.path());
     }
     std::string dir() const { return _scratch.path(); }
+    pid_t pid() const { return _server ? _server->pid() : -1; }
     // The log's lines that tell of a failure.
     std::string failures() const
     {
@@ -172,9 +175,9 @@ public:
                                 std::to_string(policy) + "</VALUE></PROPERTY></INSTANCE>");
     }
 
-    std::string raise(unsigned count, const std::string& kind)
+    std::string raise(unsigned count, const std::string& kind, unsigned batch = 0)
     {
-        return post(Reader, "Raise", indicationtest::raiseObject(), indicationtest::raiseCall(count, kind));
+        return post(Reader, "Raise", indicationtest::raiseObject(), indicationtest::raiseCall(count, kind, batch));
     }
 
     std::string subscriptions()
@@ -510,6 +513,112 @@ TEST(SmisEndToEnd, ASlowListenerAndAFastOneBothReceiveEverythingInOrder)
     EXPECT_EQ(1u, countLines(server, "Deliveries to destination 'slow' wait in the indication store: "
                                      "its line holds 4 in memory"))
         << server.failures();
+}
+
+// Resident memory of the process in kB, from /proc; 0 when unreadable.
+long residentKb(pid_t pid)
+{
+    std::istringstream status(wxn_test::readFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The log's lines that tell of deliveries the store lost to the
+// destination named: given up for another line, or not kept.
+std::vector<std::string> lossLines(const SmisServer& server, const std::string& destination)
+{
+    std::vector<std::string> out;
+    std::istringstream log(servertest::serverLog(server.dir()));
+    for (std::string l; std::getline(log, l);)
+        if (contains(l, "Name=\"" + destination + "\" are given up") ||
+            (contains(l, "not kept") && contains(l, "destination '" + destination + "'")))
+            out.push_back(l);
+    return out;
+}
+
+// What the server's resident memory may grow by, in kB, beside what it
+// holds: under AddressSanitizer the blocks it freed stay resident in the
+// sanitizer's quarantine (256 MB unless ASAN_OPTIONS says otherwise).
+long residentAllowanceKb(long allowedKb)
+{
+#if defined(QUMO_TEST_UNDER_ASAN)
+    long quarantineMb = 256;
+    const char* options = getenv("ASAN_OPTIONS");
+    const std::string text = options == nullptr ? "" : options;
+    const size_t at = text.find("quarantine_size_mb=");
+    if (at != std::string::npos)
+        quarantineMb = std::atol(text.c_str() + at + 19);
+    return allowedKb + quarantineMb * 1024;
+#else
+    return allowedKb;
+#endif
+}
+
+// A listener that takes each export and never answers beside one that
+// answers, in a store of 1 MB, with alerts of 2 KB: first the other one
+// alone is raised more than the store holds, and is sent some of it while
+// it waits, so that its line has read what waits in it; then bursts for
+// both, each within the answering one's share. The answering listener
+// hears every alert of the bursts, in order, once; only the other one's
+// deliveries are given up or not kept, which the log says; the server's
+// memory stays what the first alerts made it.
+TEST(SmisEndToEnd, AListenerThatNeverAnswersCostsOnlyItsOwnDeliveriesInAFullStore)
+{
+    SmisServer server(cimomtest::setting("DeliveryStoreMaxSize", "uint32", "1") +
+                      cimomtest::setting("DeliveryAttemptTimeout", "uint32", "1"));
+    ASSERT_EQ(0, server.accountStatus) << server.diagnostics();
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    Listener live;
+    indicationtest::Listener dead(e2eDir() + "/listener.py", {"0", "hold"});
+    ASSERT_TRUE(live.ready && dead.ready);
+    struct Release {
+        const std::string file;
+        ~Release() { cimomtest::writeFile(file, "go"); }
+    } release{dead.dir() + "/release"};
+    const std::string pad(2000, 'p');
+    ASSERT_TRUE(succeeded(server.query("all", "SELECT * FROM E2E_Alert"))) << server.diagnostics();
+    ASSERT_TRUE(succeeded(server.filter("bursts", "b" + pad))) << server.diagnostics();
+    ASSERT_TRUE(succeeded(server.destination("live", live.url())));
+    ASSERT_TRUE(succeeded(server.destination("dead", dead.url())));
+    ASSERT_TRUE(succeeded(server.subscription(Reader, "all", "dead", 2))) << server.diagnostics();
+    ASSERT_TRUE(succeeded(server.subscription(Reader, "bursts", "live", 2))) << server.diagnostics();
+
+    // About 1.1 MB for the one that never answers; four of its attempts
+    // read what its line holds, at a read each.
+    ASSERT_TRUE(contains(server.raise(500, "d" + pad, 10), "<RETURNVALUE")) << server.diagnostics();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return dead.bodies().size() >= 4; }, 120)) << server.failures();
+    const long before = residentKb(server.pid());
+    ASSERT_GT(before, 0);
+    // Two bursts of about 360 KB: each within a share of 458,752 bytes,
+    // beside the segment of 64 KB that the last delivery of the one before
+    // may still hold.
+    std::vector<std::string> expected;
+    for (int b = 1; b <= 2; ++b) {
+        ASSERT_TRUE(contains(server.raise(160, "b" + pad, 10), "<RETURNVALUE")) << server.diagnostics();
+        for (unsigned i = 1; i <= 160; ++i)
+            expected.push_back("b " + std::to_string(i));
+        // Every alert, or a loss of the answering listener's.
+        cimomtest::waitUntil(
+            [&] { return live.bodies().size() >= expected.size() || !lossLines(server, "live").empty(); }, 300);
+        ASSERT_EQ(expected.size(), live.bodies().size())
+            << "burst " << b << "\n" << ::testing::PrintToString(lossLines(server, "live"));
+    }
+    const long after = residentKb(server.pid());
+    // Each alert heard by its kind, the padding left out.
+    std::vector<std::string> heard = alerts(live.bodies());
+    for (std::string& a : heard)
+        if (a.compare(0, 1 + pad.size(), "b" + pad) == 0)
+            a.erase(1, pad.size());
+    EXPECT_EQ(expected, heard);
+    EXPECT_EQ(std::vector<std::string>{}, lossLines(server, "live"));
+    size_t givenUp = 0;
+    for (const std::string& l : lossLines(server, "dead"))
+        givenUp += contains(l, "are given up") ? 1 : 0;
+    EXPECT_GT(givenUp, 0u) << server.failures();
+    EXPECT_LT(after - before, residentAllowanceKb(before / 4)) << before << " kB -> " << after << " kB";
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
 }  // namespace
