@@ -281,6 +281,10 @@ public:
     // The batch is given up: its records leave the cache; what its pieces
     // wrote is left out by every start.
     void dropBatch(uint64_t batch);
+    // Records its pieces put are left out of the batch: they leave the
+    // cache now, and the write that commits it takes them out again after
+    // the pieces, as its first records.
+    void withdraw(uint64_t batch, const std::vector<Type::String>& names);
     // What puts the cache's record of the instance's name back as it is now
     // (the instance it holds with its flags, or no record) when called,
     // for a caller that takes back a change of its own; the files are
@@ -432,8 +436,9 @@ private:
     // The folder thread's loop, until fold_stop.
     void foldWhenAsked() const;
     // LogicException when the cache holds a record of that name for a batch
-    // not yet committed: nothing else writes it.
-    void refuseStaged(const InstCache& cache, const Type::String& name) const;
+    // not yet committed: nothing else writes it; true, nothing to write,
+    // where the record holds same already.
+    bool refuseStaged(const InstCache& cache, const Type::String& name, const api::Instance* same) const;
     // Under the state lock, once the write that commits the batch is done:
     // its pieces' announcements noted in their groups, its records there
     // for everyone, the batch closed.
@@ -531,6 +536,7 @@ private:
         std::size_t groups = 0;
         std::vector<std::pair<const Type::String*, InstCacheRec*>> records;
         std::map<uint64_t, Ranges> ranges;
+        std::vector<std::pair<bool, Type::String>> withdrawn;
     };
     mutable std::map<uint64_t, Batch> batches;
     mutable uint64_t next_batch = 1;

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -195,6 +196,20 @@ bool readLine(const StoredLine& at, std::string& text, uint32_t* plain = nullptr
     }
     if (plain != nullptr)
         *plain = own;
+    return true;
+}
+
+// The bytes written whole to fd; false with errno set.
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
     return true;
 }
 
@@ -551,7 +566,8 @@ void AnyClassDefSession::cacheInstance(const api::InstanceRef& instance, bool pe
     const bool subscription = is_subscription(instance->getClass());
     InstCache& cache = subscription ? subs_cache : inst_cache;
     const Type::String name = instance->instanceName();
-    refuseStaged(cache, name);
+    if (refuseStaged(cache, name, instance.get()))
+        return;
     noteChange(cache, subscription, name);
     const bool fresh = putRecord(cache, name, InstCacheRec(instance, persist, ses_refs));
     setStatus(CACHE_MODIFIED);
@@ -598,7 +614,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     auto found = cache.find(instance->instanceName());
     if (found == cache.end())
         return false;
-    refuseStaged(cache, found->first);
+    refuseStaged(cache, found->first, nullptr);
     noteChange(cache, subscription, found->first);
     changes.find(found->first)->first.own();
     adjustBias(-heldBias(found->second));
@@ -918,12 +934,16 @@ std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pend
     return pending;
 }
 
-void AnyClassDefSession::refuseStaged(const InstCache& cache, const Type::String& name) const
+bool AnyClassDefSession::refuseStaged(const InstCache& cache, const Type::String& name,
+                                      const api::Instance* same) const
 {
     const auto found = cache.find(name);
-    if (found != cache.end() && found->second.staged)
-        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
-                             "The record " + name + " is of a change being stored in pieces.");
+    if (found == cache.end() || !found->second.staged)
+        return false;
+    if (same != nullptr && found->second.instance.get() == same)
+        return true;
+    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                         "The record " + name + " is of a change being stored in pieces.");
 }
 
 uint64_t AnyClassDefSession::openBatch(std::size_t announcing, uint64_t& group)
@@ -971,8 +991,13 @@ void AnyClassDefSession::storePiece(uint64_t batch, const std::vector<PieceRecor
     if (!appendable(lock))
         failWrite(true, false, cache_db, bexl::sys::sys_err_num());
     const std::string path = journalPath();
+    // Appended and synced with the files' lock alone, so that the state's
+    // readers wait for none of it: the piece is the batch's, which no fold
+    // folds, and a fold begun before sees the journal grown under it.
+    const std::shared_ptr<const StoredFile> known = journal_file;
+    lock.release();
     std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
-    journal::Writer entry(path, journal_file);
+    journal::Writer entry(path, known);
     std::size_t at = 0;
     uint32_t crc = 0;
     bool added = entry.add({PIECE_RECORD, " ", std::to_string(batch)}, at, crc);
@@ -997,6 +1022,7 @@ void AnyClassDefSession::storePiece(uint64_t batch, const std::vector<PieceRecor
     const journal::Append done = added ? entry.commit() : entry.failure();
     const int err = bexl::sys::sys_err_num();
     files.unlock();
+    lock.acquire(this);
     if (done == journal::Append::NOT_CLOSED)
         logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
                                                + bexl::sys::sys_err_string(err));
@@ -1072,6 +1098,34 @@ void AnyClassDefSession::dropBatch(uint64_t batch)
     batches.erase(open);
 }
 
+void AnyClassDefSession::withdraw(uint64_t batch, const std::vector<Type::String>& names)
+{
+    StackTrack mark("withdraw()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    const auto open = batches.find(batch);
+    if (open == batches.end())
+        return;
+    Batch& of = open->second;
+    std::vector<InstCacheRec> gone;
+    for (const Type::String& name : names) {
+        for (const bool subscription : {false, true}) {
+            InstCache& cache = subscription ? subs_cache : inst_cache;
+            const auto found = cache.find(name);
+            if (found == cache.end() || !found->second.staged)
+                continue;
+            of.records.erase(std::remove_if(of.records.begin(), of.records.end(),
+                                            [&](const auto& record) { return record.second == &found->second; }),
+                             of.records.end());
+            of.withdrawn.emplace_back(subscription, found->first);
+            adjustBias(-heldBias(found->second));
+            gone.push_back(std::move(found->second));
+            cache.erase(found);
+            ++cache_changes;
+            break;
+        }
+    }
+}
+
 uint64_t AnyClassDefSession::flushCachedInstances(const Value::InstanceVector& announced, const BatchCommit& commit)
 {
     return store(true, &announced, &commit);
@@ -1085,7 +1139,8 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
     AnyClassDefSession* self = const_cast<AnyClassDefSession*>(this);
     const InstCache& cache = get_cache(instance->getClass());
     const auto found = cache.find(instance->instanceName());
-    refuseStaged(cache, instance->instanceName());
+    if (refuseStaged(cache, instance->instanceName(), instance.get()))
+        return [] {};
     if (found == cache.end())
         return [self, instance] { self->AnyClassDefSession::uncacheInstance(instance); };
     const InstCacheRec was = found->second;
@@ -1159,11 +1214,15 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
         };
         std::vector<Appended> appended;
         bool added = true;
-        // The commit first: the batch's pieces are read as a part of it.
+        // The commit first: the batch's pieces are read as a part of it,
+        // then what they put that it leaves out.
         if (committed != nullptr) {
             std::size_t at = 0;
             uint32_t crc = 0;
             added = entry.add({COMMIT_RECORD, " ", std::to_string(commit->batch)}, at, crc);
+            for (const auto& gone : committed->withdrawn)
+                if (added)
+                    added = entry.add({gone.first ? "D S " : "D I ", gone.second}, at, crc);
         }
         for (const auto& change : changes) {
             if (!added)
@@ -1337,6 +1396,21 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
+    // The announcements not handed on in the part folded are copied ahead
+    // of the journal kept with the lock let go too: bytes there change no
+    // more, and one group handed on meanwhile leaves bytes nobody reads.
+    journal::Ranges early;
+    const std::shared_ptr<const StoredFile> folding = journal_file;
+    if (letGo)
+        for (const auto& group : outbox)
+            for (const auto& range : group.second)
+                if (range.first < upto)
+                    early.push_back(range);
+    CacheFile journalNext(journalPath());
+    // Where each range copied is in the journal kept, and its length.
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> earlyAt;
+    std::size_t earlyBytes = 0;
+    bool earlyCopied = !letGo || early.empty();
     // Tried again once the journal has grown by the file's size once more,
     // or at the next write after a failed append.
     const auto later = [this] {
@@ -1354,8 +1428,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 ::close(fd);
         }
     } nextLock;
-    // Where each line is in the new file, and its CRC there.
+    // Where each line is in the new file, and its CRC there; the lines by
+    // where they were read from, sorted with the lock let go.
     std::vector<uint64_t> placed(lines.size());
+    std::vector<std::size_t> order(lines.size());
     std::vector<uint32_t> checked(lines.size());
     std::shared_ptr<const StoredFile> folded;
     std::size_t written = 0;
@@ -1399,6 +1475,26 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         synced = ok && folded && file.sync();
         if (!synced && unread == lines.size())
             err = bexl::sys::sys_err_num();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
+            return lines[a].file.get() != lines[b].file.get()
+                       ? std::less<const StoredFile*>()(lines[a].file.get(), lines[b].file.get())
+                       : lines[a].offset < lines[b].offset;
+        });
+        // Written and synced here, ahead of what the journal kept takes
+        // with the lock held.
+        if (synced && !earlyCopied && folding) {
+            earlyCopied = journalNext.open();
+            std::string piece;
+            for (const auto& range : early) {
+                earlyAt.emplace(range.first, std::make_pair(earlyBytes, range.second));
+                earlyBytes += range.second;
+                earlyCopied = earlyCopied && folding->read(range.first, range.second, piece)
+                              && writeAll(journalNext.descriptor(), piece);
+            }
+            earlyCopied = earlyCopied && ::fdatasync(journalNext.descriptor()) == 0;
+        }
     }
     if (unread != lines.size()) {
         later();
@@ -1437,16 +1533,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     cache_bytes = written;
     cache_file = folded;
     // Each line folded is read from the new file from now on, found by
-    // where it was read from.
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto before = [&lines](std::size_t a, std::size_t b) {
-        return lines[a].file.get() != lines[b].file.get() ? std::less<const StoredFile*>()(lines[a].file.get(),
-                                                                                           lines[b].file.get())
-                                                          : lines[a].offset < lines[b].offset;
-    };
-    std::sort(order.begin(), order.end(), before);
+    // where it was read from (order).
     const std::shared_ptr<const StoredFile> appendedTo = journal_file;
     eachStoredLine([&](StoredLine& line) {
         if (!line)
@@ -1473,14 +1560,37 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     };
     journal::Ranges first;
     std::size_t head = 0;
-    for (const auto& group : outbox)
-        for (const auto& range : group.second)
-            if (foldedAway(range)) {
-                first.push_back(range);
-                head += range.second;
-            }
     std::shared_ptr<const StoredFile> kept;
-    if (!journal::keep(journalPath(), from, to, kept, first)) {
+    bool keptOk = earlyCopied;
+    if (!letGo) {
+        for (const auto& group : outbox)
+            for (const auto& range : group.second)
+                if (foldedAway(range)) {
+                    first.push_back(range);
+                    head += range.second;
+                }
+        keptOk = journal::keep(journalPath(), from, to, kept, first);
+    } else if (keptOk && early.empty()) {
+        keptOk = journal::keep(journalPath(), from, to, kept);
+    } else if (keptOk) {
+        // What was appended meanwhile after the announcements copied, each
+        // not handed on among them.
+        head = earlyBytes;
+        for (const auto& group : outbox)
+            for (const auto& range : group.second) {
+                const auto copied = earlyAt.find(range.first);
+                if (foldedAway(range) && (copied == earlyAt.end() || copied->second.second != range.second))
+                    keptOk = false;
+            }
+        std::string piece;
+        if (from < to)
+            keptOk = journal_file && journal_file->read(from, to - from, piece) && journalNext.write(piece);
+        if (keptOk) {
+            kept = StoredFile::copyOf(journalNext.descriptor(), journalPath());
+            keptOk = kept && journalNext.commit();
+        }
+    }
+    if (!keptOk) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
@@ -1501,11 +1611,13 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     std::size_t moved = 0;
     for (auto& group : outbox)
         for (auto& range : group.second) {
-            if (foldedAway(range)) {
+            if (!foldedAway(range)) {
+                range.first = head + (range.first - from);
+            } else if (!letGo) {
                 range.first = moved;
                 moved += range.second;
             } else {
-                range.first = head + (range.first - from);
+                range.first = earlyAt.at(range.first).first;
             }
         }
     // A batch opened while the file was written: its pieces were appended
