@@ -54,7 +54,8 @@ void dv_si_process_exit(int code) __attribute__((noreturn));
 
 /* How long a stop waits for the step in progress of a thread taking part,
  * and again, in the exit (dv_si_process_exit) once the shutdown tasks have
- * run, for such a thread to stop. */
+ * run, for such a thread to stop; less when the end's deadline
+ * (dv_si_set_stop_bound) comes sooner. */
 #define DV_SI_STOP_WAIT_SECONDS 30
 
 /* A point between two steps of the calling thread's work; the first call
@@ -78,6 +79,21 @@ void dv_si_stop_aside(void);
 /* The calling thread has nothing more to do: it waits for the process's end,
  * counted as stopped. */
 void dv_si_await_end(void) __attribute__((noreturn));
+
+/* One deadline bounds the whole end: seconds from the moment it begins (a
+ * SIGTERM, or an end the program decides on), 0 (as at start) for none. The
+ * wait for a thread's step, the shutdown tasks and the exit each have what
+ * is left of it; once it has passed, the process ends with _exit and its
+ * code, running no exit handler or static destructor. */
+void dv_si_set_stop_bound(unsigned seconds);
+/* Milliseconds left of the end's deadline, 0 once it has passed; -1 before
+ * an end has begun or without a bound. */
+long long dv_si_stop_time_left(void);
+/* A shutdown task left work running, or not done, as the process ends (what
+ * says which, for the system log): the process then ends with _exit and its
+ * code, so that nothing is destroyed under that work. What the work had not
+ * stored is the next start's to take up. */
+void dv_si_stop_left(const char *what);
 
 /* Runs cmdline (searched on the PATH unless an environment is given) as the
  * current user and waits for it; its exit status goes to *status. 0, EINVAL

@@ -51,6 +51,23 @@ bool ending = false;      // an end has begun: the threads stop at their next po
 bool stopAsked = false;   // it is a stop asked for from outside, which waits for them
 unsigned working = 0;     // taking part, at work a stop waits for
 unsigned running = 0;     // taking part and not stopped
+unsigned stopBound = 0;   // seconds the end may take; 0: no bound
+struct timespec endBegan; // CLOCK_MONOTONIC, once ending
+bool workLeft = false;    // a shutdown task left work: no exit handler may run
+
+// Under stopLock: milliseconds left of the end's deadline, 0 once passed;
+// -1 before the end or without a bound.
+long long timeLeft()
+{
+    if (!ending || stopBound == 0)
+        return -1;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long spent = (now.tv_sec - endBegan.tv_sec) * 1000LL +
+                            (now.tv_nsec - endBegan.tv_nsec) / 1000000;
+    const long long left = stopBound * 1000LL - spent;
+    return left > 0 ? left : 0;
+}
 
 // Under stopLock.
 void enterState(StopState to)
@@ -80,18 +97,30 @@ void enterState(StopState to)
 // over with that.
 void beginEnd()
 {
+    if (!ending)
+        clock_gettime(CLOCK_MONOTONIC, &endBegan);
     ending = true;
     if (stopState == WORKING || stopState == ASIDE)
         enterState(STOPPED);
 }
 
 // Under stopLock: waits while count is above 0, at most
-// DV_SI_STOP_WAIT_SECONDS; true when it came to 0.
+// DV_SI_STOP_WAIT_SECONDS and not past the end's deadline; true when it
+// came to 0.
 bool awaitNone(const unsigned &count)
 {
+    long long wait = DV_SI_STOP_WAIT_SECONDS * 1000LL;
+    const long long left = timeLeft();
+    if (left >= 0 && left < wait)
+        wait = left;
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += DV_SI_STOP_WAIT_SECONDS;
+    deadline.tv_sec += wait / 1000;
+    deadline.tv_nsec += (wait % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000;
+    }
     while (count > 0) {
         if (pthread_cond_timedwait(&stopChange, &stopLock, &deadline) == ETIMEDOUT)
             break;
@@ -109,19 +138,30 @@ bool awaitNone(const unsigned &count)
 
 // exit(code); after a stop asked for from outside, once every thread taking
 // part has stopped: one still at work after the wait would have statics
-// destroyed under it, so the process then ends without exit handlers. An
-// end the program decided on itself (a watchdog, a failed start) waits for
-// nobody: the work it ends may be what hangs.
+// destroyed under it, so the process then ends without exit handlers, as it
+// does when a shutdown task left work running or the end's deadline has
+// passed. An end the program decided on itself (a watchdog, a failed start)
+// waits for nobody: the work it ends may be what hangs.
 [[noreturn]] void endProcess(int code)
 {
     pthread_mutex_lock(&stopLock);
     beginEnd();
-    const bool stopped = !stopAsked || awaitNone(running);
+    const bool left = workLeft;
+    const bool stopped = left || !stopAsked || awaitNone(running);
+    const bool late = timeLeft() == 0;
     pthread_mutex_unlock(&stopLock);
+    if (left) {
+        dv_si_syslog(SI_LOG_ERR, "Work was left running; ending without exit handlers");
+        _exit(code);
+    }
     if (!stopped) {
         dv_si_syslog(SI_LOG_ERR,
                      "A thread at work did not stop within %d seconds; ending without exit handlers",
                      DV_SI_STOP_WAIT_SECONDS);
+        _exit(code);
+    }
+    if (late) {
+        dv_si_syslog(SI_LOG_ERR, "The stop took its whole time-out; ending without exit handlers");
         _exit(code);
     }
     exit(code);
@@ -226,6 +266,29 @@ extern "C" void dv_si_await_end(void)
     stopHere();
 }
 
+extern "C" void dv_si_set_stop_bound(unsigned seconds)
+{
+    pthread_mutex_lock(&stopLock);
+    stopBound = seconds;
+    pthread_mutex_unlock(&stopLock);
+}
+
+extern "C" long long dv_si_stop_time_left(void)
+{
+    pthread_mutex_lock(&stopLock);
+    const long long left = timeLeft();
+    pthread_mutex_unlock(&stopLock);
+    return left;
+}
+
+extern "C" void dv_si_stop_left(const char *what)
+{
+    pthread_mutex_lock(&stopLock);
+    workLeft = true;
+    pthread_mutex_unlock(&stopLock);
+    dv_si_syslog(SI_LOG_ERR, "Left as the process ends: %s", what != nullptr ? what : "work");
+}
+
 extern "C" void dv_si_process_exit(int code)
 {
     if (!claimEnd())
@@ -261,8 +324,7 @@ extern "C" void si_stop_finish(int code)
     const bool ended = awaitNone(working);
     pthread_mutex_unlock(&stopLock);
     if (!ended)
-        dv_si_syslog(SI_LOG_ERR, "A step did not end within %d seconds; shutting down beside it",
-                     DV_SI_STOP_WAIT_SECONDS);
+        dv_si_syslog(SI_LOG_ERR, "A step did not end in the time the stop gives it; shutting down beside it");
     runShutdownModule(code);
 }
 

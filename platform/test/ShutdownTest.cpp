@@ -124,6 +124,42 @@ TEST_F(ShutdownProcess, ModuleRunsRegistryAndEndsProcessWithCode)
     }
 }
 
+// The end's bound covers the shutdown tasks and the exit: a closure that
+// outlasts it is left running, the closures after it are not run, and the
+// process ends at the bound with its code, running no exit handler beside
+// the one left; within the bound the end is the usual one.
+TEST_F(ShutdownProcess, TheBoundOfTheEndLeavesWhatOutlastsIt)
+{
+    const struct Case {
+        const char *name;
+        const char *hang;  // the closure that never returns, or none
+        const char *record;
+        std::vector<const char *> said;
+    } cases[] = {
+        {"within the bound", nullptr,
+         "second on Registry shutdown thread 0/2\nfirst on Registry shutdown thread 1/2\nat exit\n", {}},
+        {"a closure past it", "second", "second on Registry shutdown thread 0/2\n",
+         {"Left as the process ends: Registry shutdown thread 0/2 exceeded its time limit",
+          "Left as the process ends: Registry shutdown thread 1/2 was not run: the stop's time-out "
+          "had passed",
+          "Work was left running; ending without exit handlers"}},
+    };
+    for (const Case &c : cases) {
+        remove(record_.c_str());
+        std::vector<std::string> env = {"QUMO_TEST_SHUTDOWN_BOUND=1", "QUMO_TEST_SHUTDOWN_AT_EXIT=1"};
+        if (c.hang != nullptr)
+            env.push_back(std::string("QUMO_TEST_SHUTDOWN_HANG=") + c.hang);
+        const auto start = std::chrono::steady_clock::now();
+        Result r = RunShutdown(4, env);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.status, 4) << c.name << "\n" << r.output;
+        EXPECT_EQ(FileText(record_), c.record) << c.name;
+        for (const char *line : c.said)
+            EXPECT_NE(r.output.find(line), std::string::npos) << c.name << ": " << line << "\n" << r.output;
+        EXPECT_LT(took, std::chrono::seconds(10)) << c.name;
+    }
+}
+
 // Once the process has begun to exit, a SIGTERM starts no shutdown beside
 // the exit: the exit's code stands, and the registry runs once, from exit.
 TEST_F(ShutdownProcess, TermDuringAnExitStartsNoShutdown)

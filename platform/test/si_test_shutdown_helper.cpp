@@ -13,7 +13,11 @@
 // the process-wide shutdown registry, "first" and then "second"; each
 // appends "<label> on <its thread's name>" to that file when it runs.
 // With QUMO_TEST_SHUTDOWN_BLOCK_EXIT set, an exit handler never returns, as
-// one blocked on a lock that a still-running thread holds.
+// one blocked on a lock that a still-running thread holds. With
+// QUMO_TEST_SHUTDOWN_BOUND=<seconds> the end has that bound
+// (dv_si_set_stop_bound); with QUMO_TEST_SHUTDOWN_HANG=<label> that closure
+// never returns once it has written its line; with QUMO_TEST_SHUTDOWN_AT_EXIT
+// set, an exit handler appends "at exit" to the file.
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
@@ -32,17 +36,30 @@
 
 namespace {
 
-void record(const char *label)
+void append(const std::string &line)
 {
     const char *path = getenv("QUMO_TEST_SHUTDOWN_FILE");
-    std::string line = std::string(label) + " on " +
-                       CI_Thread::getSelf()->getName().data() + "\n";
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         _exit(90);
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         _exit(91);
     close(fd);
+}
+
+void block_for_ever();
+
+void record(const char *label)
+{
+    append(std::string(label) + " on " + CI_Thread::getSelf()->getName().data() + "\n");
+    const char *hang = getenv("QUMO_TEST_SHUTDOWN_HANG");
+    if (hang != nullptr && strcmp(hang, label) == 0)
+        block_for_ever();
+}
+
+void record_at_exit()
+{
+    append("at exit\n");
 }
 
 void block_for_ever()
@@ -79,12 +96,16 @@ void register_closures()
 {
     if (getenv("QUMO_TEST_SHUTDOWN_BLOCK_EXIT") != nullptr)
         atexit(&block_for_ever);
+    if (const char *bound = getenv("QUMO_TEST_SHUTDOWN_BOUND"))
+        dv_si_set_stop_bound(static_cast<unsigned>(std::atoi(bound)));
     const char *path = getenv("QUMO_TEST_SHUTDOWN_FILE");
     if (path == nullptr || path[0] == '\0')
         return;
     for (const char *label : {"first", "second"})
         CI_ShutdownRegistry::std()->insert(new CI_Closure1<const char *>(&record, label),
                                            CI_RelTime(30, 0));
+    if (getenv("QUMO_TEST_SHUTDOWN_AT_EXIT") != nullptr)
+        atexit(&record_at_exit);
 }
 
 }  // namespace

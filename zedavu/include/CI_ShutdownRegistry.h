@@ -3,9 +3,12 @@
 //
 // insert hands over the caller's reference to the closure. shutdown runs the
 // registered closures newest first, each on a thread of its own named
-// "Registry shutdown thread i/n", waiting for each at most the smaller of its
-// own allowance and the registry's; a closure that overruns keeps running
-// while the next one starts. After shutdown has begun insert fails with
+// "Registry shutdown thread i/n", waiting for each at most the smallest of
+// its own allowance, the registry's and what is left of the end's deadline
+// (dv_si_set_stop_bound); a closure that overruns keeps running while the
+// next one starts, and one whose turn comes past that deadline is not run:
+// either is told to the platform (dv_si_stop_left), so that the process
+// ends without exit handlers. After shutdown has begun insert fails with
 // CI_ExWarningCI_EQUECLOSED; a second shutdown waits for the first.
 //
 // std() is the process-wide registry (allowance at most 300 s), created on

@@ -60,7 +60,10 @@ bool setTiming()
 
 // The keep-alive line of the stack's TCP flow, on demand from a thread of
 // its own until the stack goes. Whichever thread takes the signal only
-// wakes that one.
+// wakes that one. The reading thread closes the flow when the stream ends:
+// it passes through the report's lock between its reads (read()), so that
+// every report made while the stream lived comes before that close. A
+// report is asked for only while the stream lives.
 class KeepAliveReport {
 public:
     void start(CI_Flow_U* head)
@@ -86,6 +89,11 @@ public:
     {
         std::lock_guard<std::mutex> hold(_lock);
         _tcp = nullptr;
+    }
+    // Before each read of the stream.
+    void read()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
     }
 
 private:
@@ -163,6 +171,7 @@ int main(int argc, char** argv)
             keepAlives.start(head);
         std::vector<char> buf(65536);
         for (;;) {
+            keepAlives.read();
             size_t n = head->read(buf.data(), buf.size());
             total += n;
             head->write(buf.data(), n);

@@ -165,9 +165,10 @@ private:
     // The parts of postStartup under the object lock; false when they
     // ended early for a shutdown.
     bool _postStartSteps();
-    // seconds: the ShutdownTimeout; requests still running after it are
-    // abandoned.
-    void _shutdownSteps(uint32_t seconds);
+    // seconds: the ShutdownTimeout, counted from the stop's beginning;
+    // what is still under way past it is left running, and said. False
+    // when something was left.
+    bool _shutdownSteps(uint32_t seconds);
 
     bool logRequests;
     static CIMOM* _cimom;

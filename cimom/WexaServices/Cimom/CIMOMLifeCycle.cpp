@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <memory>
+#include <vector>
 
 #include "CIMApiGlue.h"
 #include "CIMOMException.h"
@@ -36,6 +37,7 @@
 #include "WexaBaseException.h"
 #include "WexaProviderInfo.h"
 #include "WexaProviderPluginManager.h"
+#include "dv_si_shutdown.h"
 
 namespace {
 
@@ -287,12 +289,14 @@ void CIMOM::stopWebServer()
 
 void CIMOM::shutdown()
 {
+    // From its first line on, a stop takes no new request: each is answered
+    // 503 with the time to come back after.
+    currentState = SHUTTING_DOWN;
     info("Shutdown called - CIMOM is terminating");
     shutdownLock();
     uint32_t seconds = qumo::settings::getUint32("QUMO", "ShutdownTimeout", defaultShutdownTimeout);
     std::unique_ptr<CimomStartTimerThread> watchdog(new CimomStartTimerThread(seconds));
     watchdog->start();
-    currentState = SHUTTING_DOWN;
     // A request waiting for a provider's start is told at once.
     if (!_providerPluginManager.IsNull())
         _providerPluginManager->endStartWaits();
@@ -301,8 +305,9 @@ void CIMOM::shutdown()
     // started nor called by it again.
     lock();
     unlock();
+    bool whole = true;
     try {
-        _shutdownSteps(seconds);
+        whole = _shutdownSteps(seconds);
     } catch (...) {
         error("An unknown exception occurred shutting down.");
         // A second shutdown must not wait for ever behind this one.
@@ -312,24 +317,108 @@ void CIMOM::shutdown()
     }
     watchdog->stopTimerThread();
     shutdownUnlock();
-    info("Shutdown complete");
+    if (whole)
+        info("Shutdown complete");
 }
 
-void CIMOM::_shutdownSteps(uint32_t seconds)
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+// Milliseconds from now until then, 0 once it has passed.
+int32_t msUntil(Clock::time_point then)
 {
-    // The registry gives up on this closure after `seconds`; the wait for
-    // hanging requests ends a quarter earlier (at most 5 s), so that the
-    // providers are still shut down within that time.
-    const long long allowed = 1000LL * seconds;
-    const std::chrono::steady_clock::time_point deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::milliseconds(allowed - std::min(allowed / 4, 5000LL));
+    const long long left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(then - Clock::now()).count();
+    return left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left);
+}
+
+// The stop's one deadline, and what the steps left of their work when
+// they ran out of it.
+class StopDeadline {
+public:
+    explicit StopDeadline(uint32_t seconds)
+    {
+        // From the stop's beginning (the signal) when the platform knows
+        // it, else from now.
+        const long long total = 1000LL * seconds;
+        const long long platform = dv_si_stop_time_left();
+        const Clock::time_point now = Clock::now();
+        _end = now + std::chrono::milliseconds(platform >= 0 ? std::min(platform, total) : total);
+        // The last lines and the process's end come after the steps.
+        _steps = _end - std::chrono::milliseconds(std::min(total / 10, 1000LL));
+        // Requests still running a third of it before its end (6 s at
+        // most) are abandoned, so that the providers are still shut down in
+        // time.
+        _requests = _end - std::chrono::milliseconds(std::min(total / 3, 6000LL));
+        _seconds = seconds;
+    }
+
+    Clock::time_point requests() const { return _requests; }
+    Clock::time_point steps() const { return _steps; }
+    bool over() const { return Clock::now() >= _steps; }
+
+    void leave(const WXNString& what) { _left.push_back(what); }
+    void leaveWorkOf(const std::vector<WXNString>& providers, const char* work)
+    {
+        for (const WXNString& provider : providers)
+            leave(WXNString(work) + " of the provider " + provider);
+    }
+    bool whole() const { return _left.empty(); }
+
+    // One line of what was left, and the process's end then destroys
+    // nothing under it.
+    void report() const
+    {
+        if (_left.empty())
+            return;
+        WXNString text = "Shutdown left unfinished within its time-out of " +
+                         WXNString::ultoa(_seconds) + " s: ";
+        for (size_t i = 0; i < _left.size(); ++i)
+            text += (i == 0 ? "" : "; ") + _left[i];
+        text += ". What it had not stored is taken up at the next start.";
+        error(text);
+        dv_si_stop_left(text.data());
+    }
+
+private:
+    Clock::time_point _end;
+    Clock::time_point _steps;
+    Clock::time_point _requests;
+    uint32_t _seconds = 0;
+    std::vector<WXNString> _left;
+};
+
+}  // namespace
+
+bool CIMOM::_shutdownSteps(uint32_t seconds)
+{
+    // Every step has what is left of one deadline: ShutdownTimeout from the
+    // stop's beginning. Past it nothing more begins, what is under way is
+    // left running, and the process ends without exit handlers.
+    StopDeadline stop(seconds);
     WXNSocket::setShuttingDown();
     // Deliveries end with the one on its way, before the connections go;
     // what waits is kept for the next start.
     WXNSmrPtr<qumo::SMISIndicationManager> smis = getSmisIndicationManager();
     if (!smis.IsNull())
         smis->holdDeliveries();
+
+    // The listeners go on taking connections meanwhile: the request
+    // handler answers each request 503 with the time to come back after,
+    // and the requests under way finish and write their answers.
+    requestLock();
+    bool waiting = requestCount > 0;
+    requestUnLock();
+    bool abandoned = false;
+    if (waiting) {
+        info("Shutdown waiting for requests to clear.");
+        if (!_cimomRequestSemaphore.wait(msUntil(stop.requests()))) {
+            error("Shutdown timed out waiting for requests to clear; abandoning them.");
+            abandoned = true;
+            stop.leave("the requests still running");
+        }
+    }
     stopWebServer();
     try {
         WXNSocket::deInitializeWXNSockets(true);
@@ -341,43 +430,36 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
             WexaTraceLog::WEXA_TRACE);
     }
 
-    requestLock();
-    bool waiting = requestCount > 0;
-    requestUnLock();
-    bool abandoned = false;
-    if (waiting) {
-        error("Shutdown waiting for requests to clear.");
-        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now())
-                                   .count();
-        // Their connections were closed with the listeners; a request that
-        // does not end within the time-out must not keep the server alive.
-        const int32_t wait =
-            left <= 0 ? 0 : (left > INT32_MAX ? INT32_MAX : static_cast<int32_t>(left));
-        if (!_cimomRequestSemaphore.wait(wait)) {
-            error("Shutdown timed out waiting for requests to clear; abandoning them.");
-            abandoned = true;
-        }
-    }
-
     // The sources stop first: no request changes anything now, the
     // providers end their own background work (their timers and jobs are no
     // requests) and hand on what it raised, and the manager matches and
     // keeps all of it before the providers go.
     if (!_providerPluginManager.IsNull()) {
         info("Shutdown stopping the providers' background work.");
-        _providerPluginManager->stopBackgroundWork();
+        const std::vector<WXNString> atWork = _providerPluginManager->stopBackgroundWork(stop.steps());
+        if (!atWork.empty()) {
+            // Nothing may stop or go under it: the rest is left too.
+            stop.leaveWorkOf(atWork, "the background work");
+            stop.leave("the providers' shutdown");
+            stop.report();
+            return false;
+        }
         info("The providers' background work has stopped.");
     }
     disableIndications();
     if (!smis.IsNull())
-        smis->stop();
+        smis->stop(stop.steps());
 
     // Its thread logs and reads the settings, which the process's exit
     // destroys; it must have ended before then, and before the providers go.
     if (CQumoOperationHandler* handler = dynamic_cast<CQumoOperationHandler*>(_opHandler.Get()))
         handler->stopPulledEnumerationTimeouts();
 
+    if (stop.over()) {
+        stop.leave("the providers' shutdown");
+        stop.report();
+        return false;
+    }
     lock();
     try {
         info("Shutdown destroying CIMOM");
@@ -385,18 +467,22 @@ void CIMOM::_shutdownSteps(uint32_t seconds)
             // An abandoned request may still be inside a provider: the
             // providers are shut down, not deleted under it.
             if (!_providerPluginManager.IsNull())
-                _providerPluginManager->shutdownProviders(abandoned);
+                stop.leaveWorkOf(_providerPluginManager->shutdownProviders(abandoned, stop.steps()),
+                                      "the shutdown");
         } catch (...) {
             error("An unknown exception occurred shutting down providers.");
         }
         // Nothing is handed the context handler after this; an abandoned
-        // request keeps the parts it may be using, as it keeps the providers.
-        endContextHandler(abandoned);
+        // request, or a provider still shutting down, keeps the parts it may
+        // be using, as it keeps the providers.
+        endContextHandler(!stop.whole());
     } catch (...) {
         unlock();
         throw;
     }
     unlock();
+    stop.report();
+    return stop.whole();
 }
 
 bool CIMOM::isMatchForInternalOrSystemDigest(WXNString* credentials) const

@@ -381,6 +381,8 @@ void runServer()
 void registerShutdown()
 {
     uint32_t seconds = CIMOM::configuredShutdownTimeout();
+    // The whole stop, from its signal to the process's end.
+    dv_si_set_stop_bound(seconds);
     try {
         CI_ShutdownRegistry::std()->insert(new CI_Closure0(serverShutdown),
                                            CI_RelTime(static_cast<int32_t>(seconds), 0));

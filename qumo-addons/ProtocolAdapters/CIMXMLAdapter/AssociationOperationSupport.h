@@ -82,12 +82,13 @@ bool AssociationOperationSupport::readObjectOptions(Op& op, const WXNCIMMethodCa
                                                     const char* source)
 {
     bool origin = false;
-    if (!IntrinsicOperationSupport::readFlag(op, call, WXNCIMStrings::INCLUDECLASSORIGIN,
-                                             "includeClassOrigin", source, false, origin))
+    if (IntrinsicOperationSupport::readFlag(op, call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", source, origin) ==
+        IntrinsicOperationSupport::REFUSED)
         return false;
     op.setClassOrigin(origin);
     op.setPropertyList(IntrinsicOperationSupport::readPropertyList(call));
-    return true;
+    return IntrinsicOperationSupport::readUnusedFlags(op, call, {{WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers"}},
+                                                      source);
 }
 
 template <class Op>

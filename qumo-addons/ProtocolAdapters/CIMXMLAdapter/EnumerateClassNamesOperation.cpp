@@ -35,8 +35,8 @@ EnumerateClassNamesOperation::EnumerateClassNamesOperation(
             return;
         setClassName(call->getParameterValueByName(WXNCIMStrings::CLASSNAME));
         bool flag = false;
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance",
-                               "cimxmlpa::EnumerateClassNamesOperation", false, flag))
+        if (Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance", "cimxmlpa::EnumerateClassNamesOperation", flag) ==
+            Support::REFUSED)
             return;
         setDeepInheritance(flag);
     } catch (const WexaBaseException& e) {

@@ -51,20 +51,23 @@ void EnumerateClassesOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
         setClassName(call->getParameterValueByName(WXNCIMStrings::CLASSNAME));
         // Read in this order; the first invalid text ends the reading.
         bool flag = false;
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance",
-                               kReadSource, false, flag))
+        if (Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setDeepInheritance(flag);
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly",
-                               kReadSource, true, flag))
+        flag = true;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setLocalOnly(flag);
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers",
-                               kReadSource, true, flag))
+        flag = true;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setIncludeQualifiers(flag);
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
-                               "includeClassOrigin", kReadSource, false, flag))
+        flag = false;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setClassOrigin(flag);
     } catch (const WexaBaseException& e) {

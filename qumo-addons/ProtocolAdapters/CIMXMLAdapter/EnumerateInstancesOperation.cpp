@@ -64,20 +64,22 @@ void EnumerateInstancesOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
         const NameList properties = Support::readPropertyList(*call);
         if (!properties.IsNull())
             setPropertyList(properties);
-        const Support::BooleanText origin = Support::readBoolean(
-            *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource);
-        if (origin == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        bool origin = false;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource,
+                              origin) == Support::REFUSED)
             return;
-        }
-        setClassOrigin(Support::flagOf(origin, false));
-        const Support::BooleanText deep = Support::readBoolean(
-            *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance", kReadSource);
-        if (deep == Support::BOOLEAN_INVALID) {
-            setErrorCode(4);
+        setClassOrigin(origin);
+        bool deep = true;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::DEEPINHERITANCE, "deepInheritance", kReadSource, deep) ==
+            Support::REFUSED)
             return;
-        }
-        setDeepInheritance(Support::flagOf(deep, true));
+        setDeepInheritance(deep);
+        // Taken and read, and of no effect on instances.
+        if (!Support::readUnusedFlags(*this, *call,
+                                      {{WXNCIMStrings::LOCALONLY, "localOnly"},
+                                       {WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers"}},
+                                      kReadSource))
+            return;
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, kReadSource);
     }

@@ -63,17 +63,19 @@ void GetClassOperation::setRequest(WXNSmrPtr<WXNCIMMethodCall>& call)
         if (!properties.IsNull())
             setPropertyList(properties);
         // Read in this order; the first invalid text ends the reading.
-        bool flag = false;
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers",
-                               kReadSource, true, flag))
+        bool flag = true;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setIncludeQualifiers(flag);
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
-                               "includeClassOrigin", kReadSource, false, flag))
+        flag = false;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setClassOrigin(flag);
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly",
-                               kReadSource, true, flag))
+        flag = true;
+        if (Support::readFlag(*this, *call, WXNCIMStrings::LOCALONLY, "localOnly", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setLocalOnly(flag);
     } catch (const WexaBaseException& e) {

@@ -72,10 +72,15 @@ void GetInstanceOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& call)
                               WexaTraceLog::WEXA_TRACE);
         }
         bool flag = false;
-        if (!Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN,
-                               "includeClassOrigin", kReadSource, false, flag))
+        if (Support::readFlag(*this, *call, WXNCIMStrings::INCLUDECLASSORIGIN, "includeClassOrigin", kReadSource, flag) ==
+            Support::REFUSED)
             return;
         setClassOrigin(flag);
+        // Taken and read, and of no effect on an instance.
+        Support::readUnusedFlags(*this, *call,
+                                 {{WXNCIMStrings::LOCALONLY, "localOnly"},
+                                  {WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers"}},
+                                 kReadSource);
     } catch (const WexaBaseException& e) {
         Support::recordCaught(*this, e, kReadSource);
     }

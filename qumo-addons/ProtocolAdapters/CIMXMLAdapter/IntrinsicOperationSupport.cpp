@@ -1,16 +1,21 @@
 #include "IntrinsicOperationSupport.h"
 
+#include <cctype>
+
+#include "CIMOMException.h"
 #include "CIMValueText.h"
 #include "CIMXMLStream.h"
 #include "CIMXMLUtil.h"
 #include "CWexaInstanceName.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "DeclaredTyping.h"
 #include "IWexaType.h"
 #include "IWexaValue.h"
 #include "WXNCIMParamValue.h"
 #include "WXNCIMStrings.h"
 #include "WXNGenericHTTPOStream.h"
+#include "WXNHTTPUtil.h"
 #include "WXNNetException.h"
 
 namespace cimxmlpa {
@@ -45,33 +50,72 @@ void IntrinsicOperationSupport::recordCaught(WexaOperationBase& op, const WexaBa
     op.setErrorCode(1);
 }
 
-IntrinsicOperationSupport::BooleanText IntrinsicOperationSupport::readBoolean(
-    const WXNCIMMethodCall& call, const char* paramName, const char* logName, const char* source)
+IntrinsicOperationSupport::Outcome IntrinsicOperationSupport::readTyped(WexaOperationBase& op,
+                                                                       const WXNCIMMethodCall& call,
+                                                                       const char* paramName,
+                                                                       const char* logName, const char* source,
+                                                                       const IWexaType& type,
+                                                                       WXNSmrPtr<IWexaValue>& value)
 {
-    // Values reach here as sent; a boolean's blanks around it carry nothing.
-    WXNString text = call.getParameterValueByName(paramName);
-    text.trim(" \t\r\n");
-    if (text.length() == 0)
-        return BOOLEAN_ABSENT;
-    const WXNSmrPtr<IWexaValue> flag = CIMValueText::read(CIMValueText::boolean, text.data(), text.length(),
-                                                          CIMValueText::cimXml);
-    if (!flag.IsNull())
-        return flag->getAsBool() ? BOOLEAN_TRUE : BOOLEAN_FALSE;
-    AdapterUtils::log(source, WXNString("Invalid value for ") + logName + ": " + text,
+    const WXNSmrPtr<WXNCIMParamValue> param = call.getParameterByName(paramName);
+    const WXNSmrPtr<IWexaValue> given = param.IsNull() ? WXNSmrPtr<IWexaValue>() : param->getValue();
+    if (given.IsNull())
+        return ABSENT;
+    const WXNString text = given->getAsString();
+    const CIMValueText::Type typeOf = CIMValueText::typeOf(type.getName());
+    value = CIMValueText::read(typeOf, text.isNull() ? "" : text.data(), text.length(), CIMValueText::cimXml);
+    if (!value.IsNull())
+        return READ;
+    AdapterUtils::log(source, WXNString("Invalid value for ") + logName + ": " + WXNHTTPUtil::forLog(text),
                       WexaTraceLog::WEXA_ERROR);
-    return BOOLEAN_INVALID;
+    if (op.getErrorCode() != 0) {
+        op.setErrorCode(4);
+    } else {
+        // Named as DSP0200 spells it, whatever the case the request used.
+        WXNString name(logName);
+        if (name.length() > 0)
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        op.setErrorContext(
+            CIMOMException(source, CIMValueText::refusal("Parameter", name, type, text, CIMValueText::cimXml), 4));
+    }
+    return REFUSED;
 }
 
-bool IntrinsicOperationSupport::readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
-                                         const char* paramName, const char* logName,
-                                         const char* source, bool def, bool& flag)
+IntrinsicOperationSupport::Outcome IntrinsicOperationSupport::readFlag(WexaOperationBase& op,
+                                                                      const WXNCIMMethodCall& call,
+                                                                      const char* paramName,
+                                                                      const char* logName, const char* source,
+                                                                      bool& flag)
 {
-    const BooleanText text = readBoolean(call, paramName, logName, source);
-    if (text == BOOLEAN_INVALID) {
-        op.setErrorCode(4);
-        return false;
+    WXNSmrPtr<IWexaValue> value;
+    const Outcome outcome = readTyped(op, call, paramName, logName, source, *CWexaType::boolean, value);
+    if (outcome == READ)
+        flag = value->getAsBool();
+    return outcome;
+}
+
+IntrinsicOperationSupport::Outcome IntrinsicOperationSupport::readCount(WexaOperationBase& op,
+                                                                       const WXNCIMMethodCall& call,
+                                                                       const char* paramName,
+                                                                       const char* logName, const char* source,
+                                                                       WXNuint32& count)
+{
+    WXNSmrPtr<IWexaValue> value;
+    const Outcome outcome = readTyped(op, call, paramName, logName, source, *CWexaType::uint32, value);
+    if (outcome == READ)
+        count = value->getAsUInt();
+    return outcome;
+}
+
+bool IntrinsicOperationSupport::readUnusedFlags(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                                std::initializer_list<std::pair<const char*, const char*>> flags,
+                                                const char* source)
+{
+    for (const auto& f : flags) {
+        bool ignored = false;
+        if (readFlag(op, call, f.first, f.second, source, ignored) == REFUSED)
+            return false;
     }
-    flag = flagOf(text, def);
     return true;
 }
 

@@ -21,7 +21,10 @@
 #include "CIMXMLStream.h"
 #include "CI_AutoPtr_U.h"
 #include "IWexaInstanceName.h"
+#include "IWexaType.h"
+#include "IWexaValue.h"
 #include "WXNCIMMethodCall.h"
+#include "WXNScalarTypes.h"
 #include "WXNSmrPtr.h"
 #include "WXNString.h"
 #include "WXNValSlist.h"
@@ -38,8 +41,10 @@ typedef CI_AutoPtr_U<ParamNameSet> ParamNameSetPtr;
 
 class IntrinsicOperationSupport {
 public:
-    // The outcome of reading a boolean parameter.
-    enum BooleanText { BOOLEAN_ABSENT, BOOLEAN_TRUE, BOOLEAN_FALSE, BOOLEAN_INVALID };
+    // The outcome of reading a typed parameter: not given (no IPARAMVALUE,
+    // or one that holds no VALUE: the NULL that leaves the default), read,
+    // or refused (logged from source, and the status recorded on op).
+    enum Outcome { ABSENT, READ, REFUSED };
 
     // A new set of the names; the caller's static holder owns it.
     static ParamNameSet* newParamNameSet(std::initializer_list<const char*> names);
@@ -54,21 +59,28 @@ public:
     static void recordCaught(WexaOperationBase& op, const WexaBaseException& e,
                              const char* source);
 
-    // The text of a boolean parameter. An invalid text logs
-    // "Invalid value for " + logName + ": " + text at error from source.
-    static BooleanText readBoolean(const WXNCIMMethodCall& call, const char* paramName,
-                                   const char* logName, const char* source);
-    // The flag a boolean text gives, def for an absent or empty one.
-    static bool flagOf(BooleanText text, bool def)
-    {
-        return text == BOOLEAN_ABSENT || text == BOOLEAN_INVALID ? def : text == BOOLEAN_TRUE;
-    }
-    // The flag of a boolean parameter into flag, def when it is absent or
-    // empty. False when its text is invalid: logged as readBoolean does and
-    // status 4 recorded on op (through its own setErrorCode).
-    static bool readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
-                         const char* paramName, const char* logName, const char* source,
-                         bool def, bool& flag);
+    // A flag or a count of an intrinsic operation: the text of its VALUE
+    // read by the one reader of the type's lexical form in CIM-XML's forms
+    // (white space around a flag or a number carries nothing, as XML
+    // Schema collapses it; a boolean is TRUE or FALSE in any letter case, a
+    // count a uint32). Every VALUE is read, an empty one too, which holds
+    // no number and no flag: a text the type does not take logs "Invalid
+    // value for " + logName + ": " + the text from source and records
+    // status 4 with the reader's words that name the parameter as DSP0200
+    // spells it (logName, its first letter upper-case); a status
+    // recorded before (a refused filter) stays the answer's. An absent or
+    // NULL parameter leaves flag or count as it was.
+    static Outcome readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call, const char* paramName,
+                            const char* logName, const char* source, bool& flag);
+    static Outcome readCount(WexaOperationBase& op, const WXNCIMMethodCall& call, const char* paramName,
+                             const char* logName, const char* source, WXNuint32& count);
+    // The flags an operation takes and has no use for (LocalOnly of an
+    // instance operation, IncludeQualifiers), read as readFlag reads every
+    // flag and dropped; each entry is the name and the log name. False when
+    // one was refused.
+    static bool readUnusedFlags(WexaOperationBase& op, const WXNCIMMethodCall& call,
+                                std::initializer_list<std::pair<const char*, const char*>> flags,
+                                const char* source);
 
     // The path a parameter holds: null unless it is present, has a value
     // with a type, and the type is a reference.
@@ -127,6 +139,12 @@ public:
 
 private:
     IntrinsicOperationSupport() = delete;
+
+    // The value of a typed parameter into value, as readFlag and readCount
+    // read it.
+    static Outcome readTyped(WexaOperationBase& op, const WXNCIMMethodCall& call, const char* paramName,
+                             const char* logName, const char* source, const IWexaType& type,
+                             WXNSmrPtr<IWexaValue>& value);
 
     static void writeStatusError(std::ostream& out, int status, const WexaOperationBase& op);
     static void recordLoopFailure(WexaOperationBase& op, int status, const char* className);

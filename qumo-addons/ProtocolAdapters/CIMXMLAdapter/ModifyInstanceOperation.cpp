@@ -81,6 +81,9 @@ void ModifyInstanceOperation::setRequestParameters(WXNSmrPtr<WXNCIMMethodCall>& 
             IntrinsicOperationSupport::readPropertyList(*call);
         if (!properties.IsNull())
             setPropertyList(properties);
+        // Taken and read, and of no effect on a change.
+        IntrinsicOperationSupport::readUnusedFlags(
+            *this, *call, {{WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers"}}, kReadSource);
     } catch (const WexaBaseException& e) {
         IntrinsicOperationSupport::recordCaught(*this, e, kReadSource);
     }

@@ -71,6 +71,12 @@ void OpenEnumerateInstancesOperation::initialize(WXNSmrPtr<WXNCIMMethodCall>& me
                              kReadSource, deep) == Pulled::REFUSED)
             return;
         setDeepInheritance(deep);
+        // Taken and read, and of no effect on the instances.
+        if (!Pulled::readUnusedFlags(*this, call,
+                                     {{WXNCIMStrings::LOCALONLY, "localOnly"},
+                                      {WXNCIMStrings::INCLUDEQUALIFIERS, "includeQualifiers"}},
+                                     kReadSource))
+            return;
         // A filter is refused, yet the rest is still read and logged.
         Pulled::refuseFilters(*this, call, kReadSource, false);
         Pulled::readOpenTail(*this, call, kReadSource);

@@ -26,70 +26,15 @@ WXNString PulledOperationSupport::forLog(const WXNString& value)
     return WXNHTTPUtil::forLog(value);
 }
 
-PulledOperationSupport::Outcome PulledOperationSupport::readCount(
-    WexaOperationBase& op, const WXNCIMMethodCall& call, const char* paramName, const char* logName,
-    const char* source, WXNuint32& count)
-{
-    const WXNString text = call.getParameterValueByName(paramName);
-    if (text.length() == 0)
-        return ABSENT;
-    // A number past 32 bits would otherwise wrap into another meaning.
-    const WXNSmrPtr<IWexaValue> value =
-        CIMValueText::read(CIMValueText::uint32, text.data(), text.length(), CIMValueText::cimXml);
-    if (value.IsNull()) {
-        logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(text));
-        // A status recorded first (a refused filter) stays the answer.
-        if (op.getErrorCode() != 0)
-            op.setErrorCode(4);
-        else
-            op.setErrorContext(CIMOMException(
-                source, CIMValueText::refusal("Parameter", paramName, *CWexaType::uint32, text, CIMValueText::cimXml),
-                4));
-        return REFUSED;
-    }
-    count = value->getAsUInt();
-    return READ;
-}
-
-PulledOperationSupport::Outcome PulledOperationSupport::readFlag(WexaOperationBase& op,
-                                                                 const WXNCIMMethodCall& call,
-                                                                 const char* paramName,
-                                                                 const char* logName,
-                                                                 const char* source, bool& flag)
-{
-    const WXNString raw = call.getParameterValueByName(paramName);
-    WXNString text = raw;
-    text.trim(" \t\r\n");
-    if (text.length() == 0)
-        return ABSENT;
-    const WXNSmrPtr<IWexaValue> value =
-        CIMValueText::read(CIMValueText::boolean, text.data(), text.length(), CIMValueText::cimXml);
-    if (!value.IsNull()) {
-        flag = value->getAsBool();
-        return READ;
-    }
-    logError(source, WXNString("Invalid value for ") + logName + ": " + forLog(raw));
-    op.setErrorCode(4);
-    return REFUSED;
-}
-
 PulledOperationSupport::Outcome PulledOperationSupport::readContinueOnError(
     WexaOperationBase& op, const WXNCIMMethodCall& call, const char* source)
 {
-    const WXNString raw = call.getParameterValueByName("ContinueOnError");
-    WXNString text = raw;
-    text.trim(" \t\r\n");
-    if (text.length() == 0)
-        return ABSENT;
-    if (text.equalsIgnoreCase("FALSE"))
-        return READ;
-    if (text.equalsIgnoreCase("TRUE")) {
-        logError(source, "ContinueOnError=true is not supported: " + forLog(raw));
-        op.setErrorCode(26);
-    } else {
-        logError(source, "Invalid value for continueOnError: " + forLog(raw));
-        op.setErrorCode(4);
-    }
+    bool flag = false;
+    const Outcome outcome = readFlag(op, call, "ContinueOnError", "continueOnError", source, flag);
+    if (outcome != READ || !flag)
+        return outcome;
+    logError(source, "ContinueOnError=true is not supported: " + forLog(call.getParameterValueByName("ContinueOnError")));
+    op.setErrorCode(26);
     return REFUSED;
 }
 

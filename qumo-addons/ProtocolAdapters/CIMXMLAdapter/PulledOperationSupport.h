@@ -34,30 +34,15 @@ class IWexaOperationHandlerContext;
 
 namespace cimxmlpa {
 
-class PulledOperationSupport {
+// The intrinsic operations' readings of flags and counts (readFlag,
+// readCount, Outcome) are theirs too.
+class PulledOperationSupport : public IntrinsicOperationSupport {
 public:
     // A request's value as a log line may carry it.
     static WXNString forLog(const WXNString& value);
 
-    // The outcome of reading a count or a flag: absent (or empty), read, or
-    // refused (logged from source, and the status recorded on op).
-    enum Outcome { ABSENT, READ, REFUSED };
-
-    // A uint32 as a CIM-XML VALUE gives it (decimal or 0x hexadecimal
-    // digits, white space around); anything else logs "Invalid value for "
-    // + logName + ": " + the text and records status 4 with the one
-    // reader's words.
-    static Outcome readCount(WexaOperationBase& op, const WXNCIMMethodCall& call,
-                             const char* paramName, const char* logName, const char* source,
-                             WXNuint32& count);
-    // "true" or "false" in any letter case (blanks around them carry
-    // nothing); anything else logs "Invalid value for " + logName + ": " +
-    // the text and records status 4.
-    static Outcome readFlag(WexaOperationBase& op, const WXNCIMMethodCall& call,
-                            const char* paramName, const char* logName, const char* source,
-                            bool& flag);
-    // ContinueOnError: "false" reads, "true" is refused with 26, anything
-    // else with 4.
+    // ContinueOnError, read as every flag: false reads, true is refused
+    // with 26, a text no flag has as readFlag refuses it.
     static Outcome readContinueOnError(WexaOperationBase& op, const WXNCIMMethodCall& call,
                                        const char* source);
     // A non-empty FilterQueryLanguage, then a non-empty FilterQuery, is

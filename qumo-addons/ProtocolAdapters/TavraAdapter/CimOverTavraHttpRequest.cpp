@@ -7,6 +7,7 @@
 #include "IPropertyDef.h"
 #include "IWexaClass.h"
 #include "TavraException.h"
+#include "WXNHTTPUtil.h"
 #include "WexaProviderPluginManager.h"
 
 const char* const CimOverTavraHttpRequest::QUMO_TAVRA_BASE_URI = "/qumo/tavra/";
@@ -36,6 +37,12 @@ std::string narrow(const WXNString& text)
 WXNString wide(const std::string& text)
 {
     return WXNString(text.data(), text.size());
+}
+
+// A name or value as it is taken out of the raw key text, decoded once.
+WXNString decoded(const std::string& raw)
+{
+    return WXNHTTPUtil::decodeComponent(wide(raw));
 }
 
 }  // namespace
@@ -82,10 +89,12 @@ void CimOverTavraHttpRequest::parseBaseUri()
                                               "' not found");
 }
 
+// The id's structure is read from the raw id: a value may hold ",", "::",
+// "(" or ")" only encoded, and is decoded only once it is taken out.
 void CimOverTavraHttpRequest::parseId()
 {
     WXNString keyText;
-    setClassName(extractClassName(removeFisrtSlash(tavraRequest.getTavraId()), keyText));
+    setClassName(extractClassName(removeFisrtSlash(tavraRequest.getRawTavraId()), keyText));
     setKeyProperties(extractKeys2(keyText, 0));
 }
 
@@ -97,7 +106,7 @@ WXNString CimOverTavraHttpRequest::extractClassName(const WXNString& id, WXNStri
         tavra::TavraException::throwException(EXTRACT_CLASS_NAME,
                                               "Could not find a class name in {id} part");
     keyText = wide(text.substr(slash + 1));
-    return wide(text.substr(0, slash));
+    return decoded(text.substr(0, slash));
 }
 
 CimOverTavraHttpRequest::KeyList CimOverTavraHttpRequest::extractKeys2(const WXNString& keyText,
@@ -110,8 +119,8 @@ CimOverTavraHttpRequest::KeyList CimOverTavraHttpRequest::extractKeys2(const WXN
     while (!work.isNull()) {
         const std::string text = narrow(work);
         const size_t separator = text.find(KEY_VALUE_SEPARATOR);
-        const std::string name = separator == std::string::npos ? text : text.substr(0, separator);
-        if (isReference(wide(name))) {
+        const WXNString name = decoded(separator == std::string::npos ? text : text.substr(0, separator));
+        if (isReference(name)) {
             if (separator != std::string::npos)
                 work = wide(text.substr(separator));
             const WXNString reference = extractRefString(work);
@@ -124,7 +133,7 @@ CimOverTavraHttpRequest::KeyList CimOverTavraHttpRequest::extractKeys2(const WXN
             WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath(WXNString(), refNameSpace));
             WXNSmrPtr<IWexaInstanceName> target(new CWexaInstanceName(refClassName, refKeys, path));
             WXNSmrPtr<IWexaValue> value(new CWexaValue(target));
-            keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(wide(name), value, false)));
+            keys->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, value, false)));
             continue;
         }
         // The first plain key takes the rest: every piece is a plain key.
@@ -137,9 +146,9 @@ CimOverTavraHttpRequest::KeyList CimOverTavraHttpRequest::extractKeys2(const WXN
             if (pair == std::string::npos)
                 tavra::TavraException::throwException(EXTRACT_CLASS_NAME,
                                                       "Could not find a value for passed key");
-            WXNSmrPtr<IWexaValue> value(new CWexaValue(wide(piece.substr(pair + 2))));
+            WXNSmrPtr<IWexaValue> value(new CWexaValue(decoded(piece.substr(pair + 2))));
             keys->append(WXNSmrPtr<IWexaProperty>(
-                new CWexaProperty(wide(piece.substr(0, pair)), value, true)));
+                new CWexaProperty(decoded(piece.substr(0, pair)), value, true)));
             if (comma == std::string::npos)
                 break;
             start = comma + 1;
@@ -192,12 +201,12 @@ void CimOverTavraHttpRequest::extractNamespaceClassnameFromRefString(
     const size_t marker = text.find(REFERENCE_MARKER);
     if (marker == std::string::npos)
         tavra::TavraException::throwException(EXTRACT_REFERENCE, INVALID_REFERENCE);
-    refNameSpace = wide(text.substr(0, marker));
+    refNameSpace = decoded(text.substr(0, marker));
     std::string rest = text.substr(marker + std::char_traits<char>::length(REFERENCE_MARKER));
     if (!rest.empty() && rest[0] == '/')
         rest.erase(0, 1);
     const size_t slash = rest.find('/');
-    refClassName = wide(rest.substr(0, slash));
+    refClassName = decoded(rest.substr(0, slash));
     refKeyText = slash == std::string::npos ? WXNString() : wide(rest.substr(slash + 1));
 }
 

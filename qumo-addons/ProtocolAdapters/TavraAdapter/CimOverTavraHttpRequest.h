@@ -76,6 +76,9 @@ private:
     void parseBaseUri();
     void parseId();
     void parseParameters();
+    // These read the raw id (TavraHttpRequest::getRawTavraId): the key
+    // texts they hand on stay raw, and each class name, namespace, key name
+    // and value is decoded where it is taken out.
     WXNString extractClassName(const WXNString& id, WXNString& keyText) const;
     KeyList extractKeys2(const WXNString& keyText, int depth) const;
     bool isReference(const WXNString& keyName) const;

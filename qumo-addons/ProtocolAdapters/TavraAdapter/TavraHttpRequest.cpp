@@ -231,7 +231,7 @@ void TavraHttpRequest::parseActionOperation(const std::string& raw)
             id += segment;
         }
     }
-    setTavraId(decode(id));
+    setTavraId(id);
     if (!action.empty()) {
         const size_t query = action.find('?');
         if (query != std::string::npos)
@@ -264,7 +264,7 @@ void TavraHttpRequest::parseInstancesOperation(const std::string& raw)
             target += URI_SEPARATOR;
         target += segment;
     }
-    setTavraId(decode(id));
+    setTavraId(id);
     setRelationshipName(decode(relationship));
     if (!relationship.empty())
         setTavraOperation(INSTANCES_ID_RELATIONSHIPS);
@@ -272,6 +272,12 @@ void TavraHttpRequest::parseInstancesOperation(const std::string& raw)
         setTavraOperation(INSTANCES);
     else
         setTavraOperation(INSTANCES_ID);
+}
+
+void TavraHttpRequest::setTavraId(const std::string& raw)
+{
+    tavraId = decode(raw);
+    rawTavraId = raw.empty() ? WXNString() : wide(raw);
 }
 
 void TavraHttpRequest::parseParameters(const WXNString& parameterText)

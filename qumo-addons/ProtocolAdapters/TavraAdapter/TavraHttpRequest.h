@@ -93,6 +93,10 @@ public:
     WXNString getParametersUri() const { return parametersUri; }
     WXNString getUriWithoutQuery() const { return uriWithoutQuery; }
     WXNString getTavraId() const { return tavraId; }
+    // The id as the URI spells it, still percent-encoded: a name or value
+    // may hold an encoded separator, so its structure is read from this
+    // text and each piece decoded on its own (CimOverTavraHttpRequest).
+    WXNString getRawTavraId() const { return rawTavraId; }
     WXNString getRelationshipName() const { return relationshipName; }
     WXNString getActionName() const { return actionName; }
     WXNString getTavraClassName() const { return tavraClassName; }
@@ -144,7 +148,9 @@ private:
     void setResourceRepresentation(RESOURCE_REPRESENTATION r) { resourceRepresentation = r; }
     void setHierarchy(bool value) { hierarchy = value; }
     void setPRCreate(bool value) { prcreate = value; }
-    void setTavraId(const WXNString& value) { tavraId = value; }
+    // The id as the URI spells it; the decoded id is checked as every
+    // decoded path is.
+    void setTavraId(const std::string& raw);
     void setBaseUri(const WXNString& value) { baseUri = value; }
     void setParametersUri(const WXNString& value) { parametersUri = value; }
     void setUriWithoutQuery(const WXNString& value) { uriWithoutQuery = value; }
@@ -159,6 +165,7 @@ private:
     bool hierarchy;
     bool prcreate;
     WXNString tavraId;
+    WXNString rawTavraId;
     WXNString baseUri;
     WXNString parametersUri;
     WXNString uriWithoutQuery;

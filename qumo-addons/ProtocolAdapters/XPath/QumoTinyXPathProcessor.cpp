@@ -28,10 +28,9 @@ std::string localName(const WXNSmrPtr<SOAPElement>& element)
     return *name->getLocalName();
 }
 
-// Removes the prefix "i:" from every element name; true when one was found.
-bool stripInstancePrefix(pugi::xml_node node)
+// Removes the prefix "i:" from every element name.
+void stripInstancePrefix(pugi::xml_node node)
 {
-    bool changed = false;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -39,11 +38,9 @@ bool stripInstancePrefix(pugi::xml_node node)
         if (name[0] == 'i' && name[1] == ':') {
             std::string local(name + 2);
             child.set_name(local.c_str());
-            changed = true;
         }
-        changed = stripInstancePrefix(child) || changed;
+        stripInstancePrefix(child);
     }
-    return changed;
 }
 
 bool isTextNode(const pugi::xml_node& node)
@@ -51,10 +48,90 @@ bool isTextNode(const pugi::xml_node& node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
+bool isNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+bool isNameChar(unsigned char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 }  // namespace
 
+std::string QumoTinyXPathProcessor::withoutInstancePrefix(const std::string& expression)
+{
+    std::string out;
+    out.reserve(expression.size());
+    const size_t n = expression.size();
+    // Attribute names keep their prefix: only elements lose it.
+    bool attribute = false;
+    for (size_t i = 0; i < n;) {
+        const char c = expression[i];
+        if (c == '\'' || c == '"') {
+            const size_t close = expression.find(c, i + 1);
+            const size_t end = close == std::string::npos ? n : close + 1;
+            out.append(expression, i, end - i);
+            i = end;
+            continue;
+        }
+        const bool variable = c == '$';
+        if (!isNameStart(static_cast<unsigned char>(c)) && !variable) {
+            if (c == '@')
+                attribute = true;
+            else if (!isBlank(c) && c != ':')
+                attribute = false;
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = variable ? i + 1 : i;
+        while (end < n && isNameChar(static_cast<unsigned char>(expression[end])))
+            ++end;
+        const bool axis = end + 1 < n && expression[end] == ':' && expression[end + 1] == ':';
+        const bool prefixed = !axis && end + 1 < n && expression[end] == ':' &&
+                              (isNameStart(static_cast<unsigned char>(expression[end + 1])) ||
+                               expression[end + 1] == '*');
+        if (!prefixed || variable || attribute || expression.compare(i, end - i, "i") != 0) {
+            // An axis name decides what the name after its "::" names.
+            if (axis)
+                attribute = expression.compare(i, end - i, "attribute") == 0;
+            else
+                attribute = false;
+            out.append(expression, i, end - i);
+            i = end;
+            continue;
+        }
+        // "i:" before an element's name test; a function's name stays whole.
+        size_t local = end + 1;
+        if (expression[local] == '*') {
+            out += '*';
+            i = local + 1;
+            continue;
+        }
+        size_t past = local;
+        while (past < n && isNameChar(static_cast<unsigned char>(expression[past])))
+            ++past;
+        size_t next = past;
+        while (next < n && isBlank(expression[next]))
+            ++next;
+        if (next < n && expression[next] == '(')
+            out.append(expression, i, past - i);
+        else
+            out.append(expression, local, past - local);
+        i = past;
+    }
+    return out;
+}
+
 QumoTinyXPathProcessor::QumoTinyXPathProcessor(const std::string& expression)
-    : m_expression(expression)
+    : m_expression(withoutInstancePrefix(expression))
 {
 }
 
@@ -130,6 +207,7 @@ std::list<WXNSmrPtr<QumoXPathNode>> QumoTinyXPathProcessor::selectNodes(
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
             return result;
+        stripInstancePrefix(doc);
         pugi::xml_node top = doc.document_element();
         if (!top)
             return result;
@@ -155,16 +233,7 @@ std::list<WXNSmrPtr<QumoXPathNode>> QumoTinyXPathProcessor::selectNodes(
             if (!value.empty())
                 result.push_back(WXNSmrPtr<QumoXPathNode>(new QumoXPathNode(value)));
         }
-        if (!result.empty() || xml)
-            return result;
-        // Instance documents are often printed with the prefix "i:" while
-        // expressions name the elements without one.
-        if (!stripInstancePrefix(doc))
-            return result;
-        std::ostringstream edited;
-        doc.save(edited, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        std::string editedText = edited.str();
-        return selectNodes(root, &editedText);
+        return result;
     } catch (const pugi::xpath_exception&) {
         return std::list<WXNSmrPtr<QumoXPathNode>>();
     } catch (const std::length_error&) {

@@ -2,8 +2,11 @@
 // parsed and evaluated; selected elements are mapped back to the SOAP
 // elements at the same position, so same-name siblings and deeper elements
 // are told apart. XPath here knows no namespaces: names match as written,
-// prefix included. When nothing is selected from the printed tree, the
-// evaluation is retried once with the prefix "i:" taken off element names.
+// prefix included, but for the instance's own prefix "i": an element name
+// with it and one without name the same element, in every expression
+// alike (a path, a comparison, a count), so "DeviceID" and "i:DeviceID"
+// both name the instance's property element. Attribute names and function
+// names are taken as written.
 #ifndef QUMO_XPATH_QUMOTINYXPATHPROCESSOR_H
 #define QUMO_XPATH_QUMOTINYXPATHPROCESSOR_H
 
@@ -28,6 +31,10 @@ public:
     std::list<WXNSmrPtr<QumoXPathNode>> selectNodes(const WXNSmrPtr<SOAPElement>& root,
                                                     std::string* xml = nullptr) const override;
     bool isValid() const override;
+
+    // The expression as it is evaluated: "i:" taken off every element name
+    // test (not off literals, attribute names, variables or functions).
+    static std::string withoutInstancePrefix(const std::string& expression);
 
 private:
     std::string getXmlString(const WXNSmrPtr<SOAPElement>& element) const;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -506,9 +507,14 @@ bool CIMOMDebug::SwitchDebug(WXNGenericHTTPOStream& out, WXNHTTPRequest& request
                 webform::sendRoleRefusal(out, request, token, LogoutAction, QumoConfig::landingFor(token));
             return false;
         }
-        // Any session may end itself, whatever its role allows.
+        // Any session may end itself, whatever its role allows; a login that
+        // its role may not open here lands elsewhere, refused nothing.
+        std::optional<webform::ServerLookUp> lookUp;
+        if (is(row, "/webLogin"))
+            lookUp.emplace();
         const bool allowed =
             is(row, "/logout") || webform::sessionMayOpen(token, WXNString(Prefix) + r.path, webform::DebugClass, r.member);
+        lookUp.reset();
         if (!allowed) {
             // A login lands on the first page its role may open.
             const WXNString elsewhere = is(row, "/webLogin") ? QumoConfig::landingFor(token) : WXNString();

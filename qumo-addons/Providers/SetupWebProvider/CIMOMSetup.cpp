@@ -2,6 +2,8 @@
 // not-initialized page and the page-language access.
 #include "CIMOMSetup.h"
 
+#include <optional>
+
 #include "CIMOMI18N.h"
 #include "LoginThrottle.h"
 #include "QumoConfig.h"
@@ -80,6 +82,7 @@ const Route* routeOf(const WXNString& path)
 // Whether the session may open the page of a route's path.
 bool mayOpen(const WXNString& session, const char* path)
 {
+    const webform::ServerLookUp lookUp;
     const Route* route = routeOf(path);
     return route != nullptr && webform::sessionMayOpen(session, route->path, webform::SetupClass, route->member);
 }
@@ -585,7 +588,7 @@ void rootPage(Request& r)
     // shows the main page and changes nothing.
     if (posted && webform::isPost(r.request) && webform::checkAntiForgery(r.securityToken, r.url)) {
         // The change needs the right of the same effect on every site.
-        if (!r.mayChangeNetwork) {
+        if (!webform::sessionMayDo(r.securityToken, webform::Effect::ChangeServerSettings)) {
             webform::sendRoleRefusal(r.ostr, r.request, r.securityToken, "/qumosetup/logout",
                                      QumoConfig::landingFor(r.securityToken));
             return;
@@ -705,7 +708,11 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         if (!CanUserAccess(ostr, request, url, isPPP, r.securityToken, r.language))
             return;
     }
-    r.mayChangeNetwork = webform::sessionMayDo(r.securityToken, webform::Effect::ChangeServerSettings);
+    {
+        // What the main page offers; a posted change asks again.
+        const webform::ServerLookUp lookUp;
+        r.mayChangeNetwork = webform::sessionMayDo(r.securityToken, webform::Effect::ChangeServerSettings);
+    }
 
     if (const Route* route = routeOf(r.path)) {
         if (!webform::sessionMayOpen(r.securityToken, route->path, webform::SetupClass, route->member)) {
@@ -730,10 +737,17 @@ void CIMOMSetup::DisplaySetupPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& r
         DisplayLogout(ostr, request, url, isPPP);
         return;
     }
-    if (!webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage")) {
+    const bool loggingIn = r.path.compareTo(LOGIN_PATH, 0) == 0;
+    // A login that its role may not open here lands elsewhere, refused
+    // nothing.
+    std::optional<webform::ServerLookUp> lookUp;
+    if (loggingIn)
+        lookUp.emplace();
+    const bool mayShow = webform::sessionMayUse(r.securityToken, webform::SetupClass, "DisplaySetupPage");
+    lookUp.reset();
+    if (!mayShow) {
         // A login lands on the first page its role may open.
-        const WXNString elsewhere =
-            r.path.compareTo(LOGIN_PATH, 0) == 0 ? QumoConfig::landingFor(r.securityToken) : WXNString();
+        const WXNString elsewhere = loggingIn ? QumoConfig::landingFor(r.securityToken) : WXNString();
         if (!elsewhere.isNull())
             webform::sendSeeOther(ostr, request, elsewhere);
         else

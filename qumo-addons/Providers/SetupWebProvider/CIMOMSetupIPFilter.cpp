@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CIMApi.h"
@@ -115,8 +116,9 @@ void hidden(std::ostringstream& page, const char* name, const WXNString& value)
          << CIMUtil::xmlEncode(value) << "\">\n";
 }
 
+// disabled: boxes that take no input, for filters that are not kept.
 void boxTable(std::ostringstream& page, const WXNString& prefix,
-              const WXNValSlist<WXNString>& addresses, long boxes)
+              const WXNValSlist<WXNString>& addresses, long boxes, bool disabled = false)
 {
     page << "  <table align=\"Center\">\n";
     for (long k = 0; k < boxes; ++k) {
@@ -126,7 +128,8 @@ void boxTable(std::ostringstream& page, const WXNString& prefix,
                                     ? addresses.at(static_cast<uint64_t>(k))
                                     : WXNString();
         page << "      <td><input type=\"text\" name=\"" << prefix << k << "\" value=\""
-             << CIMUtil::xmlEncode(value) << "\" size=\"20\" maxlength=\"64\"></td>\n";
+             << CIMUtil::xmlEncode(value) << "\" size=\"20\" maxlength=\"64\"" << (disabled ? " disabled" : "")
+             << "></td>\n";
         if (k % CIMOMSetup::rowcount == CIMOMSetup::rowcount - 1 || k == boxes - 1)
             page << "    </tr>\n";
     }
@@ -179,6 +182,77 @@ WXNValSlist<WXNString> carriedValues(const WXNString& content, const WXNString& 
         if (!entry.second.isNull())
             values.append(entry.second);
     return values;
+}
+
+// What the apply page changes to make the filter the posted one, from the
+// lists read when it is made.
+struct FilterChanges {
+    FilterChanges(const WXNValSlist<WXNString>& postedLocal, const WXNValSlist<WXNString>& postedDomain,
+                  bool enable)
+        : enabled(enable)
+    {
+        WXNValSlist<WXNString> local;
+        WXNValSlist<WXNString> domain;
+        CIMOMSetup::_getTrustedClients(local, domain);
+        CIMOMSetup::_ipFilterChanges(postedLocal, local, addLocal, removeLocal);
+        CIMOMSetup::_ipFilterChanges(postedDomain, domain, addDomain, removeDomain);
+    }
+    // The server's own filters as the changes leave them, made by the
+    // filter's own operations, in the apply's order.
+    ClientAdmission::Proposed after() const
+    {
+        ClientAdmission::Proposed filters = ClientAdmission::Proposed::inForce();
+        for (uint64_t i = 0; i < removeLocal.entries(); ++i)
+            filters.distrust(removeLocal.at(i));
+        for (uint64_t i = 0; i < addLocal.entries(); ++i)
+            filters.trust(addLocal.at(i));
+        filters.setClientFiltering(enabled);
+        return filters;
+    }
+
+    WXNValSlist<WXNString> addLocal, removeLocal, addDomain, removeDomain;
+    bool enabled;
+};
+
+// What the confirmation shows of the posted filter: the message, and
+// unless nothing changes the form that posts it to the apply page; the
+// form confirms a change that keeps this client out, which the apply
+// page makes only so confirmed.
+void confirmationBody(std::ostringstream& body, const CIMOMSetupHtmlHelper& helper, const Fields& f,
+                      long numLoc, long numDom, const WXNValSlist<WXNString>& postedLocal,
+                      const WXNValSlist<WXNString>& postedDomain, const WXNString& carriedLocal,
+                      const WXNString& carriedDomain)
+{
+    const bool currentEnabled = CIMOMSetup::_isFilteringEnabled();
+    WXNValSlist<WXNString> local;
+    WXNValSlist<WXNString> domain;
+    CIMOMSetup::_getTrustedClients(local, domain);
+    WXNString message;
+    const bool noButton = CIMOMSetup::_buildIPFilterConfirmationMsg(
+        postedLocal, local, postedDomain, domain, f.enabled(), currentEnabled, webform::requestConnection().peer,
+        CIMOMSetup::_verdictForThisClient(postedLocal, postedDomain), f.language, message);
+    const bool locksOut =
+        !CIMOMSetup::_storageKeepsIPFilter() &&
+        !ClientAdmission::admits(
+            webform::verdictForThisClient(FilterChanges(postedLocal, postedDomain, f.enabled()).after()));
+    unappliedNotice(body, helper);
+    helper.displayMessage(body, message);
+    if (noButton)
+        return;
+    if (locksOut)
+        helper.displayMessage(body, CIMUtil::xmlEncode(webform::lockOutUndoneBy()));
+    body << "<form method=\"POST\" action=\"" << APPLY_PATH << "\">\n"
+         << "  <input type=\"submit\" value=\""
+         << helper._tr("ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\">\n";
+    hidden(body, "FilteringState", f.state);
+    hidden(body, "NumOfLocBoxes", WXNString(std::to_string(numLoc).c_str()));
+    hidden(body, "UrlLocContent", carriedLocal);
+    hidden(body, "NumOfDomBoxes", WXNString(std::to_string(numDom).c_str()));
+    hidden(body, "UrlDomContent", carriedDomain);
+    if (locksOut)
+        hidden(body, webform::ConfirmLockOutField, "Yes");
+    helper.hiddenFields(body);
+    body << "</form>\n";
 }
 
 }  // namespace
@@ -443,10 +517,7 @@ ClientAdmission::Reason CIMOMSetup::_verdictForThisClient(const WXNValSlist<WXNS
         return IPFiltering::listsClient(postedLocal, client.peer) || IPFiltering::listsClient(postedDomain, client.peer)
                    ? ClientAdmission::Reason::Trusted
                    : ClientAdmission::Reason::NotTrusted;
-    ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
-    after.setClientFiltering(true);
-    after.setTrusted(postedLocal);
-    return webform::verdictForThisClient(after);
+    return webform::verdictForThisClient(FilterChanges(postedLocal, postedDomain, true).after());
 }
 
 void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest& request,
@@ -459,6 +530,7 @@ void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
     WXNValSlist<WXNString> domain;
     _getTrustedClients(local, domain);
     const bool enabled = _isFilteringEnabled();
+    const bool ownFilter = !_storageKeepsIPFilter();
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     const long localBoxes = _ipFilterBoxCount(local.entries());
@@ -478,7 +550,12 @@ void CIMOMSetup::DisplayIPFilterPage(WXNGenericHTTPOStream& ostr, WXNHTTPRequest
          << helper._tr("ENUM_LANG_IPFILTER_DOMAIN",
                        "Filters that apply to all storage systems in the domain")
          << "</b></div>\n";
-    boxTable(body, textBoxDomPrefix, domain, domainBoxes);
+    // The server's own filter has no domain to keep them for.
+    if (ownFilter)
+        helper.displayMessage(body, helper._tr("ENUM_LANG_IPFILTER_DOMAIN_NOT_KEPT",
+                                               "This server belongs to no domain: filters for all storage systems "
+                                               "of a domain are not kept, and these boxes take no input."));
+    boxTable(body, textBoxDomPrefix, domain, domainBoxes, ownFilter);
     body << "  " << helper._tr("ENUM_LANG_IPFILTER_STATE", "IP Filtering State:") << "\n"
          << "  <input type=\"radio\" name=\"FilteringState\" value=\"Enable\""
          << (enabled ? " checked" : "") << ">" << helper._tr("ENUM_LANG_ENABLE", "Enable") << "\n"
@@ -511,32 +588,10 @@ void CIMOMSetup::DisplayIPFilterConfirmationPage(WXNGenericHTTPOStream& ostr,
     WXNString carriedDomain("");
     _readPostedBoxes(url, textBoxLocPrefix, numLoc, postedLocal, carriedLocal);
     _readPostedBoxes(url, textBoxDomPrefix, numDom, postedDomain, carriedDomain);
-    const bool currentEnabled = _isFilteringEnabled();
-    WXNValSlist<WXNString> local;
-    WXNValSlist<WXNString> domain;
-    _getTrustedClients(local, domain);
-    WXNString message;
-    const bool noButton =
-        _buildIPFilterConfirmationMsg(postedLocal, local, postedDomain, domain, f.enabled(), currentEnabled,
-                                      webform::requestConnection().peer,
-                                      _verdictForThisClient(postedLocal, postedDomain), f.language, message);
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;
-    unappliedNotice(body, helper);
-    helper.displayMessage(body, message);
-    if (!noButton) {
-        body << "<form method=\"POST\" action=\"" << APPLY_PATH << "\">\n"
-             << "  <input type=\"submit\" value=\""
-             << helper._tr("ENUM_LANG_APPLY_SETTINGS", "Apply Settings") << "\">\n";
-        hidden(body, "FilteringState", f.state);
-        hidden(body, "NumOfLocBoxes", WXNString(std::to_string(numLoc).c_str()));
-        hidden(body, "UrlLocContent", carriedLocal);
-        hidden(body, "NumOfDomBoxes", WXNString(std::to_string(numDom).c_str()));
-        hidden(body, "UrlDomContent", carriedDomain);
-        helper.hiddenFields(body);
-        body << "</form>\n";
-    }
+    confirmationBody(body, helper, f, numLoc, numDom, postedLocal, postedDomain, carriedLocal, carriedDomain);
     _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
                    helper._tr("ENUM_LANG_IPFILTER_CONFIRMATION",
                               "IP Filter Configuration - Confirmation"),
@@ -552,34 +607,62 @@ void CIMOMSetup::DisplayIPFilterApplyPage(WXNGenericHTTPOStream& ostr, WXNHTTPRe
     const long numLoc = _postedBoxCount(f.numLoc);
     if (numLoc < 0)
         throw WXNBoundsException("DisplayIPFilterApplyPage", "numoflocboxes > UINT_MAX)", 0);
-    WXNValSlist<WXNString> local;
-    WXNValSlist<WXNString> domain;
-    _getTrustedClients(local, domain);
-    WXNValSlist<WXNString> addLocal, removeLocal, addDomain, removeDomain;
-    _ipFilterChanges(carriedValues(f.locContent, textBoxLocPrefix, numLoc), local, addLocal,
-                     removeLocal);
-    _ipFilterChanges(carriedValues(f.domContent, textBoxDomPrefix, _postedBoxCount(f.numDom)),
-                     domain, addDomain, removeDomain);
+    const long numDom = _postedBoxCount(f.numDom);
+    const WXNValSlist<WXNString> postedLocal = carriedValues(f.locContent, textBoxLocPrefix, numLoc);
+    const WXNValSlist<WXNString> postedDomain = carriedValues(f.domContent, textBoxDomPrefix, numDom);
     const WXNString token = formToken(request);
     CIMOMSetupHtmlHelper helper(token, f.language);
     std::ostringstream body;
     // The server's own filter takes the changes, by a POST of this
     // session's form only; no operation of a storage system takes them.
     if (!_storageKeepsIPFilter() && _confirmedPost(request, url)) {
-        _answerByRedirect(webform::sessionToken(request), url);
+        std::unique_ptr<FilterChanges> changes;
+        WXNString outcome;
+        const webform::FilterChange change = webform::changeClientFilters(
+            url,
+            [&] {
+                changes.reset(new FilterChanges(postedLocal, postedDomain, f.enabled()));
+                return changes->after();
+            },
+            [&] {
+                outcome = _applyServerIPFilter(changes->addLocal, changes->removeLocal, changes->addDomain,
+                                               f.enabled());
+                return true;
+            });
+        if (!change.made) {
+            // Asked again, whatever page came before: the change would keep
+            // this client out.
+            pageLog("IP filter change not made: it keeps out the client that posts it, and the request does not "
+                    "confirm it",
+                    WexaTraceLog::WEXA_INFORMATION);
+            confirmationBody(body, helper, f, numLoc, numDom, postedLocal, postedDomain, f.locContent,
+                             f.domContent);
+            _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
+                           helper._tr("ENUM_LANG_IPFILTER_CONFIRMATION", "IP Filter Configuration - Confirmation"),
+                           body, CHANGE_PATH);
+            return;
+        }
+        // The answer after a change that keeps this client out is the last
+        // it gets: shown on this connection, not through a redirect that a
+        // new one would follow.
+        if (!change.keptOut)
+            _answerByRedirect(webform::sessionToken(request), url);
         unappliedNotice(body, helper);
-        helper.displayMessage(body, _applyServerIPFilter(addLocal, removeLocal, addDomain, f.enabled()));
+        helper.displayMessage(body, outcome);
+        if (change.keptOut)
+            helper.displayMessage(body, CIMUtil::xmlEncode(webform::lockedOutNotice()));
         _writeHtmlPage(ostr, request.getProtocol(), f.language, token,
                        helper._tr("ENUM_LANG_IPFILTER_CONFIG_APPLY", "IP Filter Configuration - Apply"),
                        body, "/qumosetup");
         return;
     }
+    const FilterChanges unapplied(postedLocal, postedDomain, f.enabled());
     WXNLog::log("SetupPage",
                 WXNString("IP filter changes not applied: local +") +
-                    WXNString(std::to_string(addLocal.entries()).c_str()) + " -" +
-                    WXNString(std::to_string(removeLocal.entries()).c_str()) + ", domain +" +
-                    WXNString(std::to_string(addDomain.entries()).c_str()) + " -" +
-                    WXNString(std::to_string(removeDomain.entries()).c_str()) + ", filtering " +
+                    WXNString(std::to_string(unapplied.addLocal.entries()).c_str()) + " -" +
+                    WXNString(std::to_string(unapplied.removeLocal.entries()).c_str()) + ", domain +" +
+                    WXNString(std::to_string(unapplied.addDomain.entries()).c_str()) + " -" +
+                    WXNString(std::to_string(unapplied.removeDomain.entries()).c_str()) + ", filtering " +
                     (f.enabled() ? "enabled" : "disabled"),
                 WexaTraceLog::WEXA_TRACE, WexaTraceLog::WEXA_DEBUG_HIGH, 0, WXNLog::CIMOMLOG);
     helper.displayMessage(body, "");

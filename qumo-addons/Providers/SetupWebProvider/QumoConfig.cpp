@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "CIMOMWebPageTools.h"
 #include "CWebSessionManager.h"
@@ -240,6 +241,7 @@ bool managerServes(const char* path)
 // role may use and that the configured security manager carries out.
 bool linkServes(const WXNString& token, const char* path)
 {
+    const webform::ServerLookUp lookUp;
     // (page, what the manager must offer): pages that only say "not
     // supported" without it.
     static const struct {
@@ -368,6 +370,7 @@ WXNString QumoConfig::getCurrentUser()
 
 WXNString QumoConfig::landingFor(const WXNString& session)
 {
+    const webform::ServerLookUp lookUp;
     if (webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
         return "/QumoConfig/Main";
     for (const Link& link : Full)
@@ -462,7 +465,14 @@ void QumoConfig::handleRequest(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
                              is(route, "/QEQumoConfig/Main") || is(route, "/QEQumoConfig/ChangeExpiredPasswordLogin");
     if (main || reducedMain) {
         const char* member = main ? "displayQumoConfig" : "displayQEQumoConfig";
-        if (!webform::sessionMayUse(securityToken, webform::AdminClass, member)) {
+        // An entry or a login that the role may not open goes elsewhere,
+        // refused nothing: only a request for the main page is.
+        std::optional<webform::ServerLookUp> lookUp;
+        if (siteEntry || reducedSiteEntry || route.contains("Login", 0))
+            lookUp.emplace();
+        const bool mayShow = webform::sessionMayUse(securityToken, webform::AdminClass, member);
+        lookUp.reset();
+        if (!mayShow) {
             if (siteEntry || reducedSiteEntry)
                 CIMOMWebPageTools::DisplayLoginPage(out, request, "Login", route, WXNString(""), nullptr, true,
                                                     siteEntry ? "/QumoConfig/WebLogin" : "/QEQumoConfig/WebLogin",

@@ -204,16 +204,17 @@ public:
         ShownPage shown;
         std::vector<std::pair<const char*, WXNString> > fields;
     };
-    // A change of the client IP filters (after: the filters as it would
+    // A change of the client IP filters (propose: the filters as it would
     // leave them; apply: makes it, its outcome's block in message, false
-    // when it failed): made and answered at once while the client that
-    // posts it keeps its access. One that would keep that client out is
-    // made only once confirmed: the page says so and how to undo it, its
-    // Yes posts the form again with "ConfirmLockOut=Yes" and its No changes
-    // nothing; the answer to the confirmed change says how to undo it.
+    // when it failed), decided and made by webform::changeClientFilters:
+    // made and answered at once while the client that posts it keeps its
+    // access. One that would keep that client out is made only once
+    // confirmed: the page says so and how to undo it, its Yes posts the
+    // form again with "ConfirmLockOut=Yes" and its No changes nothing; the
+    // answer to the confirmed change says how to undo it.
     void _changeClientFilters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
-                              const WXNString& url, const ClientAdmission::Proposed& after, const FilterForm& form,
-                              const std::function<bool(WXNString& message)>& apply) const;
+                              const WXNString& url, const std::function<ClientAdmission::Proposed()>& propose,
+                              const FilterForm& form, const std::function<bool(WXNString& message)>& apply) const;
     // Upper case, with a "::" gap written out as zero groups.
     void NormalizeIPv6Address(WXNString& sIPAddr) const;
     // The dispatch's forms of the pages above and of the log views and the

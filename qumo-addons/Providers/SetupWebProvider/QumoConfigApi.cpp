@@ -225,6 +225,7 @@ WXNString QumoConfig::managementIndex(TokenPtr const& caller) const
                      "\" may make, at /management/<call> over HTTPS with its name and password as Basic "
                      "credentials; a call that changes something is a POST with its fields as a form body, the "
                      "others a GET or a POST:\n";
+    const webform::ServerLookUp lookUp;
     for (const CallRow& row : Calls) {
         if (!offered(*this, row) || lackedRight(caller, row).className != nullptr)
             continue;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "ICertificateInfo.h"
@@ -246,6 +248,47 @@ void chooserAction(const QumoConfig& config, WXNGenericHTTPOStream& out, WXNHTTP
     config.answerChange(out, request, token, block, Choosers[which]);
 }
 
+// The type to choose in place of the one chosen, read from the form of the
+// file's bytes: PEM text (a "-----BEGIN" line first), Base64 text, or
+// binary data (a DER certificate, or a PKCS#7 or PKCS#12 container, which
+// only a reading tells apart); empty where the bytes fit the type chosen
+// or tell nothing.
+WXNString typeToChoose(const WXNSecureBuffer& data, int chosen)
+{
+    const unsigned char* p = data.buffer();
+    const size_t n = data.size();
+    if (n == 0)
+        return WXNString();
+    size_t start = 0;
+    while (start < n && std::isspace(p[start]))
+        ++start;
+    static const char Begin[] = "-----BEGIN";
+    const bool pem = n - start >= sizeof Begin - 1 && std::memcmp(p + start, Begin, sizeof Begin - 1) == 0;
+    bool base64 = start < n;
+    for (size_t i = start; base64 && i < n; ++i)
+        base64 = std::isalnum(p[i]) || p[i] == '+' || p[i] == '/' || p[i] == '=' || std::isspace(p[i]);
+    const bool binary = !pem && !base64;
+    switch (chosen) {
+        case security::SEC_PKI_DATA_FORMAT_BINARY:
+            return pem      ? "the file holds PEM text (it begins with \"-----BEGIN\"): choose PEM format"
+                   : base64 ? "the file holds Base64 text: choose Base64 encoded DER format"
+                            : WXNString();
+        case security::SEC_PKI_DATA_FORMAT_BASE64:
+            return pem      ? "the file holds PEM text (it begins with \"-----BEGIN\"): choose PEM format"
+                   : binary ? "the file holds binary data: choose DER format, or the PKCS#7 or PKCS#12 container "
+                              "it is"
+                            : WXNString();
+        case security::SEC_PKI_DATA_FORMAT_BASE64PEM:
+            return base64   ? "the file holds Base64 text without a \"-----BEGIN\" line: choose Base64 encoded "
+                              "DER format"
+                   : binary ? "the file holds binary data: choose DER format, or the PKCS#7 or PKCS#12 container "
+                              "it is"
+                            : WXNString();
+        default:
+            return WXNString();
+    }
+}
+
 WXNString radio(const char* value, const char* label, bool checked)
 {
     return WXNString("<input type=\"radio\" name=\"CertificateFileType\" value=\"") + value + "\"" +
@@ -338,16 +381,25 @@ void QumoConfig::addCertificate(WXNGenericHTTPOStream& out, WXNHTTPRequest& requ
                 return;
             }
     }
+    WXNSecureBuffer data;
     try {
         WXNSmrPtr<security::IUserManager> users = storeFor(*this, "importCertificate");
         WXNSmrPtr<security::ISecurityToken> securityToken = sessionSecurityToken(token);
-        const QumoCertificate certificate(readCertificateFile(f.at(0)),
-                                          static_cast<security::SEC_PKI_DATA_TYPE>(type),
+        data = readCertificateFile(f.at(0));
+        const QumoCertificate certificate(data, static_cast<security::SEC_PKI_DATA_TYPE>(type),
                                           security::PKCS12Passphrases(f.at(2), f.at(4), f.at(6)));
         users->importCertificate(certificate, *securityToken);
         getHTMLMessage("Certificate successfully added to the cert store database", block);
     } catch (const WexaBaseException& e) {
-        getHTMLErrorMessage("Add Certificate Operation Failed", e.getMessage(), e.getCode(), block);
+        // A file of another form than the type chosen says which to choose.
+        const WXNString instead = typeToChoose(data, type);
+        WXNString why = e.getMessage();
+        if (!instead.isNull()) {
+            if (why.endsWith("."))
+                why = why.left(why.length() - 1);
+            why += "; " + instead + ".";
+        }
+        getHTMLErrorMessage("Add Certificate Operation Failed", why, e.getCode(), block);
     }
     answerChange(out, request, token, block, &QumoConfig::displayQumoAddCertificate);
 }

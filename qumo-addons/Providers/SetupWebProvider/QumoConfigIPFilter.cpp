@@ -2,7 +2,6 @@
 // the trusted-client list of the IP filtering service; and the question
 // both filter pages ask before a change that would keep out the client
 // that posts it.
-#include "CIMOMWebPageTools.h"
 #include "ClientAdmission.h"
 #include "IPFiltering.h"
 #include "QumoConfig.h"
@@ -18,7 +17,6 @@ namespace {
 using webform::escape;
 
 const char* const FilterError = "QUMO IPFilter Error: ";
-const char* const ConfirmField = "ConfirmLockOut";
 
 WXNString radio(const char* value, const char* label, bool checked = false)
 {
@@ -34,40 +32,37 @@ WXNString hidden(const char* name, const WXNString& value)
 }  // namespace
 
 void QumoConfig::_changeClientFilters(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, WXNString& token,
-                                      const WXNString& url, const ClientAdmission::Proposed& after,
+                                      const WXNString& url, const std::function<ClientAdmission::Proposed()>& propose,
                                       const FilterForm& form, const std::function<bool(WXNString& message)>& apply) const
 {
-    const ClientAdmission::Reason verdict = webform::verdictForThisClient(after);
-    const bool locksOut = !ClientAdmission::admits(verdict);
-    WXNString confirmed;
-    CIMOMWebPageTools::ParseParameters(url, ConfirmField, confirmed);
-    if (locksOut && !confirmed.equals("Yes")) {
+    WXNString message;
+    const webform::FilterChange change =
+        webform::changeClientFilters(url, propose, [&] { return apply(message); });
+    if (!change.made) {
         // Asked first: after it the pages cannot undo it for this client.
         adminpage::pageLog("Displaying ip filtering confirmation web page");
         WXNString page = adminpage::pageStart(form.title) + "<font size=\"3\"><b>" + form.title +
                          ":</b></font><br /><br /><p><b>WARNING! " +
-                         escape(webform::clientSentence(verdict, "If you proceed, this client",
+                         escape(webform::clientSentence(change.verdict, "If you proceed, this client",
                                                         webform::requestConnection())) +
-                         "</b></p><p>No page can undo it then for this client: to let clients in again, " +
-                         escape(ClientAdmission::undoText()) + ".</p><p>Apply this change?</p>" +
+                         "</b></p><p>" + escape(webform::lockOutUndoneBy()) + "</p><p>Apply this change?</p>" +
                          adminpage::formStart(form.action, token);
         for (const auto& field : form.fields)
             page += hidden(field.first, field.second);
-        page += hidden(ConfirmField, "Yes") + "<input type=\"submit\" value=\"Yes\"></form><form method=\"GET\" " +
-                "action=\"" + form.page + "\"><input type=\"submit\" value=\"No\"></form>" +
+        page += hidden(webform::ConfirmLockOutField, "Yes") +
+                "<input type=\"submit\" value=\"Yes\"></form><form method=\"GET\" action=\"" + form.page +
+                "\"><input type=\"submit\" value=\"No\"></form>" +
                 adminpage::backLink("Back to QUMO Config Page") + "</body></html>";
         sendResponseToBrowser(out, request, page, true);
         return;
     }
-    WXNString message;
-    if (!apply(message) || !locksOut) {
+    if (!change.keptOut) {
         answerChange(out, request, token, message, form.shown);
         return;
     }
     // This connection's answer is the last this client gets: shown at
     // once, not through a redirect that a new connection would follow.
-    message += WXNString("<p><b>This client's next connection is refused: to let it in again, ") +
-               escape(ClientAdmission::undoText()) + ".</b></p>";
+    message += "<p><b>" + escape(webform::lockedOutNotice()) + "</b></p>";
     (this->*form.shown)(out, request, token, message);
 }
 
@@ -119,17 +114,20 @@ void QumoConfig::filterIP(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, W
             answerChange(out, request, token, message, &QumoConfig::displayQumoIPFiltering);
             return;
         }
-        ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
-        if (enable || disable)
-            after.setClientFiltering(enable);
-        else if (add)
-            after.trust(address);
-        else
-            after.distrust(address);
+        const auto propose = [&] {
+            ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
+            if (enable || disable)
+                after.setClientFiltering(enable);
+            else if (add)
+                after.trust(address);
+            else
+                after.distrust(address);
+            return after;
+        };
         const FilterForm form = {"Client IP Filtering", "IPFilter", "/QumoConfig/IPFilteringPage",
                                  &QumoConfig::displayQumoIPFiltering,
                                  {{"IPFilteringOperation", operation}, {"IPFilter", address}}};
-        _changeClientFilters(out, request, token, url, after, form, [&](WXNString& outcome) {
+        _changeClientFilters(out, request, token, url, propose, form, [&](WXNString& outcome) {
             try {
                 WXNString text;
                 if (enable || disable) {

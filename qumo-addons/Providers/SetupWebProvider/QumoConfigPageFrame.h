@@ -57,6 +57,7 @@ inline WXNString requestSession()
 inline WXNString wayBack(const char* label)
 {
     const WXNString session = requestSession();
+    const webform::ServerLookUp lookUp;
     const bool live = !session.isNull() && !CWebSessionManager::getInstance()->getSecurityToken(session).IsNull();
     if (!live || webform::sessionMayUse(session, webform::AdminClass, "displayQumoConfig"))
         return backLink(label);

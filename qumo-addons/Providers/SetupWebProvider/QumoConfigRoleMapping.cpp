@@ -138,6 +138,10 @@ WXNSmrPtr<security::ILDAPConfigurationManager> ldapManager(const QumoConfig& con
     WXNSmrPtr<security::ILDAPConfigurationManager> manager = config.getLDAPConfigurationManager();
     if (manager.IsNull())
         throw securityError(NullConfigurationManager);
+    // A manager that keeps no LDAP servers answers its calls with nothing
+    // done: refused as unsupported, before any other check.
+    if (webform::managerLacks("ldapServers"))
+        throw securityError(webform::NotSupportedText);
     return manager;
 }
 
@@ -296,9 +300,10 @@ void ldapMappingPageAction(const QumoConfig& config, WXNGenericHTTPOStream& out,
     const WXNString authority = config._isToolkitSecurityManager() ? f.at(3) : WXNString("1");
     WXNString reason;
     const bool ok = attempt(reason, [&] {
+        WXNSmrPtr<security::ILDAPConfigurationManager> manager = ldapManager(config);
         WXNSmrPtr<security::ISecurityToken> securityToken = sessionSecurityToken(token);
         webform::requireGrantable(securityToken, f.at(1), f.at(2));
-        changeMapping(*ldapManager(config), change, authority, type, f.at(1), f.at(2), *securityToken);
+        changeMapping(*manager, change, authority, type, f.at(1), f.at(2), *securityToken);
     });
     WXNString block;
     if (ok)

@@ -581,17 +581,20 @@ void QumoConfig::localIPFilter(WXNGenericHTTPOStream& out, WXNHTTPRequest& reque
             answerChange(out, request, token, message, &QumoConfig::displayQumoLocalIPFiltering);
             return;
         }
-        ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
-        if (enable || disable)
-            after.setLocalFiltering(enable);
-        else if (quarantine)
-            after.quarantine(address);
-        else
-            after.release(address);
+        const auto propose = [&] {
+            ClientAdmission::Proposed after = ClientAdmission::Proposed::inForce();
+            if (enable || disable)
+                after.setLocalFiltering(enable);
+            else if (quarantine)
+                after.quarantine(address);
+            else
+                after.release(address);
+            return after;
+        };
         const FilterForm form = {"Local IP Filtering", "LocalIPFilter", "/QumoConfig/LocalIPFilteringPage",
                                  &QumoConfig::displayQumoLocalIPFiltering,
                                  {{"LocalIPFilteringOperation", operation}, {"IPQuarantine", address}}};
-        _changeClientFilters(out, request, token, url, after, form, [&](WXNString& outcome) {
+        _changeClientFilters(out, request, token, url, propose, form, [&](WXNString& outcome) {
             try {
                 if (enable || disable) {
                     // A mode that could not be saved is not reported as set.

@@ -1,11 +1,16 @@
 // What a change of the client IP filters does to the client that posts it,
-// as both sites' filter pages say it before the change: decided by the
-// rule the loaded security manager's connection check decides by.
+// as both sites' filter pages say it before the change and decide it when
+// the change is posted: by the rule the loaded security manager's
+// connection check decides by.
 #include "SetupWebForm.h"
 
+#include <mutex>
+
+#include "CIMOMWebPageTools.h"
 #include "WXNGenericHTTPIStream.h"
 #include "WXNHTTPRequest.h"
 #include "WXNSocket.h"
+#include "WexaBaseException.h"
 
 namespace qumo {
 namespace webform {
@@ -71,6 +76,44 @@ WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
 {
     return clientSentence(verdict, lead, connection.peer, connection.localEndpoint,
                           [](const char*, const char* english) { return WXNString(english); });
+}
+
+const char* const ConfirmLockOutField = "ConfirmLockOut";
+
+WXNString lockOutUndoneBy()
+{
+    return "No page can undo it then for this client: to let clients in again, " + ClientAdmission::undoText() + ".";
+}
+
+WXNString lockedOutNotice()
+{
+    return "This client's next connection is refused: to let it in again, " + ClientAdmission::undoText() + ".";
+}
+
+FilterChange changeClientFilters(const WXNString& url, const std::function<ClientAdmission::Proposed()>& propose,
+                                 const std::function<bool()>& apply)
+{
+    // The filters read, judged and changed by one change at a time, so that
+    // none is judged on filters another is about to change.
+    static std::mutex turn;
+    std::lock_guard<std::mutex> hold(turn);
+    FilterChange change{};
+    change.verdict = verdictForThisClient(propose());
+    change.locksOut = !ClientAdmission::admits(change.verdict);
+    WXNString confirmed;
+    CIMOMWebPageTools::ParseParameters(url, ConfirmLockOutField, confirmed);
+    change.made = !change.locksOut || confirmed.equals("Yes");
+    change.applied = change.made && apply();
+    // What was made, partly or whole, as the next connection meets it.
+    change.keptOut = false;
+    if (change.made) {
+        try {
+            change.keptOut = !ClientAdmission::admits(verdictForThisClient(ClientAdmission::InForce()));
+        } catch (const WexaBaseException&) {
+            change.keptOut = change.applied && change.locksOut;
+        }
+    }
+    return change;
 }
 
 }  // namespace webform

@@ -256,6 +256,18 @@ WXNString refusedField(const std::string& fields)
                                   ", which no name may hold")
                                      .c_str());
         }
+        // The rule every name is held to, its bytes shown up to the next
+        // that is ASCII.
+        const size_t text = AccountName::utf8Length(WXNString(value.data(), value.size()));
+        if (text < value.size()) {
+            std::string bytes;
+            for (size_t i = text; i < value.size() && i < text + 4 && (i == text || (value[i] & 0x80) != 0); ++i)
+                bytes += byteText(static_cast<unsigned char>(value[i]));
+            return WXNString(("the field \"" + shown + "\" holds " + bytes + " after its first " +
+                              std::to_string(text) + (text == 1 ? " byte" : " bytes") +
+                              ", which is no UTF-8 text: a name is UTF-8 text")
+                                 .c_str());
+        }
     }
     return WXNString();
 }
@@ -612,6 +624,7 @@ WXNString CallerRank::whyNotChangeable(const WXNString& account) const
     WXNSmrPtr<security::IUserManager> users = m->getUserManager();
     WXNSmrPtr<WXNValSlist<WXNString> > roles;
     try {
+        const ServerLookUp lookUp;
         if (!users.IsNull())
             roles = users->getUserRoles(account, *_caller);
     } catch (const WexaBaseException&) {
@@ -1121,6 +1134,7 @@ void sendRoleRefusal(WXNGenericHTTPOStream& out, WXNHTTPRequest& request, const 
     WXNString user;
     WXNString id;
     CIMOMWebPageTools::GetUsernameAndUniqueIdFromToken(sessionToken, user, id);
+    const ServerLookUp lookUp;
     const WXNString body =
         WXNString("<!DOCTYPE html>\n<html><head><title>Access Denied</title></head><body>\n"
                   "<h2>Access Denied</h2>\n<p>The role of account \"") +

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessDenials.h"
 #include "AccountSessions.h"
 #include "ClientAdmission.h"
 #include "ISecurityToken.h"
@@ -126,8 +127,9 @@ WXNString formDecode(const std::string& text);
 // be read: a field whose name or value holds a NUL byte (sent as %00 or
 // as it is), or a field that names something (an account, a role, a group
 // or principal, an authority, a certificate, a file or directory, a host)
-// holding any other control character. The reason names the field; empty
-// when every field may be read.
+// holding any other control character or bytes that are no UTF-8 text
+// (AccountName::utf8Length: an overlong NUL "%C0%80" too). The reason
+// names the field; empty when every field may be read.
 WXNString refusedField(const std::string& fields);
 
 // Whether the web session may serve this thread's request: it was opened
@@ -159,6 +161,14 @@ bool queryCarriesSecret(const WXNString& uri);
 bool isPost(const WXNHTTPRequest& request);
 
 // ---- rights ---------------------------------------------------------------
+
+// For its scope, the rights checks on this thread are the server's own
+// look-ups (the links and buttons a page shows its role, where a login
+// lands, the roles of an account it compares): one that finds a right
+// missing refuses the client nothing and is summed in the security log as
+// no refusal (AccessDenials::Listing). The check that decides whether the
+// request itself is served is made outside one.
+typedef AccessDenials::Listing ServerLookUp;
 
 // Whether the caller holds "<className>.<member>" through the loaded
 // security manager's authorize; false without a token or a manager.
@@ -258,6 +268,29 @@ WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
                          const WXNString& localEndpoint, const Texts& texts);
 WXNString clientSentence(ClientAdmission::Reason verdict, const WXNString& lead,
                          const ClientAdmission::Connection& connection);
+// The field with which a request confirms, by the value "Yes", a change of
+// the client IP filters that keeps out the client that posts it.
+extern const char* const ConfirmLockOutField;  // "ConfirmLockOut"
+// What became of a change of the client IP filters.
+struct FilterChange {
+    ClientAdmission::Reason verdict;  // what the filters as it leaves them do to the posting client
+    bool locksOut;                    // they keep that client out
+    bool made;                        // its apply ran: it keeps the client in, or the request confirms it
+    bool applied;                     // what its apply answered
+    bool keptOut;                     // made, the filters in force keep that client out
+};
+// Decides a change of the client IP filters at the change and makes it,
+// one change of any site at a time: propose gives the filters as the
+// change would leave them (read from those in force), apply makes it
+// (false when it failed). A change that keeps out the client of this
+// thread's request is made only when the request's fields (url) confirm
+// it; otherwise nothing changes, whatever page came before.
+FilterChange changeClientFilters(const WXNString& url, const std::function<ClientAdmission::Proposed()>& propose,
+                                 const std::function<bool()>& apply);
+// What a question before such a change says, and the answer to the change
+// made: how to let clients in again without the pages (plain text).
+WXNString lockOutUndoneBy();
+WXNString lockedOutNotice();
 
 // ---- writing --------------------------------------------------------------
 

@@ -116,13 +116,11 @@ void KestoGSSConfigurationManager::updateRoles(const KESPA::AUTHN::Identity& ide
         }
         // Nothing is changed unless the caller may give every role added
         // and take every role removed.
-        WXNString why;
+        std::vector<WXNString> taken;
         for (const std::string& role : toRemove)
-            if (why.isNull())
-                why = rank.whyNotHolder({toWXN(role)}, name);
-        for (const WXNString& role : toAdd)
-            if (why.isNull())
-                why = rank.whyNotGiver(role);
+            taken.push_back(toWXN(role));
+        const WXNString why =
+            rank.whyNotChanger(std::vector<WXNString>(toAdd.begin(), toAdd.end()), taken, name);
         if (!why.isNull()) {
             const WXNString text = WXNString(operation) + " failed: Access Denied: " + why;
             log(text, WexaTraceLog::WEXA_WARNING);

@@ -48,5 +48,18 @@ WXNString KestoRank::whyNotGiver(const WXNString& role) const
     return QumoSecurityHelper::giverRefusal(named(role), named(_name));
 }
 
+WXNString KestoRank::whyNotChanger(const std::vector<WXNString>& given, const std::vector<WXNString>& taken,
+                                   const WXNString& holder) const
+{
+    WXNString gives;
+    for (const WXNString& role : given)
+        if (gives.isNull())
+            gives = whyNotGiver(role);
+    const WXNString takes = whyNotHolder(taken, holder);
+    if (gives.isNull() || takes.isNull())
+        return gives.isNull() ? takes : gives;
+    return gives + ", and " + takes;
+}
+
 }  // namespace security
 }  // namespace qumo

@@ -33,6 +33,12 @@ public:
     WXNString whyNotHolder(const std::vector<WXNString>& roles, const WXNString& holder) const;
     // Empty when the caller holds role; otherwise why it may not give it.
     WXNString whyNotGiver(const WXNString& role) const;
+    // Why the caller may not give the holder the roles given and take the
+    // roles taken from it: the first role given that the caller does not
+    // hold, then the first taken; both when both are there, the one asked
+    // for first; empty when there is neither.
+    WXNString whyNotChanger(const std::vector<WXNString>& given, const std::vector<WXNString>& taken,
+                            const WXNString& holder) const;
     // The caller's user name.
     const WXNString& name() const { return _name; }
 

@@ -290,8 +290,13 @@ void KestoUserManager::changeUserRole(WXNString const& rUserId, WXNString const&
     std::string previous;
     try {
         const KestoRank rank(*m_pSecurityManager, rpToken, caller);
-        requireActsOn(rank, rUserId, prefix, "an account cannot change its own role");
-        requireGives(rank, rNewUserRole, prefix);
+        if (rank.name().equalsIgnoreCase(rUserId))
+            refuse(prefix, "an account cannot change its own role");
+        // Both sides, the role asked for first.
+        const WXNString why = rank.whyNotChanger(
+            {rNewUserRole}, doesUserExist(rUserId) ? namesOf(getUserRoles(rUserId)) : std::vector<WXNString>(), rUserId);
+        if (!why.isNull())
+            refuse(prefix, why);
         KESPA::RT::SmartPointer<KESPA::UAM::IUserManagementService> users =
             m_pSecurityManager->getKestoUserMgmtSvc();
         KESPA::RT::SmartPointer<KESPA::ROLE::IRoleManagement> roles = m_pSecurityManager->getKestoRoleMgmtSvc();

@@ -11,6 +11,7 @@
 #include "CI_Exception.h"
 #include "CI_Thread.h"
 #include "CI_fmt.h"
+#include "dv_si_shutdown.h"
 
 CI_ShutdownRegistry* CI_ShutdownRegistry::stdReg = nullptr;
 
@@ -45,6 +46,15 @@ void setStatus(CI_String const& status)
 CI_String decimal(unsigned long n)
 {
     return CI_fmt(n, 0, CI_FMT_UNSET, CI_FMT_UNSET);
+}
+
+// At most what is left of the end's deadline (dv_si_set_stop_bound).
+CI_RelTime withinTheStop(CI_RelTime const& allowance, long long leftMs)
+{
+    if (leftMs < 0)
+        return allowance;
+    const CI_RelTime left(static_cast<double>(leftMs) / 1000.0);
+    return left < allowance ? left : allowance;
 }
 
 }  // namespace
@@ -158,7 +168,7 @@ void CI_ShutdownRegistry::shutdown()
     try {
         // Threads inside timedWaitForShutdown were woken above; let them
         // leave before any closure runs.
-        CI_AbsTime grace = CI_AbsTime() + 3u;
+        CI_AbsTime grace = CI_AbsTime() + withinTheStop(CI_RelTime(3, 0), dv_si_stop_time_left());
         {
             CI_Locked_ g(static_cast<CI_Mutex const&>(*this));
             while (_NumTimedWaits != 0 && CI_AbsTime() < grace)
@@ -172,22 +182,35 @@ void CI_ShutdownRegistry::shutdown()
             } catch (CI_ExWarningCI_EQUECLOSED const&) {
                 break;
             }
+            const CI_String name = CI_String("Registry shutdown thread ") + decimal(i) + denom;
+            const long long left = dv_si_stop_time_left();
+            if (left == 0) {
+                // The end's deadline has passed: the closure has no time,
+                // and the process ends without what it would have ended.
+                dv_si_stop_left((name + " was not run: the stop's time-out had passed").data());
+                e->_closure->detach();
+                delete e;
+                continue;
+            }
             CI_CL_* cl = nullptr;
             CI_Thread* t = nullptr;
             try {
-                CI_RelTime allowance = e->_maxTime < _maxTime ? e->_maxTime : _maxTime;
+                CI_RelTime allowance =
+                    withinTheStop(e->_maxTime < _maxTime ? e->_maxTime : _maxTime, left);
                 cl = new CI_CL_(&runit, e->_closure);
                 delete e;
                 e = nullptr;
                 cl->attach();   // the thread's
                 t = new CI_Thread(cl);
-                t->setName(CI_String("Registry shutdown thread ") + decimal(i) + denom);
+                t->setName(name);
                 t->start();
                 try {
                     cl->result(allowance);
                 } catch (CI_Exception& ex) {
                     if (ex.getCode() == ETIME) {
                         t->setStatus(CI_String("Shutdown exceeded time limit"));
+                        // It runs on: nothing may be destroyed under it.
+                        dv_si_stop_left((name + " exceeded its time limit").data());
                     } else {
                         t->setStatus(CI_String("Shutdown threw exception"));
                         ex.chain(CI_ESHUTDOWNEXC);

@@ -80,16 +80,21 @@ private:
 
 void CQumoOperationHandler::_processCountedClosure(CI_Closure* closure) const
 {
+    _processCountedClosure(_server, closure);
+}
+
+void CQumoOperationHandler::_processCountedClosure(qumo::IQumoServer& server, CI_Closure* closure)
+{
     if (closure == nullptr)
         return;
     CI_Closure* counted;
     try {
-        counted = new CountedClosure(_server, closure);
+        counted = new CountedClosure(server, closure);
     } catch (...) {
         closure->detach();
         throw;
     }
-    _processClosure(counted);
+    WXNThread::launchKept(counted);
 }
 
 int CQumoOperationHandler::_transactionTimeout() const

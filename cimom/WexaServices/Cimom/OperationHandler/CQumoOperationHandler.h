@@ -16,6 +16,8 @@
 #ifndef CQUMO_OPERATION_HANDLER_H
 #define CQUMO_OPERATION_HANDLER_H
 
+#include <functional>
+
 #include "CI_Closure.h"
 #include "CI_Event.h"
 #include "IMultiResponse.h"
@@ -163,9 +165,16 @@ private:
     // WXNSmrPtr<IWexaValue>.
     template <class T>
     void _callProviders(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op);
+    // With onEmptyEnd, the answer is held open until every provider has
+    // closed its writer; when none handed a result on and none recorded a
+    // status, onEmptyEnd runs first (on the thread of the last to close, or
+    // the caller's), and what it records is the answer. A provider that
+    // handed nothing on then queues no end marker: the reader has nothing
+    // of it to reach, and a queued entry would hide a status recorded later.
     template <class T>
     void _callProviders(IWexaOperation::method_t opType, const WXNSmrPtr<IWexaOperation>& op,
-                        ProviderList providerList);
+                        ProviderList providerList,
+                        std::function<void()> onEmptyEnd = std::function<void()>());
     // The body of one provider thread; never throws.
     static void MultiResponseClosureFunc(IWexaOperation::method_t opType,
                                          WXNSmrPtr<IWexaOperation> op,
@@ -184,6 +193,7 @@ private:
     // released the request thread: the server counts it as a request until
     // the closure has run, so that a stop does not free its provider first.
     void _processCountedClosure(CI_Closure* closure) const;
+    static void _processCountedClosure(qumo::IQumoServer& server, CI_Closure* closure);
     // The transaction time-out in force now: the setting, else the
     // construction value.
     int _transactionTimeout() const;
@@ -213,6 +223,23 @@ private:
     static void GetPropertyClosureFunc(WXNSmrPtr<IWexaGetPropertyOperation> op,
                                        ProviderList providers, CI_ManualEvent* done,
                                        int timeout);
+    // The search for the source instance of an association operation.
+    struct SourceSearch {
+        WXNSmrPtr<IWexaInstanceName> source;
+        ProviderList providers;
+        bool found = false;
+        bool failed = false;  // a provider failed otherwise than not finding it: its error is op's
+    };
+    static void SourceInstanceClosureFunc(WXNSmrPtr<IWexaOperation> op, SourceSearch* search,
+                                          CI_ManualEvent* done, int timeout);
+    // Whether the source instance is there, looked for as GetInstance looks
+    // (its class's providers in turn, keys only), on a thread of its own.
+    // When it is not, NOT_FOUND naming it is op's error; when a provider
+    // failed, that provider's error is. Static: it also runs on a provider
+    // thread, which never touches the handler.
+    static bool _sourceFound(qumo::IQumoServer& server, int timeout,
+                             const WXNSmrPtr<IWexaOperation>& op,
+                             const WXNSmrPtr<IWexaInstanceName>& source);
     static void InvokeMethodClosureFunc(WXNSmrPtr<IWexaInvokeMethodOperation> op,
                                         WXNSmrPtr<WexaProviderInfo> provider,
                                         CI_ManualEvent* done, int timeout);
@@ -242,7 +269,10 @@ private:
     // The frame the four association operations share. T is the writer's
     // element type. A class path is answered by classBased(nameSpace,
     // className), handed to deliver(writer, op, classes); an instance path
-    // goes to the providers selected by providerClass.
+    // goes to the providers selected by providerClass. An answer they leave
+    // empty without a status of their own is NOT_FOUND in every namespace
+    // alike when the source is not there: the source is looked for only
+    // then, so that an answer with results costs no look-up.
     template <class T, class Op, class ClassBased, class Deliver>
     void _handleAssociation(const WXNString& name, const WXNSmrPtr<Op>& op,
                             IWexaOperation::method_t opType, const WXNString& assocClass,

@@ -149,8 +149,21 @@ void CQumoOperationHandler::_handleAssociation(const WXNString& name, const WXNS
             Support::completed(name, LogCimomString);
             return true;
         }
-        _callProviders<T>(opType, base,
-                          _associationProviders(nameSpace, className, providerClass, op->getRole()));
+        // A source that is not there has no associations to list: every
+        // namespace answers it so, whichever providers serve the classes.
+        // Whether it is there matters only to an answer that would be empty.
+        qumo::IQumoServer& server = _server;
+        const int timeout = _transactionTimeout();
+        ProviderList providers;
+        try {
+            providers = _associationProviders(nameSpace, className, providerClass, op->getRole());
+        } catch (const WexaBaseException&) {
+            if (!_sourceFound(server, timeout, base, source))
+                return false;
+            throw;
+        }
+        _callProviders<T>(opType, base, providers,
+                          [&server, timeout, base, source] { _sourceFound(server, timeout, base, source); });
         return false;
     });
 }

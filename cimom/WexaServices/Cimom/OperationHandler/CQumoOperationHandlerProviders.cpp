@@ -1,9 +1,12 @@
 // The provider machinery of the multi-response operations: one thread per
 // provider call, its transaction, its result collector, error capture and
-// the end-of-stream marker.
+// the end-of-stream marker, and the check an answer may still be refused
+// by once it turns out empty.
 #include "CQumoOperationHandler.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -30,6 +33,7 @@
 #include "MultiResponseValueInstanceAuthCollector.h"
 #include "MultiResponseWriter.h"
 #include "OperationHandlerSupport.h"
+#include "WexaOperationBase.h"
 
 typedef OperationHandlerSupport Support;
 typedef WXNSmrPtr<WXNValSlist<WXNString> > PropertyList;
@@ -169,6 +173,145 @@ WXNSmrPtr<qumo::IMultiResponse<T> > providerSide(const WXNSmrPtr<qumo::IMultiRes
     if (!pause)
         return writer;
     return WXNSmrPtr<qumo::IMultiResponse<T> >(new WatchdogPausingResponse<T>(writer, pause));
+}
+
+// The end of an answer that may still be refused once it turns out empty:
+// it counts the writers handed to the providers and the dispatcher's own
+// hold, and when the last of them lets go with no result handed on and no
+// status recorded, it runs the check (which may record one) before it lets
+// the operation's collection complete. Until then the reader waits, so no
+// entry can be written before the verdict.
+template <class T>
+class EmptyEnd : public std::enable_shared_from_this<EmptyEnd<T> > {
+public:
+    EmptyEnd(const WXNSmrPtr<IWexaMultiResponseOperation<T> >& op, std::function<void()> check)
+        : _op(op), _check(std::move(check))
+    {
+        ForceCopySmrPtr(_status, op);
+    }
+
+    // The provider's writer over its own, counted until it closes.
+    WXNSmrPtr<qumo::IMultiResponse<T> > writer(const WXNSmrPtr<qumo::IMultiResponse<T> >& own);
+
+    void opened() { _open.fetch_add(1, std::memory_order_relaxed); }
+    void resultHanded() { _answered.store(true, std::memory_order_relaxed); }
+
+    // The dispatcher has handed out every writer. Without started, a
+    // failure leaves the dispatch: its status, not the check's, is the
+    // answer.
+    void dispatched(bool started)
+    {
+        if (!started)
+            _abandoned.store(true, std::memory_order_relaxed);
+        release();
+    }
+
+    // Never throws: it also runs as a writer is destroyed.
+    void release()
+    {
+        if (_open.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        try {
+            if (!_answered.load(std::memory_order_relaxed) &&
+                !_abandoned.load(std::memory_order_relaxed) &&
+                (_status.IsNull() || _status->getErrorCode() == 0))
+                _check();
+        } catch (const WexaBaseException& e) {
+            Support::record(*_op, e);
+        } catch (...) {
+            Support::record(*_op, Support::unknownError());
+        }
+        try {
+            _op->allowComplete();
+        } catch (const WexaBaseException& e) {
+            Support::log(ClosureSource, e, WexaTraceLog::WEXA_ERROR);
+        } catch (...) {
+            Support::trace(ClosureSource, "Unknown exception");
+        }
+    }
+
+private:
+    const WXNSmrPtr<IWexaMultiResponseOperation<T> > _op;
+    // Where the operation keeps the status a provider recorded.
+    WXNSmrPtr<WexaOperationBase> _status;
+    const std::function<void()> _check;
+    std::atomic<int> _open{1};
+    std::atomic<bool> _answered{false};
+    std::atomic<bool> _abandoned{false};
+};
+
+// One provider's writer of an EmptyEnd: results pass to its own writer,
+// and the first one that is taken tells the end that the answer has one.
+template <class T>
+class EmptyEndWriter : public qumo::IMultiResponse<T> {
+public:
+    EmptyEndWriter(const WXNSmrPtr<qumo::IMultiResponse<T> >& own, std::shared_ptr<EmptyEnd<T> > end)
+        : _own(own), _end(std::move(end))
+    {
+        _end->opened();
+    }
+    ~EmptyEndWriter() override
+    {
+        try {
+            Close();
+        } catch (const WexaBaseException& e) {
+            Support::log(ClosureSource, e, WexaTraceLog::WEXA_ERROR);
+        } catch (...) {
+            Support::trace(ClosureSource, "Unknown exception");
+        }
+    }
+
+    bool add(T item, bool throwOnAbort) override
+    {
+        const bool taken = _own->add(std::move(item), throwOnAbort);
+        if (taken && !_handed.load(std::memory_order_relaxed)) {
+            _handed.store(true, std::memory_order_relaxed);
+            _end->resultHanded();
+        }
+        return taken;
+    }
+    void setErrorCode(int code) override { _own->setErrorCode(code); }
+    void Close() override
+    {
+        if (_closed)
+            return;
+        _closed = true;
+        try {
+            _own->Close();
+        } catch (...) {
+            _end->release();
+            throw;
+        }
+        _end->release();
+    }
+
+    // Where this provider's end marker goes: nowhere when it handed nothing
+    // on, since the reader has nothing of it to reach.
+    WXNSmrPtr<qumo::IMultiResponse<T> > markerWriter() const
+    {
+        return _handed.load(std::memory_order_relaxed) ? _own : WXNSmrPtr<qumo::IMultiResponse<T> >();
+    }
+
+private:
+    const WXNSmrPtr<qumo::IMultiResponse<T> > _own;
+    const std::shared_ptr<EmptyEnd<T> > _end;
+    // Adds may come from several threads of one provider.
+    std::atomic<bool> _handed{false};
+    bool _closed = false;
+};
+
+template <class T>
+WXNSmrPtr<qumo::IMultiResponse<T> > EmptyEnd<T>::writer(const WXNSmrPtr<qumo::IMultiResponse<T> >& own)
+{
+    return WXNSmrPtr<qumo::IMultiResponse<T> >(new EmptyEndWriter<T>(own, this->shared_from_this()));
+}
+
+// The writer a provider's end marker goes into; null for none.
+template <class T>
+WXNSmrPtr<qumo::IMultiResponse<T> > markerWriterOf(const WXNSmrPtr<qumo::IMultiResponse<T> >& writer)
+{
+    const EmptyEndWriter<T>* const checked = dynamic_cast<const EmptyEndWriter<T>*>(writer.Get());
+    return checked != nullptr ? checked->markerWriter() : writer;
 }
 
 PropertyList propertyListOf(const WXNSmrPtr<IWexaOperation>& op)
@@ -326,7 +469,9 @@ void CQumoOperationHandler::MultiResponseClosureFunc(IWexaOperation::method_t op
             if (pause)
                 pause->stop();
             transaction.reset();
-            _insertMarkerAndWait(writer, call.providerName, call.operationName, timeout);
+            const auto markerWriter = markerWriterOf(writer);
+            if (!markerWriter.IsNull())
+                _insertMarkerAndWait(markerWriter, call.providerName, call.operationName, timeout);
         };
         try {
             switch (opType) {
@@ -424,13 +569,22 @@ void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
 template <class T>
 void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
                                            const WXNSmrPtr<IWexaOperation>& op,
-                                           ProviderList providerList)
+                                           ProviderList providerList,
+                                           std::function<void()> onEmptyEnd)
 {
     static const WXNString funcName("ProviderDispatcher");
     WXNSmrPtr<IWexaMultiResponseOperation<T> > multi;
     ForceCopySmrPtr(multi, op);
     if (multi.IsNull())
         throw Support::error(moduleName, InternalErrorStr + op->getOperationName(), 1);
+    const std::shared_ptr<EmptyEnd<T> > emptyEnd =
+        onEmptyEnd ? std::make_shared<EmptyEnd<T> >(multi, std::move(onEmptyEnd)) : nullptr;
+    auto closeIntake = [&](bool started) {
+        if (emptyEnd)
+            emptyEnd->dispatched(started);
+        else
+            multi->allowComplete();
+    };
     // Whatever happens while the threads start, the intake is closed before
     // the failure is passed on, so the reader still sees the end.
     try {
@@ -442,8 +596,11 @@ void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
                     continue;
                 Support::trace(funcName, "Calling provider " + info->getName() +
                                              " for operation " + op->getOperationName());
+                WXNSmrPtr<qumo::IMultiResponse<T> > own = multi->getResponse();
+                if (emptyEnd)
+                    own = emptyEnd->writer(own);
                 WXNSmrPtr<qumo::IResponse> writer;
-                CopySmrPtr(writer, multi->getResponse());
+                CopySmrPtr(writer, own);
                 const int timeout = _transactionTimeout();
                 const int parentThreadId = static_cast<int>(CI_Thread::getSelf()->getThreadId());
                 _processClosure(new SevenArgClosure(&MultiResponseClosureFunc, opType, op, writer,
@@ -451,10 +608,10 @@ void CQumoOperationHandler::_callProviders(IWexaOperation::method_t opType,
             }
         }
     } catch (...) {
-        multi->allowComplete();
+        closeIntake(false);
         throw;
     }
-    multi->allowComplete();
+    closeIntake(true);
 }
 
 template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaObject> >(
@@ -464,6 +621,6 @@ template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaInstanceName>
 template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaValue> >(
     IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&);
 template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaInstanceName> >(
-    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList);
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList, std::function<void()>);
 template void CQumoOperationHandler::_callProviders<WXNSmrPtr<IWexaValue> >(
-    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList);
+    IWexaOperation::method_t, const WXNSmrPtr<IWexaOperation>&, ProviderList, std::function<void()>);

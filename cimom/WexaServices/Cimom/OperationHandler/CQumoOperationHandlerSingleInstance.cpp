@@ -35,6 +35,7 @@ const WXNString NullObject("Null object found in request.");
 struct SearchResult {
     WXNSmrPtr<IWexaObject> instance;
     bool errorStored = false;
+    int errorCode = 0;  // of the error stored
 };
 
 // Asks the providers in list order for the instance until one has it or
@@ -82,6 +83,7 @@ SearchResult searchProviders(const WXNSmrPtr<IWexaOperation>& opBase,
         } catch (const WexaBaseException& e) {
             opBase->setErrorContext(e);
             found.errorStored = true;
+            found.errorCode = e.getCode();
             return found;
         } catch (...) {
             // A provider that breaks this way passes the request on.
@@ -172,6 +174,44 @@ void CQumoOperationHandler::GetInstanceClosureFunc(WXNSmrPtr<IWexaGetInstanceOpe
                             else if (!found.errorStored)
                                 base->setErrorContext(notFound());
                         });
+}
+
+void CQumoOperationHandler::SourceInstanceClosureFunc(WXNSmrPtr<IWexaOperation> op, SourceSearch* search,
+                                                      CI_ManualEvent* done, int timeout)
+{
+    static const WXNString closureName("SourceInstanceClosureFunc");
+    providerThreadFrame(closureName, op, done,
+                        [&](const WXNSmrPtr<IWexaOperation>& base, std::unique_ptr<CIMOMTransaction>& held) {
+                            const SearchResult result =
+                                searchProviders(base, search->providers, search->source,
+                                                PropertyList(new WXNValSlist<WXNString>()), timeout,
+                                                closureName, held);
+                            search->found = !result.instance.IsNull();
+                            // A provider's own not-found is no failure.
+                            search->failed = result.errorStored && result.errorCode != 6;
+                        });
+}
+
+bool CQumoOperationHandler::_sourceFound(qumo::IQumoServer& server, int timeout,
+                                         const WXNSmrPtr<IWexaOperation>& op,
+                                         const WXNSmrPtr<IWexaInstanceName>& source)
+{
+    SourceSearch search;
+    search.source = source;
+    search.providers = server._selectProviders(op->getNameSpace(), source->getClassname());
+    CI_ManualEvent done(0);
+    _processCountedClosure(
+        server,
+        new FourArgClosure<const WXNSmrPtr<IWexaOperation>, SourceSearch*, CI_ManualEvent*, const int>(
+            &SourceInstanceClosureFunc, op, &search, &done, timeout));
+    done.wait();
+    if (!search.found && !search.failed)
+        op->setErrorContext(
+            Support::error(moduleName,
+                           // The words a provider of the class gives its own not-found.
+                           "Not found: " + source->getClassname() + "." + source->toKeyString(),
+                           6));
+    return search.found;
 }
 
 void CQumoOperationHandler::handleGetProperty(const WXNSmrPtr<IWexaGetPropertyOperation>& op)

@@ -54,22 +54,6 @@ private:
     const WXNGenericHTTPOStream& _ostr;
 };
 
-// Counts one request from before the server's state is read until its
-// last hook has run: a shutdown that found no request counted is seen by
-// this one as shutting down, so nothing it ends (the context hooks among
-// them) is used after it ended.
-class CountedRequest {
-public:
-    explicit CountedRequest(IQumoServer& server) : _server(server) { _server.registerRequest(); }
-    ~CountedRequest() { _server.deRegisterRequest(); }
-
-private:
-    CountedRequest(const CountedRequest&) = delete;
-    CountedRequest& operator=(const CountedRequest&) = delete;
-
-    IQumoServer& _server;
-};
-
 // The reply writers' common end: the log line of prefix, protocol, host
 // and URI.
 void logReply(const char* source, const char* prefix, const WXNHTTPRequest& request)
@@ -148,9 +132,21 @@ bool isRefusedUri(const WXNString& uri)
 
 }  // namespace
 
-RequestHandler::RequestHandler(IQumoServer& server) : _server(server) {}
+// The request is counted from before the server's state is read until the
+// worker has ended its answer's message and let the handler go: a shutdown
+// that found no request counted is seen by this one as shutting down, so
+// nothing it ends (the context hooks among them) is used after it ended;
+// and one that waits for the requests closes no connection under an answer
+// still being written.
+RequestHandler::RequestHandler(IQumoServer& server) : _server(server)
+{
+    _server.registerRequest();
+}
 
-RequestHandler::~RequestHandler() {}
+RequestHandler::~RequestHandler()
+{
+    _server.deRegisterRequest();
+}
 
 bool RequestHandler::_isLocalConnection(WXNGenericHTTPIStream& istr)
 {
@@ -163,7 +159,6 @@ void RequestHandler::process(WXNSocket*, WXNGenericHTTPIStream& istr, WXNGeneric
                              bool& persistConnection, bool& clientStreamsImported,
                              const PortData& portData, const std::vector<PortData>& portDataList)
 {
-    const CountedRequest counted(_server);
     // Before start-up completes only loop-back requests are served.
     const bool loopback = _isLocalConnection(istr);
     const IQumoServer::State state = _server.getCurrentState();

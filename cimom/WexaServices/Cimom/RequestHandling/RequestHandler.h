@@ -1,5 +1,8 @@
 // RequestHandler: the request processor of the server's HTTP listeners, made
-// by the request handler factory for one request and freed after it.
+// by the request handler factory for one request and freed after it; the
+// server counts the request in progress for as long as the handler lives
+// (the worker frees it once the answer's message has ended), so that a
+// stop waits for the answer.
 // process() refuses a request in the wrong server state or against the
 // port's traffic rules, hands it to the protocol adapter that claims it,
 // and otherwise serves it itself: a provider web URL, a static file, a

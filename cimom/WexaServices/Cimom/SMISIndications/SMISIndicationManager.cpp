@@ -110,12 +110,12 @@ CI_ServerQueue* SMISIndicationManager::createPool(const char* name, uint32_t thr
     return queue;
 }
 
-void SMISIndicationManager::stop()
+void SMISIndicationManager::stop(std::chrono::steady_clock::time_point until)
 {
     // What was raised is matched and kept, then the lines end with what
     // they hold.
     holdDeliveries();
-    drainIntake();
+    drainIntake(until);
     // Waiting retries end here; the timer pushes nothing after it.
     stopRetryTimer();
     std::atomic<CI_ServerQueue*>* pools[] = {&processQueue, &deliveryQueue};

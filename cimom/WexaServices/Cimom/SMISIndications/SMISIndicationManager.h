@@ -40,6 +40,7 @@
 #define QUMO_SMIS_INDICATION_MANAGER_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -172,9 +173,10 @@ public:
     // delivery on its way; with a store what waits stays there.
     void holdDeliveries();
     // Once the sources have stopped: what was raised is written, matched
-    // (for at most STOP_MATCHING_SECONDS) and kept; then both pools close:
-    // queued work still runs, further pushes fail.
-    void stop();
+    // (for at most STOP_MATCHING_SECONDS, and not past until: what is left
+    // waits in the intake) and kept; then both pools close: queued work
+    // still runs, further pushes fail.
+    void stop(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
     bool isStopped() const;
     WXNString getInteropNamespace();
     WXNString getAdvertisedHost() const;
@@ -402,9 +404,9 @@ private:
     void syncIntake();
     void startPullers(std::unique_lock<std::mutex>& intakeGuard);
     void pull();
-    // At stop: waits for the raised indications to be written and matched;
-    // false when the time ran out first.
-    bool drainIntake();
+    // At stop: waits for the raised indications to be written and matched,
+    // not past until; false when the time ran out first.
+    bool drainIntake(std::chrono::steady_clock::time_point until);
     bool subscriptionEnded(const WXNSmrPtr<IWexaObject>& subscription) const;
     void endSubscription(const WXNSmrPtr<IWexaInstanceName>& subscriptionName, bool ended);
     std::shared_ptr<PersistentConnection> findConnection(const WXNString& name) const;

@@ -532,10 +532,11 @@ void SMISIndicationManager::pull()
     }
 }
 
-bool SMISIndicationManager::drainIntake()
+bool SMISIndicationManager::drainIntake(Clock::time_point stopUntil)
 {
     RetrySchedule& r = *retries;
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(STOP_MATCHING_SECONDS);
+    const Clock::time_point until =
+        std::min(stopUntil, Clock::now() + std::chrono::seconds(STOP_MATCHING_SECONDS));
     std::thread writer;
     uint64_t left = 0;
     bool drained = false;

@@ -341,8 +341,16 @@ WXNSmrPtr<WXNQL_Evaluatable> WXNQL_Factor::parse(WXNQL_SymbolTable& symbolTable,
             operand = parse(symbolTable, lexer, projMap, queryString, queryLanguage);
         return Node(new WXNQL_Factor(operand, Name(), Name(), Value(), WXNQL_OperatorMINUS, false));
     }
-    if (type != TokenID)
-        parseError(2, "unexpected token '" + token.getValue() + "' found", lexer);
+    if (type != TokenID) {
+        // Where it stopped, by the token before, and what would have read.
+        const WXNString before = lexer.lookBack().getValue();
+        const WXNString where = before.isNull() ? WXNString("") : " after '" + before + "'";
+        parseError(2,
+                   (type == TokenEOF ? "the query ends" + where
+                                     : "unexpected token '" + token.getValue() + "' found" + where) +
+                       ": a value expected (a literal, a property, a function or an expression in parentheses)",
+                   lexer);
+    }
 
     const WXNString id = token.getValue();
     const WXNString upper = WXNString::toUpperCase(id);

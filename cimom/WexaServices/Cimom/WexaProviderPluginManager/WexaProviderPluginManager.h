@@ -19,9 +19,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <iosfwd>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "CWexaProviderURLList.h"
 #include "IProviderContext.h"
@@ -116,18 +118,25 @@ public:
     // returns when all have finished.
     void postStartProviders();
     void postStartupComplete();
+    typedef std::chrono::steady_clock Clock;
     // A stop, once the requests have ended and before indications are
     // disabled: every started provider ends its background work
     // (IProvider::stopBackgroundWork), each on a thread of its own, all at
-    // once; returns when all have. A failure is logged and the others go on.
-    void stopBackgroundWork();
+    // once; returns when all have, or at until with the names of those
+    // still at it (their threads run on, for the process's end). A failure
+    // is logged and the others go on.
+    std::vector<WXNString> stopBackgroundWork(Clock::time_point until = Clock::time_point::max());
     // Shuts every started provider down on its own thread, the provider
-    // named "PersistenceProvider" last and alone; returns when all are done.
-    // With keepObjects (requests were abandoned and may still run inside
-    // them) the provider objects are shut down but not deleted.
-    void shutdownProviders(bool keepObjects = false);
+    // named "PersistenceProvider" last and alone; returns when all are done,
+    // or at until with the names of those still shutting down (or not yet
+    // begun), whose threads run on for the process's end. With keepObjects
+    // (requests were abandoned and may still run inside them) the provider
+    // objects are shut down but not deleted.
+    std::vector<WXNString> shutdownProviders(bool keepObjects = false,
+                                             Clock::time_point until = Clock::time_point::max());
     void reportProviderPostStartup();
-    void reportProviderShutdown();
+    // The shutdown thread of provider has ended.
+    void reportProviderShutdown(const WexaProviderInfo* provider);
 
     // Loop-back requests are served while the server starts; one that
     // needs providers of the list whose start-up has not ended waits for
@@ -177,6 +186,12 @@ private:
     void _startsEnded(bool shuttingDown);
     bool _postStartProvider(const WXNSmrPtr<WexaProviderInfo>& provider);
     bool _shutdownProvider(const WXNSmrPtr<WexaProviderInfo>& provider);
+    // Waits for the shutdown threads begun to report, not past until;
+    // false when the time ran out.
+    bool _awaitShutdowns(Clock::time_point until);
+    // The names of the providers whose shutdown thread runs, and notBegun
+    // (when not null) after them.
+    std::vector<WXNString> _stillShuttingDown(const WXNString& notBegun);
     static void _shutdown();
 
     // Read between files and by request threads while the shutdown
@@ -186,6 +201,8 @@ private:
     WXNCriticalSection _shutdownCriticalSection;
     WXNSemaphore _shutdownSemaphore;
     WXNuint32 _providerShutdownCount;
+    // Under the section: the providers whose shutdown thread runs.
+    std::map<const WexaProviderInfo*, WXNString> _shuttingDown;
     bool _isPluginManagerInitialized;
     WXNCriticalSection _postStartupCriticalSection;
     WXNSemaphore _postStartupSemaphore;

@@ -1,7 +1,14 @@
 // The provider manager's start-up, post-start-up and shutdown phases, and
 // the requests' wait for the start-up of the providers they need.
+#include <stdint.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CIMOMException.h"
@@ -293,10 +300,10 @@ void WexaProviderPluginManager::postStartupComplete()
     }
 }
 
-void WexaProviderPluginManager::stopBackgroundWork()
+std::vector<WXNString> WexaProviderPluginManager::stopBackgroundWork(Clock::time_point until)
 {
     if (_isPluginManagerShuttingDown)
-        return;
+        return {};
     const auto stopOne = [](const WXNSmrPtr<WexaProviderInfo>& provider, qumo::IProvider* object) {
         try {
             object->stopBackgroundWork();
@@ -306,25 +313,98 @@ void WexaProviderPluginManager::stopBackgroundWork()
                     WexaTraceLog::WEXA_ERROR);
         }
     };
-    std::vector<std::thread> stopping;
+    // Shared with the threads: one still at work when the time is up
+    // outlives this call.
+    struct Stopping {
+        std::mutex lock;
+        std::condition_variable ended;
+        std::map<size_t, WXNString> atWork;
+    };
+    const std::shared_ptr<Stopping> stopping = std::make_shared<Stopping>();
+    std::vector<std::pair<size_t, std::thread> > threads;
+    size_t next = 0;
     WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
     while (it()) {
         const WXNSmrPtr<WexaProviderInfo> provider = it.key();
         qumo::IProvider* object = provider->getProvider();
         if (!provider->isStarted() || object == nullptr)
             continue;
+        const size_t i = next++;
+        {
+            std::lock_guard<std::mutex> hold(stopping->lock);
+            stopping->atWork.emplace(i, provider->getName());
+        }
+        const auto stop = [stopOne, stopping, provider, object, i] {
+            stopOne(provider, object);
+            std::lock_guard<std::mutex> hold(stopping->lock);
+            stopping->atWork.erase(i);
+            stopping->ended.notify_all();
+        };
         try {
-            stopping.emplace_back(stopOne, provider, object);
+            threads.emplace_back(i, std::thread(stop));
         } catch (const std::system_error&) {
             // No thread to be had: this one in turn.
-            stopOne(provider, object);
+            stop();
         }
     }
-    for (std::thread& t : stopping)
-        t.join();
+    std::vector<WXNString> left;
+    {
+        std::unique_lock<std::mutex> hold(stopping->lock);
+        const auto done = [&] { return stopping->atWork.empty(); };
+        if (until == Clock::time_point::max())
+            stopping->ended.wait(hold, done);
+        else
+            stopping->ended.wait_until(hold, until, done);
+        for (const auto& atWork : stopping->atWork)
+            left.push_back(atWork.second);
+    }
+    // The ended threads are joined; the others run on for the process's
+    // end, which the caller makes one that destroys nothing under them.
+    for (auto& t : threads) {
+        bool ended = false;
+        {
+            std::lock_guard<std::mutex> hold(stopping->lock);
+            ended = stopping->atWork.count(t.first) == 0;
+        }
+        if (ended)
+            t.second.join();
+        else
+            t.second.detach();
+    }
+    return left;
 }
 
-void WexaProviderPluginManager::shutdownProviders(bool keepObjects)
+bool WexaProviderPluginManager::_awaitShutdowns(Clock::time_point until)
+{
+    int32_t wait = -1;
+    if (until != Clock::time_point::max()) {
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        wait = ms <= 0 ? 0 : ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+    }
+    if (!_shutdownSemaphore.wait(wait))
+        return false;
+    // The last reporter releases the semaphore inside the section: passing
+    // through it once means that thread has left it.
+    WXNCriticalSectionGuard passed(_shutdownCriticalSection, true);
+    return true;
+}
+
+std::vector<WXNString> WexaProviderPluginManager::_stillShuttingDown(const WXNString& notBegun)
+{
+    std::vector<WXNString> left;
+    {
+        WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+        for (const auto& provider : _shuttingDown)
+            left.push_back(provider.second);
+    }
+    if (!notBegun.isNull())
+        left.push_back(notBegun);
+    return left;
+}
+
+std::vector<WXNString> WexaProviderPluginManager::shutdownProviders(bool keepObjects,
+                                                                    Clock::time_point until)
 {
     _keepProviderObjects = keepObjects;
     _isPluginManagerShuttingDown = true;
@@ -341,30 +421,31 @@ void WexaProviderPluginManager::shutdownProviders(bool keepObjects)
             }
             logLine(PluginMgr, "Shutting down Provider " + provider->getName(),
                     WexaTraceLog::WEXA_INFORMATION);
-            if (_shutdownProvider(provider))
+            if (_shutdownProvider(provider)) {
                 ++_providerShutdownCount;
+                _shuttingDown.emplace(provider.Get(), provider->getName());
+            }
         }
         wait = _providerShutdownCount > 0;
     }
-    if (wait) {
-        _shutdownSemaphore.wait(-1);
-        WXNCriticalSectionGuard passed(_shutdownCriticalSection, true);
-    }
+    const WXNString persistenceName = persistence.IsNull() ? WXNString() : persistence->getName();
+    if (wait && !_awaitShutdowns(until))
+        return _stillShuttingDown(persistence.IsNull() || !persistence->isStarted() ? WXNString()
+                                                                                  : persistenceName);
     if (persistence.IsNull())
-        return;
-    logLine(PluginMgr, "Shutting down Provider " + persistence->getName(),
-            WexaTraceLog::WEXA_INFORMATION);
+        return {};
+    logLine(PluginMgr, "Shutting down Provider " + persistenceName, WexaTraceLog::WEXA_INFORMATION);
     {
         WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
         ++_providerShutdownCount;
+        _shuttingDown.emplace(persistence.Get(), persistenceName);
     }
-    if (_shutdownProvider(persistence)) {
-        _shutdownSemaphore.wait(-1);
-        WXNCriticalSectionGuard passed(_shutdownCriticalSection, true);
-        return;
-    }
+    if (_shutdownProvider(persistence))
+        return _awaitShutdowns(until) ? std::vector<WXNString>() : _stillShuttingDown(WXNString());
     WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
     --_providerShutdownCount;
+    _shuttingDown.erase(persistence.Get());
+    return {};
 }
 
 bool WexaProviderPluginManager::_shutdownProvider(const WXNSmrPtr<WexaProviderInfo>& provider)
@@ -374,9 +455,10 @@ bool WexaProviderPluginManager::_shutdownProvider(const WXNSmrPtr<WexaProviderIn
     return startThread(new WexaProviderShutdown(provider, this));
 }
 
-void WexaProviderPluginManager::reportProviderShutdown()
+void WexaProviderPluginManager::reportProviderShutdown(const WexaProviderInfo* provider)
 {
     WXNCriticalSectionGuard guard(_shutdownCriticalSection, true);
+    _shuttingDown.erase(provider);
     if (_providerShutdownCount > 0 && --_providerShutdownCount == 0)
         _shutdownSemaphore.release(1);
 }

@@ -17,6 +17,7 @@ void WexaProviderShutdown::execute()
     // The record catches every failure of the provider object itself.
     _provider->shutdown(!_pluginManager->keepsProviderObjects());
     WexaProviderPluginManager* manager = _pluginManager;
+    const WexaProviderInfo* provider = _provider.Get();
     delete this;
-    manager->reportProviderShutdown();
+    manager->reportProviderShutdown(provider);
 }

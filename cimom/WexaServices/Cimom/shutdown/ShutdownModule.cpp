@@ -17,15 +17,21 @@ namespace {
 // exit() runs the static destructors and exit handlers of every loaded
 // library while threads the registry did not stop may still hold their
 // locks; one of them waiting on such a lock, or a thread taking part in the
-// end that does not stop, must not keep the process alive.
-const int EXIT_GRACE_SECONDS = 10;
+// end that does not stop, must not keep the process alive, nor past the
+// end's deadline.
+const long long EXIT_GRACE_MS = 10000;
 
 void boundExit(int code)
 {
-    std::thread([code] {
-        std::this_thread::sleep_for(std::chrono::seconds(EXIT_GRACE_SECONDS));
-        dv_si_syslog(SI_LOG_ERR, "Process exit did not finish within %d seconds; ending now",
-                     EXIT_GRACE_SECONDS);
+    const long long left = dv_si_stop_time_left();
+    const long long grace = left >= 0 && left < EXIT_GRACE_MS ? left : EXIT_GRACE_MS;
+    std::thread([code, grace] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(grace));
+        if (grace % 1000 == 0)
+            dv_si_syslog(SI_LOG_ERR, "Process exit did not finish within %lld seconds; ending now",
+                         grace / 1000);
+        else
+            dv_si_syslog(SI_LOG_ERR, "Process exit did not finish within %lld ms; ending now", grace);
         _exit(code);
     }).detach();
 }

@@ -296,7 +296,7 @@ TEST(CIMOMLifeCycle, WhatComesAfterTheShutdownFindsTheContextHandlerEndedNotFree
             server.postStartup();
             qumo::IQumoContextUtilities* requestHooks = nullptr;
             if (c.abandoned) {
-                // Waited for three quarters of a second, then abandoned.
+                // Waited for part of the second, then abandoned.
                 ASSERT_TRUE(QumoConfigManager::getInstance()->setUint32("QUMO", "ShutdownTimeout", 1));
                 server.registerRequest();
                 requestHooks = qumo::QumoPluginLoader::configuredContextUtilities();
@@ -325,8 +325,14 @@ TEST(CIMOMLifeCycle, WhatComesAfterTheShutdownFindsTheContextHandlerEndedNotFree
                 expected.push_back("Shutdown waiting for requests to clear.");
                 expected.push_back("Shutdown timed out waiting for requests to clear; abandoning them.");
             }
-            for (const char* line : {"Shutdown destroying CIMOM", "Shutdown complete",
-                                     "Shutdown called - CIMOM is terminating",
+            expected.push_back("Shutdown destroying CIMOM");
+            // A shutdown that leaves a request running says so in place of
+            // its completion.
+            expected.push_back(c.abandoned ? "Shutdown left unfinished within its time-out of 1 s: the "
+                                             "requests still running. What it had not stored is taken "
+                                             "up at the next start."
+                                           : "Shutdown complete");
+            for (const char* line : {"Shutdown called - CIMOM is terminating",
                                      "Shutdown destroying CIMOM", "Shutdown complete"})
                 expected.push_back(line);
             EXPECT_EQ(expected, cimomtest::texts(cimomtest::takeLog(), "CIMOM"));

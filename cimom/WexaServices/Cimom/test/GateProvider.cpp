@@ -1,16 +1,22 @@
 // A provider library for the server's end-to-end tests: its provider holds
 // the server in start-up (in its startup), in post-start-up (in its
-// postStartup) or in shutdown (in its disableIndications) for as long as
-// the file "hold-start", "hold-post-start" or "hold-shutdown" exists in the
-// directory named by the environment variable QUMO_TEST_GATE_DIR. On
-// entering a hold it creates "in-start", "in-post-start" or "in-shutdown"
-// there, so the test knows the server has reached it. A hold ends after two
-// minutes at most, so a test that fails cannot leave the server hanging.
-// Like a provider that builds its data as it starts, it holds its one
-// element, Gate_Element.Name="gate", only once started. The object is made
-// by the library's entry and deleted by its release, as a shipped
-// provider's is, so a call after the server released it is one to freed
-// memory.
+// postStartup), in shutdown (in its disableIndications), in the end of its
+// background work (stopBackgroundWork), in its own shutdown (shutdown) or
+// in a call of the method Hold of its element for as long as the file
+// "hold-start", "hold-post-start", "hold-shutdown", "hold-background",
+// "hold-provider-shutdown" or "hold-call" exists in the directory named by
+// the environment variable QUMO_TEST_GATE_DIR. On entering a hold it
+// creates "in-start", "in-post-start", "in-shutdown", "in-background",
+// "in-provider-shutdown" or "in-call" there, so the test knows the server
+// has reached it. A hold ends after two minutes at most, so a test that
+// fails cannot leave the server hanging; Hold then returns 0. Like a
+// provider that builds its data as it starts, it holds its one element,
+// Gate_Element.Name="gate", only once started. The object is made by the
+// library's entry and deleted by its release, as a shipped provider's is,
+// so a call after the server released it is one to freed memory; and, as
+// a provider keeps its state in objects of static storage, a hold reads
+// the directory from one at every turn, so a hold that the process's exit
+// runs beside meets it destroyed.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +31,7 @@
 #include "CWexaNameSpacePath.h"
 #include "CWexaObject.h"
 #include "CWexaProperty.h"
+#include "CWexaType.h"
 #include "CWexaValue.h"
 #include "IWexaProvider.h"
 
@@ -38,17 +45,21 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string fromEnvironment(const char* name)
+{
+    const char* value = ::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+const std::string gateDir = fromEnvironment("QUMO_TEST_GATE_DIR");
+
 void holdWhile(const char* holdFile, const char* reachedFile)
 {
-    const char* dir = ::getenv("QUMO_TEST_GATE_DIR");
-    if (dir == nullptr || *dir == '\0')
+    if (gateDir.empty() || !exists(gateDir + "/" + holdFile))
         return;
-    const std::string hold = std::string(dir) + "/" + holdFile;
-    if (!exists(hold))
-        return;
-    std::ofstream(std::string(dir) + "/" + reachedFile) << "reached\n";
+    std::ofstream(gateDir + "/" + reachedFile) << "reached\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (exists(hold) && std::chrono::steady_clock::now() < end)
+    while (exists(gateDir + "/" + holdFile) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -65,18 +76,32 @@ public:
     {
         if (!_started || !className.equalsIgnoreCase("Gate_Element"))
             return;
-        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(
-            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
-        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
-            "Name", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("gate"))), true)));
-        WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", nameSpace));
-        results.add(WXNSmrPtr<IWexaObject>(new CWexaObject(path, "Gate_Element", "", properties))
-                        ->getInstanceName());
+        results.add(element(nameSpace)->getInstanceName());
+    }
+    void getInstance(WXNObject& result, const WXNString& nameSpace, WXNInstanceName instanceName,
+                     WXNTransaction, const PropertyList&) override
+    {
+        if (!_started || instanceName.IsNull() ||
+            !instanceName->getClassname().equalsIgnoreCase("Gate_Element"))
+            return;
+        result = element(nameSpace);
     }
     WXNCIMStatus disableIndications() override
     {
         holdWhile("hold-shutdown", "in-shutdown");
         return IWexaProvider::disableIndications();
+    }
+    void stopBackgroundWork() override { holdWhile("hold-background", "in-background"); }
+    void shutdown() override { holdWhile("hold-provider-shutdown", "in-provider-shutdown"); }
+    WXNValue executeMethod(WXNString nameSpace, WXNInstanceName instanceName, WXNString methodName,
+                           WXNParameterList in, WXNParameterList out,
+                           WXNTransaction transaction) override
+    {
+        if (!methodName.equalsIgnoreCase("Hold"))
+            return IWexaProvider::executeMethod(nameSpace, instanceName, methodName, in, out,
+                                                transaction);
+        holdWhile("hold-call", "in-call");
+        return WXNValue(new CWexaValue(0u, CWexaType::uint32));
     }
     WXNValue deregisterObserver(WXNInstanceName instanceName, WXNSmrPtr<IWexaSubscriber> subscriber,
                                 IWexaIndication::IndicationType type,
@@ -88,6 +113,16 @@ public:
     }
 
 private:
+    static WXNObject element(const WXNString& nameSpace)
+    {
+        WXNSmrPtr<WXNValSlist<WXNSmrPtr<IWexaProperty> > > properties(
+            new WXNValSlist<WXNSmrPtr<IWexaProperty> >());
+        properties->append(WXNSmrPtr<IWexaProperty>(new CWexaProperty(
+            "Name", WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString("gate"))), true)));
+        WXNSmrPtr<IWexaNameSpacePath> path(new CWexaNameSpacePath("", nameSpace));
+        return WXNObject(new CWexaObject(path, "Gate_Element", "", properties));
+    }
+
     std::atomic<bool> _started{false};
 };
 

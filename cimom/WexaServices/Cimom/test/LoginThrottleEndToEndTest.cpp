@@ -10,7 +10,8 @@
 // address per interval with the counts, leaving the changes made before
 // it in the log; and the server's bound, shared over the holders of
 // networks in turns, lets a right password from a new network in during a
-// spray, its refusals answered 503.
+// spray, its refusals answered 503, a new network of the spray's own /16
+// too once each of the spray's networks has failed its check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -456,6 +457,66 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 
+// The settings of a server whose bound of unfamiliar checks is the one
+// given a second.
+std::function<void(const std::string&)> boundOf(size_t bound)
+{
+    return [bound](const std::string& conf) {
+        const std::string path = conf + "/Security_settings.xml";
+        std::string text = wxn_test::readFile(path);
+        const std::string shipped = "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"10\"";
+        const size_t at = text.find(shipped);
+        ASSERT_NE(std::string::npos, at) << text;
+        text.replace(at, shipped.size(), "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"" +
+                                             std::to_string(bound) + "\"");
+        cimomtest::writeFile(path, text);
+    };
+}
+
+// A spray of fresh names, count transfers as of(i) gives them, for the
+// seconds; meanwhile, once meanwhile has run, the administrator's right
+// password from new networks, from(n) for the n-th, one login after
+// another until 1.5 s before the spray ends.
+struct DuringSpray {
+    Tally sprayed;
+    std::vector<Login> fromNew;
+    long elapsed = 0;
+};
+DuringSpray loginsDuringSpray(const servertest::ShippedServer& server, size_t count,
+                              const std::function<Transfer(size_t)>& of, int seconds,
+                              const std::function<void()>& meanwhile, const std::function<std::string(int)>& from)
+{
+    DuringSpray d;
+    const Clock::time_point start = Clock::now();
+    std::thread spraying([&] { d.sprayed = transfersAtOnce(server, count, of, 16, seconds); });
+    meanwhile();
+    for (int n = 0; since(start) < 1000L * seconds - 1500; ++n)
+        d.fromNew.push_back(login(server, from(n)));
+    spraying.join();
+    d.elapsed = since(start);
+    std::cout << "spraying for " << d.elapsed << " ms: " << d.sprayed.checked << " checked, " << d.sprayed.refused
+              << " refused at once (" << d.sprayed.busy << " for the server's bound); the administrator from new "
+              << "networks " << d.fromNew.size() << " times" << std::endl;
+    return d;
+}
+
+// Each of the administrator's logins let in at the next turn, within the
+// bound's second; the spray keeping the bound full, held to it, answered
+// nothing else.
+void expectLetInAtTheNextTurn(const DuringSpray& d, size_t bound)
+{
+    ASSERT_GE(d.fromNew.size(), 2u);
+    for (size_t i = 0; i < d.fromNew.size(); ++i) {
+        EXPECT_EQ(200, d.fromNew[i].status) << "login " << i;
+        // Places free within the bound's second.
+        EXPECT_LT(d.fromNew[i].seconds, 2.0) << "login " << i;
+    }
+    EXPECT_EQ(0u, d.sprayed.other) << d.sprayed.sample;
+    EXPECT_GT(d.sprayed.busy, 0u);
+    EXPECT_GE(d.sprayed.checked, bound);
+    EXPECT_LE(d.sprayed.checked, bound * static_cast<size_t>(d.elapsed / 1000 + 1));
+}
+
 // Fresh names sprayed from a thousand addresses of four networks keep the
 // server's bound (set to 5 a second) full; a refusal for the bound alone is
 // 503 with Retry-After, never taken for a wrong password: while the bound
@@ -468,76 +529,79 @@ TEST(LoginThrottleEndToEnd, NamesSprayedFromManyAddressesAreCheckedNoFasterThanT
 TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkIsCheckedAtTheNextTurnOfTheServersBound)
 {
     const size_t bound = 5;
-    servertest::ShippedServer server([&](const std::string& conf) {
-        const std::string path = conf + "/Security_settings.xml";
-        std::string text = wxn_test::readFile(path);
-        const std::string shipped = "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"10\"";
-        const size_t at = text.find(shipped);
-        ASSERT_NE(std::string::npos, at) << text;
-        text.replace(at, shipped.size(), "Name=\"UnfamiliarLoginsPerSecond\" Type=\"uint32\" Value=\"" +
-                                             std::to_string(bound) + "\"");
-        cimomtest::writeFile(path, text);
-    });
+    servertest::ShippedServer server(boundOf(bound));
     ASSERT_TRUE(server.started) << server.diagnostics();
     ASSERT_EQ(200, login(server, "127.0.0.2").status);
 
     const size_t addresses = 1000;
     const int seconds = 8;
-    Tally sprayed;
-    const Clock::time_point start = Clock::now();
-    std::thread spraying([&] {
-        sprayed = transfersAtOnce(
-            server, 5 * addresses,
-            [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; },
-            16, seconds);
-    });
     // Two fresh names at once from a new network.
     int pair = 0;
     std::string retryAfter;
-    const bool full = cimomtest::waitUntil(
-        [&] {
-            wxn_test::ScratchDir scratch;
-            const std::string file = scratch.path() + "/pair";
-            std::string config;
-            for (int i = 1; i <= 2; ++i)
-                config += std::string(i == 1 ? "" : "next\n") + "silent\nurl = \"" + url(server) +
-                          "\"\ninterface = \"127." + std::to_string(200 + pair % 50) + ".0." + std::to_string(i) +
-                          "\"\nuser = \"pair-" + std::to_string(pair) + "-" + std::to_string(i) +
-                          ":wrong\"\noutput = \"/dev/null\"\nwrite-out = \"" + AnswerFormat + "\"\n";
-            ++pair;
-            cimomtest::writeFile(file, config);
-            std::istringstream answers(servertest::run("curl -s --max-time 30 --parallel --parallel-immediate -K " +
-                                                       servertest::quoted(file) + " 2>/dev/null"));
-            for (std::string line; std::getline(answers, line);)
-                if (line.compare(0, 4, "503 ") == 0) {
-                    retryAfter = line.substr(4);
-                    return true;
-                }
-            return false;
-        },
-        seconds / 2);
-    std::vector<Login> fromNew;
-    for (int n = 1; since(start) < 1000L * seconds - 1500; ++n)
-        fromNew.push_back(login(server, "127." + std::to_string(100 + n) + ".0.1"));
-    spraying.join();
-    const long elapsed = since(start);
-    std::cout << "spraying from " << addresses << " addresses for " << elapsed << " ms: " << sprayed.checked
-              << " checked, " << sprayed.refused << " refused at once (" << sprayed.busy
-              << " for the server's bound); the administrator from new networks " << fromNew.size() << " times"
-              << std::endl;
+    bool full = false;
+    const auto pairs = [&] {
+        full = cimomtest::waitUntil(
+            [&] {
+                wxn_test::ScratchDir scratch;
+                const std::string file = scratch.path() + "/pair";
+                std::string config;
+                for (int i = 1; i <= 2; ++i)
+                    config += std::string(i == 1 ? "" : "next\n") + "silent\nurl = \"" + url(server) +
+                              "\"\ninterface = \"127." + std::to_string(200 + pair % 50) + ".0." + std::to_string(i) +
+                              "\"\nuser = \"pair-" + std::to_string(pair) + "-" + std::to_string(i) +
+                              ":wrong\"\noutput = \"/dev/null\"\nwrite-out = \"" + AnswerFormat + "\"\n";
+                ++pair;
+                cimomtest::writeFile(file, config);
+                std::istringstream answers(servertest::run("curl -s --max-time 30 --parallel --parallel-immediate -K " +
+                                                           servertest::quoted(file) + " 2>/dev/null"));
+                for (std::string line; std::getline(answers, line);)
+                    if (line.compare(0, 4, "503 ") == 0) {
+                        retryAfter = line.substr(4);
+                        return true;
+                    }
+                return false;
+            },
+            seconds / 2);
+    };
+    const DuringSpray d = loginsDuringSpray(
+        server, 5 * addresses,
+        [&](size_t i) { return Transfer{manyAddress(i % addresses), "sprayed-" + std::to_string(i), "wrong"}; },
+        seconds, pairs, [](int n) { return "127." + std::to_string(101 + n) + ".0.1"; });
 
     EXPECT_TRUE(full) << "no refusal for the server's bound alone";
     EXPECT_EQ("1", retryAfter);
-    ASSERT_GE(fromNew.size(), 2u);
-    for (size_t i = 0; i < fromNew.size(); ++i) {
-        EXPECT_EQ(200, fromNew[i].status) << "login " << i;
-        // Places free within the bound's second.
-        EXPECT_LT(fromNew[i].seconds, 2.0) << "login " << i;
-    }
-    EXPECT_EQ(0u, sprayed.other) << sprayed.sample;
-    EXPECT_GT(sprayed.busy, 0u);
-    EXPECT_GE(sprayed.checked, bound);
-    EXPECT_LE(sprayed.checked, bound * static_cast<size_t>(elapsed / 1000 + 1));
+    expectLetInAtTheNextTurn(d, bound);
+    EXPECT_EQ(4, server.stop()) << server.diagnostics();
+}
+
+// Fresh names sprayed from twenty networks of one /16 keep the server's
+// bound (5 a second) full. Once each of those networks has had its check,
+// and failed, a right password from a new network of that very /16 is
+// checked at the next free turn, every time: the spray's networks, whose
+// checks keep failing, rank behind it. The spray still has no more than
+// the bound checked.
+TEST(LoginThrottleEndToEnd, ARightPasswordFromANewNetworkOfTheSpraysOwnSixteenIsCheckedAtTheNextTurn)
+{
+    const size_t bound = 5;
+    servertest::ShippedServer server(boundOf(bound));
+    ASSERT_TRUE(server.started) << server.diagnostics();
+    const size_t networks = 20;
+    const auto sprayed = [&](size_t i) {
+        return "127.1." + std::to_string(i % networks) + "." + std::to_string(i / networks % 250 + 1);
+    };
+    // Each network's check, one after another, waiting for its turn.
+    Tally first;
+    for (size_t n = 0; n < networks; ++n)
+        first.add(servertest::run("curl -s --max-time 30 --interface " + sprayed(n) + " -u " +
+                                  servertest::quoted("first-" + std::to_string(n) + ":wrong") + " -w '" +
+                                  AnswerFormat + "' -o /dev/null " + servertest::quoted(url(server))));
+    EXPECT_EQ(networks, first.checked) << first.sample;
+
+    const int seconds = 6;
+    const DuringSpray d = loginsDuringSpray(
+        server, 250 * networks, [&](size_t i) { return Transfer{sprayed(i), "sprayed-" + std::to_string(i), "wrong"}; },
+        seconds, [] {}, [](int n) { return "127.1." + std::to_string(200 + n % 50) + ".1"; });
+    expectLetInAtTheNextTurn(d, bound);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
 

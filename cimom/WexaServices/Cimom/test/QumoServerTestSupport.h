@@ -371,6 +371,7 @@ struct Options {
     // The default administrator's password; empty: none configured.
     std::string adminPassword;
     std::string moreQumoSettings;
+    int shutdownSeconds = 60;  // ShutdownTimeout
 };
 
 // The roles: administrator may manage users and use the web server;
@@ -405,7 +406,7 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
     writeSettings(
         conf, "QUMO",
         setting("BaseDir", "string", dir) + setting("ManagementWebContent", "string", "www") +
-            setting("ShutdownTimeout", "uint32", "60") +
+            setting("ShutdownTimeout", "uint32", std::to_string(o.shutdownSeconds)) +
             setting("IPv6Enabled", "boolean", "false") + setting("BindRetryCount", "uint32", "0") +
             setting("ProviderWorkAreaBase", "string", dir + "/work") + o.moreQumoSettings);
     writeSettings(conf, "Log", setting("LogDir", "string", "logs"));
@@ -441,10 +442,17 @@ inline std::string writeServerConfig(const std::string& dir, int httpPort,
 
 // writeServerConfig's configuration with one provider: that of the library
 // qumotestgate of the build, which holds the server in a phase of its life
-// while a file says so (GateProvider.cpp), registered in <dir>/prg.
-inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
+// while a file says so (GateProvider.cpp), registered in <dir>/prg; and the
+// front-end adapters of the build in the comma-separated list adapters.
+inline std::string writeGateServerConfig(const std::string& dir, int httpPort,
+                                         const Options& o = Options(),
+                                         const std::string& adapters = "")
 {
-    const std::string conf = writeServerConfig(dir, httpPort);
+    const std::string conf = writeServerConfig(dir, httpPort, o);
+    if (!adapters.empty())
+        writeSettings(conf, "FrontEndPluginManager",
+                      setting("PluginDir", "string", buildDir() + "/lib") +
+                          setting("PluginList", "string", adapters));
     writeSettings(conf, "PluginManager",
                   setting("PrgDir", "string", dir + "/prg") +
                       setting("PluginDir", "string", buildDir() + "/lib"));
@@ -453,7 +461,9 @@ inline std::string writeGateServerConfig(const std::string& dir, int httpPort)
               "  <NAMESPACE Value=\"root/gate\"/>\n  <Vendor Value=\"Qumo tests\"/>\n"
               "  <PROTOCOLINTERFACE Value=\"CIM\"/>\n  <APIMAPPING Value=\"Native\"/>\n"
               "  <Type Value=\"Instance\"/>\n  <Location Value=\"qumotestgate\"/>\n"
-              "  <ClassList>\n    <Class Name=\"Gate_Element\"/>\n  </ClassList>\n"
+              "  <ClassList>\n    <Class Name=\"Gate_Element\">\n"
+              "      <Property Name=\"Name\" Type=\"string\"/>\n"
+              "      <Method Name=\"Hold\" Type=\"uint32\"/>\n    </Class>\n  </ClassList>\n"
               "</WexaProvider>\n");
     return conf;
 }

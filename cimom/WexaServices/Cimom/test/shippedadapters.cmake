@@ -2,7 +2,8 @@
 # adapters, which are built further on in the tree.
 function(cimom_shipped_adapters_depend)
   foreach(test cimom_QumoExpectContinueEndToEndTest cimom_QumoShippedKeyBindingsEndToEndTest
-               cimom_QumoShippedEmptyValuesEndToEndTest cimom_QumoShippedReferencesEndToEndTest
+               cimom_QumoShippedEmptyValuesEndToEndTest cimom_QumoShippedIntrinsicParametersEndToEndTest
+               cimom_QumoShippedReferencesEndToEndTest
                cimom_QumoShippedRequestChecksEndToEndTest cimom_QumoShippedSignedNumbersEndToEndTest
                cimom_QumoStartRequestsEndToEndTest)
     foreach(plugin TavraAdapter wsman_adapter)

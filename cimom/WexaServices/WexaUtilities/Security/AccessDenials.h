@@ -13,8 +13,10 @@
 //
 // Only what refuses a request is a refusal: a check that leaves an object
 // out of a listing (a class of an enumeration, an instance or associated
-// object of a collection) refused nothing the client named, and is made
-// under a Listing, a trace line that sums nothing.
+// object of a collection), or that the server makes of its own accord
+// while it answers (which links a page shows the role, where a login
+// lands), refused nothing the client named, and is made under a Listing,
+// a trace line that sums nothing.
 //
 // The client of a refusal is that of the request this thread serves: the
 // change origin in force (SecurityChangeLog.h), else the client whose

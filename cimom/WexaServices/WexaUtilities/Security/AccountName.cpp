@@ -9,6 +9,7 @@
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,12 +102,10 @@ bool decode(const WXNString& name, icu::UnicodeString& text)
         text.remove();
         return true;
     }
-    // Ill-formed bytes become U+FFFD, which no name may hold anyway; a
-    // well-formed U+FFFD of the text itself is told apart by its bytes.
+    if (AccountName::utf8Length(name) != name.length())
+        return false;
     text = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes, length));
-    std::string back;
-    text.toUTF8String(back);
-    return back == std::string(bytes, static_cast<size_t>(length));
+    return true;
 }
 
 // A character as a refusal names it: visible ones as themselves too.
@@ -151,6 +150,24 @@ WXNString scriptsOf(const icu::UnicodeString& text)
 }  // namespace
 
 namespace AccountName {
+
+size_t utf8Length(const WXNString& text)
+{
+    const char* p = text.buffer();
+    const size_t length = text.length();
+    size_t i = 0;
+    while (p != nullptr && i < length) {
+        // Past INT32_MAX bytes the macro's offsets would not reach.
+        const int32_t piece = static_cast<int32_t>(std::min<size_t>(length - i, INT32_MAX));
+        int32_t at = 0;
+        UChar32 c = 0;
+        U8_NEXT(p + i, at, piece, c);
+        if (c < 0)
+            return i;
+        i += static_cast<size_t>(at);
+    }
+    return length;
+}
 
 WXNString formRefusal(const WXNString& name)
 {

@@ -30,6 +30,12 @@
 
 namespace AccountName {
 
+// Where the text stops being UTF-8 (RFC 3629): the offset of the first
+// byte that starts no character, such as an overlong form ("%C0%80" for
+// a NUL), an encoded surrogate, a code point past U+10FFFF, a stray or a
+// missing continuation byte; the length of the text when all of it is.
+// Every name a request gives is held to it (the pages' name fields too).
+size_t utf8Length(const WXNString& text);
 // Why the name's form alone may not be a new account's; empty when it may.
 WXNString formRefusal(const WXNString& name);
 // The account among existing that the name would pass for; empty when none.

@@ -378,6 +378,7 @@ LoginThrottle::Admission LoginThrottle::keysOf(const WXNString& account, const W
     admission.account = accountKey(account);
     admission.bucket = bucketOf(address);
     admission.device = device;
+    admission.sources = ServerTurns::sourcesOf(address);
     return admission;
 }
 
@@ -385,6 +386,12 @@ size_t LoginThrottle::waitingForTurns()
 {
     std::lock_guard<std::mutex> guard(_lock);
     return _server.waiting();
+}
+
+size_t LoginThrottle::turnSources(ServerTurns::Level level)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _server.sources(level);
 }
 
 LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WXNString& address,
@@ -395,7 +402,7 @@ LoginThrottle::Admission LoginThrottle::admit(const WXNString& account, const WX
     const std::string& from = admission.bucket;
     // Its place among those waiting for a turn of the server's bound,
     // once it has one.
-    ServerTurns::Ask turn(address);
+    ServerTurns::Ask turn(admission.sources);
     std::unique_lock<std::mutex> guard(_lock);
     const auto leave = [&] { _server.leave(turn); };
     for (;;) {
@@ -501,9 +508,12 @@ void LoginThrottle::release(const Admission& admission)
     _released.notify_all();
 }
 
-std::chrono::milliseconds LoginThrottle::countFailure(const std::string& account, const std::string& bucket,
-                                                      const std::string& device, Standing standing, TimePoint now)
+std::chrono::milliseconds LoginThrottle::countFailure(const Admission& admission, TimePoint now)
 {
+    const std::string& account = admission.account;
+    const std::string& bucket = admission.bucket;
+    const std::string& device = admission.device;
+    const Standing standing = admission.standing;
     std::chrono::milliseconds delay(0);
     Own* budget = standing == Standing::Unfamiliar
                       ? nullptr
@@ -520,7 +530,11 @@ std::chrono::milliseconds LoginThrottle::countFailure(const std::string& account
             add(_addresses, bucket, now);
     }
     add(_pairs, pairKey(account, bucket), now);
-    _server.failed(now);
+    // Only an unfamiliar check had a turn of the server's bound.
+    if (budget == nullptr)
+        _server.failed(admission.sources, now);
+    else
+        _server.failed(now);
     return delay;
 }
 
@@ -549,7 +563,7 @@ std::chrono::milliseconds LoginThrottle::failed(const Admission& admission)
     std::lock_guard<std::mutex> guard(_lock);
     const TimePoint now = _clock();
     note(admission.account, admission.name, admission.bucket, true, now);
-    return countFailure(admission.account, admission.bucket, admission.device, admission.standing, now);
+    return countFailure(admission, now);
 }
 
 size_t LoginThrottle::succeeded(const Admission& admission)

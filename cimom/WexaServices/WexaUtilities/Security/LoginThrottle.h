@@ -25,15 +25,18 @@
 // addresses and names ask.
 //
 // The server's bound is shared over sources in turns (ServerTurns.h): an
-// address's network (IPv4 /24, IPv6 /48) under its holder (/16, /32), the
-// networks of one holder sharing one turn; each source ranks by its last
-// turn, or, before its first, by the moment it was first seen, so that
-// newcomers age as the rest do. An attempt that the server's bound alone
-// keeps out waits for its turn, at most MaxTurnWait, or is refused at
-// once, marked busy: the server's bound, not the account's nor the
-// address's. The ranks are held for 65,536 holders and 65,536 networks,
-// the least recently seen that no waiting attempt holds making room, in
-// tables of at most 2,359,296 bytes each (SourceRanks::Bytes).
+// address's host (IPv4 address, IPv6 /64) in its network (/24, /48) under
+// its holder (/16, /32), the networks of one holder sharing one turn; each
+// source ranks by its last turn, or, before its first, by the moment it
+// was first seen, so that newcomers age as the rest do, and the failure
+// of an unfamiliar check puts its host, network and holder back for
+// ServerTurns::Deferral, so that sources whose checks keep failing rank
+// behind those whose checks have not. An attempt that the server's bound
+// alone keeps out waits for its turn, at most MaxTurnWait, or is refused
+// at once, marked busy: the server's bound, not the account's nor the
+// address's. The ranks are held for 65,536 sources at each level, the
+// least recently seen that no waiting attempt holds making room, in tables
+// of at most 2,359,296 bytes each (SourceRanks::Bytes).
 //
 // Only the answer to a wrong password waits: FirstDelay after the free
 // failures of its budget (an unfamiliar one: of the account or of the
@@ -143,6 +146,8 @@ public:
         std::string account;
         std::string bucket;
         std::string device;
+        // Its sources in the server's turns.
+        ServerTurns::Sources sources;
     };
 
     // serverFailures: the server's bound a second; turnWait: the longest
@@ -201,6 +206,8 @@ public:
     static std::string accountKey(const WXNString& account);
     // The attempts waiting for a turn of the server's bound now.
     size_t waitingForTurns();
+    // The sources whose ranks in those turns are held, at the level.
+    size_t turnSources(ServerTurns::Level level);
 
 private:
     // The failures of one name within the window, oldest first; age is its
@@ -271,8 +278,7 @@ private:
     // Failures of the account or of the address, whichever is more; under
     // the lock.
     size_t failuresOf(const std::string& account, const std::string& bucket, TimePoint now);
-    std::chrono::milliseconds countFailure(const std::string& account, const std::string& bucket,
-                                           const std::string& device, Standing standing, TimePoint now);
+    std::chrono::milliseconds countFailure(const Admission& admission, TimePoint now);
     size_t countSuccess(const std::string& account, const std::string& bucket, const std::string& device,
                         Standing standing, TimePoint now);
     // Counts an outcome in the interval's sums; under the lock.

@@ -9,6 +9,7 @@
 
 const size_t ServerTurns::MaxWaiters;
 const size_t ServerTurns::MaxSources;
+constexpr std::chrono::minutes ServerTurns::Deferral;
 
 namespace {
 
@@ -48,32 +49,34 @@ Parsed parse(const WXNString& address)
 
 // Hosts of one network take their turns as one, and the networks of one
 // holder share its turns: an IPv4 network is commonly a /24 of a /16, an
-// IPv6 site a /48 of a provider's /32.
-unsigned prefixBits(int family, bool holder)
+// IPv6 site a /48 of a provider's /32, whose hosts are each given a /64.
+unsigned prefixBits(int family, ServerTurns::Level level)
 {
-    if (family == 4)
-        return holder ? 16 : 24;
-    return holder ? 32 : 48;
+    static const unsigned bits[2][ServerTurns::Levels] = {{16, 24, 32}, {32, 48, 64}};
+    return bits[family == 4 ? 0 : 1][level];
 }
 
-// The family, the prefix's length and its bits; any other text by a hash
-// of it, in a family of its own.
-SourceRanks::Key keyOf(const Parsed& p, bool holder)
+// The prefix's bits, in its family; any other text by a hash of it, in a
+// family of its own.
+SourceRanks::Key keyOf(const Parsed& p, ServerTurns::Level level)
 {
-    if (p.family == 0)
-        return std::hash<std::string>()(p.peer) & 0x00ffffffffffffffull;
-    const unsigned bits = prefixBits(p.family, holder);
-    uint64_t prefix = 0;
+    SourceRanks::Key key;
+    key.family = static_cast<uint8_t>(p.family);
+    if (p.family == 0) {
+        key.bits = std::hash<std::string>()(p.peer);
+        return key;
+    }
+    const unsigned bits = prefixBits(p.family, level);
     for (unsigned i = 0; i < bits / 8; ++i)
-        prefix = prefix << 8 | p.bytes[i];
-    return static_cast<uint64_t>(p.family) << 56 | static_cast<uint64_t>(bits) << 48 | prefix;
+        key.bits = key.bits << 8 | p.bytes[i];
+    return key;
 }
 
-std::string textOf(Parsed p, bool holder)
+std::string textOf(Parsed p, ServerTurns::Level level)
 {
     if (p.family == 0)
         return p.peer;
-    const unsigned bits = prefixBits(p.family, holder);
+    const unsigned bits = prefixBits(p.family, level);
     std::memset(p.bytes + bits / 8, 0, sizeof p.bytes - bits / 8);
     char shown[INET6_ADDRSTRLEN];
     if (::inet_ntop(p.family == 4 ? AF_INET : AF_INET6, p.bytes, shown, sizeof shown) == nullptr)
@@ -87,25 +90,21 @@ ServerTurns::Sources ServerTurns::sourcesOf(const WXNString& address)
 {
     const Parsed p = parse(address);
     Sources sources;
-    sources.holder = keyOf(p, true);
-    sources.network = keyOf(p, false);
+    for (int level = 0; level < Levels; ++level)
+        sources.at[level] = keyOf(p, static_cast<Level>(level));
     return sources;
 }
 
-std::string ServerTurns::networkOf(const WXNString& address)
+std::string ServerTurns::sourceOf(const WXNString& address, Level level)
 {
-    return textOf(parse(address), false);
+    return textOf(parse(address), level);
 }
 
-std::string ServerTurns::holderOf(const WXNString& address)
-{
-    return textOf(parse(address), true);
-}
-
-ServerTurns::Ask::Ask(const WXNString& address) : _sources(sourcesOf(address)) {}
+ServerTurns::Ask::Ask(const Sources& sources) : _sources(sources) {}
 
 ServerTurns::ServerTurns(size_t bound, std::chrono::milliseconds longestWait, std::function<void()> changed)
-    : _bound(std::max<size_t>(bound, 1)), _longestWait(longestWait), _changed(std::move(changed))
+    : _bound(std::max<size_t>(bound, 1)), _perHolder(std::min(_bound, MaxWaiters / 2)), _longestWait(longestWait),
+      _changed(std::move(changed))
 {
 }
 
@@ -124,6 +123,13 @@ void ServerTurns::failed(TimePoint now)
         _failures.pop_front();
 }
 
+void ServerTurns::failed(const Sources& sources, TimePoint now)
+{
+    failed(now);
+    for (int level = 0; level < Levels; ++level)
+        _ranks[level].putBack(sources.at[level], now + Deferral, now);
+}
+
 void ServerTurns::ended()
 {
     if (_underWay > 0)
@@ -132,12 +138,18 @@ void ServerTurns::ended()
 
 bool ServerTurns::before(const Sources& sources, uint64_t arrival, const Waiter& other, TimePoint now) const
 {
-    const bool oneHolder = sources.holder == other.sources.holder;
-    const SourceRanks& ranks = oneHolder ? _networks : _holders;
-    const TimePoint mine = ranks.rank(oneHolder ? sources.network : sources.holder, now);
-    const TimePoint theirs = ranks.rank(oneHolder ? other.sources.network : other.sources.holder, now);
-    if (mine != theirs)
-        return mine < theirs;
+    // Within the sources they share, the widest that differ.
+    for (int level = 0; level < Levels; ++level) {
+        const SourceRanks::Key& mine = sources.at[level];
+        const SourceRanks::Key& theirs = other.sources.at[level];
+        if (mine == theirs)
+            continue;
+        const TimePoint mineRank = _ranks[level].rank(mine, now);
+        const TimePoint theirRank = _ranks[level].rank(theirs, now);
+        if (mineRank != theirRank)
+            return mineRank < theirRank;
+        break;
+    }
     return arrival < other.arrival;
 }
 
@@ -152,28 +164,36 @@ bool ServerTurns::waiterBefore(const Ask& ask, TimePoint now) const
 
 bool ServerTurns::queue(Ask& ask, TimePoint now)
 {
-    Waiter* sameHolder = nullptr;
-    Waiter* last = nullptr;
+    const SourceRanks::Key& holder = ask._sources.at[Holder];
     size_t waiting = 0;
+    size_t ofHolder = 0;
+    Waiter* out = nullptr;
     for (Waiter& w : _waiters) {
         if (w.bumped)
             continue;
         ++waiting;
-        if (w.sources.holder == ask._sources.holder)
-            sameHolder = &w;
-        if (last == nullptr || before(last->sources, last->arrival, w, now))
-            last = &w;
+        if (w.sources.at[Holder] != holder)
+            continue;
+        ++ofHolder;
+        if (w.sources.at[Network] == ask._sources.at[Network])
+            out = &w;
     }
-    // One of a holder at a time: a holder cannot fill the line.
-    Waiter* out = sameHolder != nullptr ? sameHolder : waiting >= MaxWaiters ? last : nullptr;
+    // A network waits once, and a holder cannot fill the line: the one of
+    // them (of all) whose turn comes last gives up its place.
+    const bool holderFull = ofHolder >= _perHolder;
+    if (out == nullptr && (holderFull || waiting >= MaxWaiters))
+        for (Waiter& w : _waiters)
+            if (!w.bumped && (!holderFull || w.sources.at[Holder] == holder) &&
+                (out == nullptr || before(out->sources, out->arrival, w, now)))
+                out = &w;
     if (out != nullptr && !before(ask._sources, ask._arrival, *out, now))
         return false;
-    if (!_holders.hold(ask._sources.holder, now))
-        return false;
-    if (!_networks.hold(ask._sources.network, now)) {
-        _holders.letGo(ask._sources.holder);
-        return false;
-    }
+    for (int level = 0; level < Levels; ++level)
+        if (!_ranks[level].hold(ask._sources.at[level], now)) {
+            while (level-- > 0)
+                _ranks[level].letGo(ask._sources.at[level]);
+            return false;
+        }
     if (out != nullptr) {
         out->bumped = true;
         _changed();
@@ -192,8 +212,8 @@ void ServerTurns::leave(Ask& ask)
         return;
     _waiters.erase(ask._place);
     ask._waiting = false;
-    _holders.letGo(ask._sources.holder);
-    _networks.letGo(ask._sources.network);
+    for (int level = 0; level < Levels; ++level)
+        _ranks[level].letGo(ask._sources.at[level]);
     // Another may have its turn now.
     _changed();
 }
@@ -202,8 +222,8 @@ ServerTurns::Answer ServerTurns::ask(Ask& ask, TimePoint now, TimePoint& wake)
 {
     if (ask._arrival == 0) {
         ask._arrival = ++_arrivals;
-        _holders.seen(ask._sources.holder, now);
-        _networks.seen(ask._sources.network, now);
+        for (int level = 0; level < Levels; ++level)
+            _ranks[level].seen(ask._sources.at[level], now);
     }
     if (ask._waiting && ask._place->bumped) {
         leave(ask);
@@ -211,8 +231,8 @@ ServerTurns::Answer ServerTurns::ask(Ask& ask, TimePoint now, TimePoint& wake)
     }
     if (placeFree(now) && !waiterBefore(ask, now)) {
         leave(ask);
-        _holders.tookTurn(ask._sources.holder, now);
-        _networks.tookTurn(ask._sources.network, now);
+        for (int level = 0; level < Levels; ++level)
+            _ranks[level].tookTurn(ask._sources.at[level], now);
         ++_underWay;
         return Answer::In;
     }

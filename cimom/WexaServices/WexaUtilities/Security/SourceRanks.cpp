@@ -13,13 +13,22 @@ const uint32_t None = 0xffffffffu;
 
 struct SourceRanks::Entry {
     TimePoint::rep rank;
-    Key key;
+    uint64_t bits;
     // Its neighbours in the seen order, and the next on its bucket's chain.
     uint32_t older;
     uint32_t newer;
     uint32_t next;
-    // The waiting attempts that hold it.
-    uint32_t holds;
+    // The waiting attempts that hold it: one a worker thread at most.
+    uint32_t holds : 24;
+    uint32_t family : 8;
+
+    Key key() const
+    {
+        Key k;
+        k.bits = bits;
+        k.family = static_cast<uint8_t>(family);
+        return k;
+    }
 };
 
 SourceRanks::SourceRanks() : _stalest(None), _freshest(None)
@@ -33,21 +42,22 @@ SourceRanks::SourceRanks() : _stalest(None), _freshest(None)
 
 SourceRanks::~SourceRanks() = default;
 
-uint32_t SourceRanks::bucketOf(Key source) const
+uint32_t SourceRanks::bucketOf(const Key& source) const
 {
-    uint64_t h = (source ^ _hashKeys[0]) * (_hashKeys[1] | 1);
+    uint64_t h = (source.bits ^ _hashKeys[0]) * (_hashKeys[1] | 1);
     h ^= h >> 29;
+    h += source.family;
     h *= _hashKeys[2] | 1;
     h ^= h >> 32;
     return static_cast<uint32_t>(h & (Capacity - 1));
 }
 
-uint32_t SourceRanks::find(Key source) const
+uint32_t SourceRanks::find(const Key& source) const
 {
     if (!_buckets)
         return None;
     for (uint32_t at = _buckets[bucketOf(source)]; at != None; at = _entries[at].next)
-        if (_entries[at].key == source)
+        if (_entries[at].key() == source)
             return at;
     return None;
 }
@@ -68,7 +78,7 @@ void SourceRanks::linkFreshest(uint32_t at)
     _freshest = at;
 }
 
-uint32_t SourceRanks::entry(Key source, TimePoint now)
+uint32_t SourceRanks::entry(const Key& source, TimePoint now)
 {
     const uint32_t found = find(source);
     if (found != None)
@@ -95,13 +105,14 @@ uint32_t SourceRanks::entry(Key source, TimePoint now)
         if (at == None)
             return None;
         unlink(at);
-        uint32_t* link = &_buckets[bucketOf(_entries[at].key)];
+        uint32_t* link = &_buckets[bucketOf(_entries[at].key())];
         while (*link != at)
             link = &_entries[*link].next;
         *link = _entries[at].next;
     }
     Entry& e = _entries[at];
-    e.key = source;
+    e.bits = source.bits;
+    e.family = source.family;
     e.rank = now.time_since_epoch().count();
     e.holds = 0;
     uint32_t& bucket = _buckets[bucketOf(source)];
@@ -111,7 +122,7 @@ uint32_t SourceRanks::entry(Key source, TimePoint now)
     return at;
 }
 
-void SourceRanks::seen(Key source, TimePoint now)
+void SourceRanks::seen(const Key& source, TimePoint now)
 {
     const uint32_t at = entry(source, now);
     if (at == None)
@@ -120,20 +131,30 @@ void SourceRanks::seen(Key source, TimePoint now)
     linkFreshest(at);
 }
 
-SourceRanks::TimePoint SourceRanks::rank(Key source, TimePoint now) const
+SourceRanks::TimePoint SourceRanks::rank(const Key& source, TimePoint now) const
 {
     const uint32_t at = find(source);
     return at == None ? now : TimePoint(TimePoint::duration(_entries[at].rank));
 }
 
-void SourceRanks::tookTurn(Key source, TimePoint now)
+void SourceRanks::rankNoSooner(const Key& source, TimePoint moment, TimePoint now)
 {
     const uint32_t at = entry(source, now);
-    if (at != None)
-        _entries[at].rank = now.time_since_epoch().count();
+    if (at != None && _entries[at].rank < moment.time_since_epoch().count())
+        _entries[at].rank = moment.time_since_epoch().count();
 }
 
-bool SourceRanks::hold(Key source, TimePoint now)
+void SourceRanks::tookTurn(const Key& source, TimePoint now)
+{
+    rankNoSooner(source, now, now);
+}
+
+void SourceRanks::putBack(const Key& source, TimePoint until, TimePoint now)
+{
+    rankNoSooner(source, until, now);
+}
+
+bool SourceRanks::hold(const Key& source, TimePoint now)
 {
     const uint32_t at = entry(source, now);
     if (at == None)
@@ -142,7 +163,7 @@ bool SourceRanks::hold(Key source, TimePoint now)
     return true;
 }
 
-void SourceRanks::letGo(Key source)
+void SourceRanks::letGo(const Key& source)
 {
     const uint32_t at = find(source);
     if (at != None && _entries[at].holds > 0)

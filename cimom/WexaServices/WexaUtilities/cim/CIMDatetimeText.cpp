@@ -66,6 +66,12 @@ std::string twoDigits(long long v)
 // when it is not.
 bool inRange(const Cim& c, std::string& reason)
 {
+    // The calendar's years are counted from 1, as XML Schema and DSP0004's
+    // clients count them.
+    if (!c.interval && c.year == 0) {
+        reason = "there is no year 0000";
+        return false;
+    }
     if (!c.interval && c.month >= 0 && (c.month < 1 || c.month > 12)) {
         reason = "there is no month " + twoDigits(c.month);
         return false;

@@ -1,5 +1,6 @@
 // WXNHTTPRequestProcessor: the handler of one HTTP request, made fresh for
-// each request by a WXNHTTPRequestProcessorFactory and freed after it. The
+// each request by a WXNHTTPRequestProcessorFactory and freed after it, once
+// the worker has ended the answer's message. The
 // connection worker calls the second process form with the request it read
 // and a prepared "200 OK" response; the processor writes whatever answer
 // the request gets to ostr (the worker writes nothing after it), reads the

@@ -343,19 +343,22 @@ void WXNHTTPServerWorker::_serve(bool& persistConnection, bool& clientStreamsImp
             _istr->expectContinue();
 
         {
+            // Freed once the answer's message has ended: the processor may
+            // hold the request counted for as long as it lives.
             WXNSmrPtr<WXNHTTPRequestProcessor> processor(
                 _processorFactory.createRequestProcessor());
             processor->process(_socket, *_istr, *_ostr, request, response, persistConnection,
                                clientStreamsImported, _portData, _portDataList);
-        }
-        if (clientStreamsImported)
-            return;
-        // An answer that told the client the connection ends must end it;
-        // so must one given without the body the client still holds back.
-        if (saysClose(response) || _istr->isContinueAwaited())
-            persistConnection = false;
+            if (clientStreamsImported)
+                return;
+            // An answer that told the client the connection ends must end
+            // it; so must one given without the body the client still holds
+            // back.
+            if (saysClose(response) || _istr->isContinueAwaited())
+                persistConnection = false;
 
-        _ostr->reset();
+            _ostr->reset();
+        }
         // Only a connection that goes on needs the rest of this request.
         if (persistConnection)
             _istr->reset();

@@ -55,6 +55,26 @@ int WXNHTTPUtil::parseStartLine(const WXNString& line, WXNString& first, WXNStri
     return pieces().isNull() ? 1 : 0;
 }
 
+// Appends the decoding of the length bytes at in to out; false for a "%"
+// without two hexadecimal digits.
+bool WXNHTTPUtil::_decodeInto(const char* in, size_t length, std::string& out)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const char c = in[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c != '%') {
+            out += c;
+        } else if (i + 2 < length && isHex(in[i + 1]) && isHex(in[i + 2])) {
+            out += _hex2char(in[i + 1], in[i + 2]);
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 WXNString WXNHTTPUtil::decodeURL(const WXNString& url)
 {
     const char* in = url.data();
@@ -64,25 +84,22 @@ WXNString WXNHTTPUtil::decodeURL(const WXNString& url)
 
     std::string out;
     out.reserve(length);
-    bool malformed = false;
-    for (size_t i = 0; i < pathEnd && !malformed; ++i) {
-        char c = in[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c != '%') {
-            out += c;
-        } else if (i + 2 < pathEnd && isHex(in[i + 1]) && isHex(in[i + 2])) {
-            out += _hex2char(in[i + 1], in[i + 2]);
-            i += 2;
-        } else {
-            malformed = true;
-        }
-    }
+    const bool malformed = !_decodeInto(in, pathEnd, out);
     const bool queryHasZero = std::memchr(in + pathEnd, '\0', length - pathEnd) != nullptr;
     if (malformed || queryHasZero || isRefusedPath(out))
         throw WXNHTTPException("WXNHTTPUtil::decodeURL", "URL format error: " + url,
                                WXN_HTTP_ERROR_INVALID_REQUEST_LINE);
     out.append(in + pathEnd, length - pathEnd);
+    return WXNString(out.data(), out.size());
+}
+
+WXNString WXNHTTPUtil::decodeComponent(const WXNString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    if (!_decodeInto(text.data(), text.length(), out))
+        throw WXNHTTPException("WXNHTTPUtil::decodeComponent", "URL format error: " + text,
+                               WXN_HTTP_ERROR_INVALID_REQUEST_LINE);
     return WXNString(out.data(), out.size());
 }
 

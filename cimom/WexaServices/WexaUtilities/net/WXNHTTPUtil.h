@@ -5,7 +5,9 @@
 #ifndef WXN_HTTP_UTIL_H
 #define WXN_HTTP_UTIL_H
 
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "WXNString.h"
 
@@ -26,6 +28,11 @@ public:
     // without two hexadecimal digits; "<" or ">"; a path starting with
     // ".."; "/.." or "\.." anywhere in the path; a zero byte anywhere.
     static WXNString decodeURL(const WXNString& url);
+    // The decoding of decodeURL alone, for a piece taken out of a path that
+    // decodeURL has passed (a name or value within it): "+" becomes a blank
+    // and "%" with two hexadecimal digits that byte, a "?" included; a "%"
+    // without two hexadecimal digits is refused as decodeURL refuses it.
+    static WXNString decodeComponent(const WXNString& text);
     // Letters, digits and ".-_*" are copied; every other byte becomes "%"
     // and two upper-case hexadecimal digits.
     static WXNString encodeURL(const WXNString& text);
@@ -44,6 +51,7 @@ public:
 private:
     WXNHTTPUtil() = delete;
 
+    static bool _decodeInto(const char* in, size_t length, std::string& out);
     // The byte of two hexadecimal digits, either case.
     static char _hex2char(char high, char low);
     // The upper-case digit of the high four bits; low receives the other.

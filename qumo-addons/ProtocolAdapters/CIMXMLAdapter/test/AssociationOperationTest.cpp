@@ -37,6 +37,8 @@ std::string filter(const char* name, const char* text)
 Reply runNamed(const std::string& op, const std::string& params,
                WXNSmrPtr<WexaOperationBase>* keep = nullptr)
 {
+    // The sources, held by a provider of their class.
+    ohtest::world().gamma.named = {ohtest::instance("Oh_Thing", "t1"), ohtest::instance("Oh_Thing", "t2")};
     Reply r;
     if (op == "Associators") {
         WXNSmrPtr<AssociatorsOperation> kept;
@@ -146,7 +148,9 @@ TEST_F(AssociationOperationTest, FiltersReachTheHandlerAndEmptyOnesAreNone)
              source() + filter("AssocClass", "") + filter("ResultClass", "") + filter("Role", "") +
                  filter("ResultRole", ""),
              &empty);
-    EXPECT_EQ(w.alpha.callLog(), std::vector<std::string>{"associators t1 |||"});
+    // Their answer is empty: only then is the source looked for, by the
+    // providers of its class.
+    EXPECT_EQ(w.alpha.callLog(), (std::vector<std::string>{"associators t1 |||", "getInstance t1"}));
     EXPECT_EQ(w.assoc.callLog(), std::vector<std::string>{"associators t1 |||"});
     WXNSmrPtr<AssociatorsOperation> typed;
     ForceCopySmrPtr(typed, empty);
@@ -173,15 +177,18 @@ TEST_F(AssociationOperationTest, ClassOriginAndPropertyListAreReadForTheObjectFo
         {filter("IncludeClassOrigin", "True"), 0, true, "null"},
         {filter("IncludeClassOrigin", "TRUE"), 0, true, "null"},
         {filter("IncludeClassOrigin", "False"), 0, false, "null"},
-        {filter("IncludeClassOrigin", "") + propertyList({"Name", "NAME", "Caption"}), 0, false,
+        {param("IncludeClassOrigin", "") + propertyList({"Name", "NAME", "Caption"}), 0, false,
          "name,caption"},
+        // An empty VALUE holds no flag.
+        {filter("IncludeClassOrigin", "") + propertyList({"Name"}), 4, false, "null"},
         // An invalid flag ends the reading: the list is never read.
         {filter("IncludeClassOrigin", "yes") + propertyList({"Name"}), 4, false, "null"},
         {filter("IncludeClassOrigin", "1") + propertyList({"Name"}), 4, false, "null"},
         {param("PropertyList", ""), 0, false, "null"},
         {propertyList({}), 0, false, ""},
-        // IncludeQualifiers passes the name check and changes nothing.
-        {filter("IncludeQualifiers", "bogus"), 0, false, "null"},
+        // IncludeQualifiers is read as every flag and changes nothing.
+        {filter("IncludeQualifiers", "false"), 0, false, "null"},
+        {filter("IncludeQualifiers", "bogus"), 4, false, "null"},
     };
     for (const char* op : {"Associators", "References"}) {
         for (const auto& c : cases) {

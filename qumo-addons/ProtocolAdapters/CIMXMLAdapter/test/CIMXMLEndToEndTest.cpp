@@ -742,6 +742,36 @@ TEST(CIMXMLEndToEnd, RequestsAreCheckedAgainstTheClassDeclarations)
          "user", 200, {refusedValue("Property", "Enabled", "", "TRUE or FALSE (boolean)")}, {}},
         {"the flag kept after the empty one", "GetInstance", getWidget("w1"), "user", 200,
          {"<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>true</VALUE>"}, {}},
+        // Years count from 0001, as every client's calendar does: the year
+        // 0000 is refused as the month 00 is, the date kept.
+        {"a datetime set", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                                                  widgetInstance("w1", prop("Created", "datetime",
+                                                                            "00010101000000.000000+000")) +
+                                                  "</VALUE.NAMEDINSTANCE>")),
+         "user", 200, {}, {"<ERROR"}},
+        {"a datetime of the year 0000", "ModifyInstance",
+         intrinsic("ModifyInstance",
+                   iparam("ModifiedInstance", "<VALUE.NAMEDINSTANCE>" + widgetName("w1") +
+                                                  widgetInstance("w1", prop("Created", "datetime",
+                                                                            "00000101000000.000000+000")) +
+                                                  "</VALUE.NAMEDINSTANCE>")),
+         "user", 200,
+         {"<ERROR CODE=\"4\" DESCRIPTION=\"One or more parameter values passed to the method are not valid. "
+          "(Property &apos;Created&apos; cannot take &quot;00000101000000.000000+000&quot;: there is no year 0000; "
+          "it takes a date and time such as 20240131120000.000000+000, or an interval such as "
+          "00000001020304.000000:000 (datetime).)\""},
+         {}},
+        {"a datetime of the month 00", "SetProperty",
+         setProperty("w1", "Created", "<VALUE>20240001000000.000000+000</VALUE>"), "user", 200,
+         {"<ERROR CODE=\"4\" DESCRIPTION=\"One or more parameter values passed to the method are not valid. "
+          "(Property &apos;Created&apos; cannot take &quot;20240001000000.000000+000&quot;: there is no month 00; "
+          "it takes a date and time such as 20240131120000.000000+000, or an interval such as "
+          "00000001020304.000000:000 (datetime).)\""},
+         {}},
+        {"the datetime kept", "GetInstance", getWidget("w1"), "user", 200,
+         {"<PROPERTY NAME=\"Created\" TYPE=\"datetime\"><VALUE>00010101000000.000000+000</VALUE>"}, {}},
     };
     runSteps(server, steps, secret);
     EXPECT_EQ(4, server.stop()) << server.diagnostics();

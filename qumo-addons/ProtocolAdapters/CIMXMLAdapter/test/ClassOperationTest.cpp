@@ -60,8 +60,12 @@ TEST_F(ClassOperationTest, GetClassReadsItsFlagsInOrder)
          className("Oh_Thing") + flag("IncludeClassOrigin", "TRUE") + flag("LocalOnly", "FALSE") +
              flag("IncludeQualifiers", "true"),
          0, true, true, false, "null", ""},
-        {"empty flag keeps the default", className("Oh_Thing") + flag("LocalOnly", ""), 0, true,
-         false, true, "null", ""},
+        // An empty VALUE holds no flag: refused as any other text no flag has;
+        // NULL (no VALUE) keeps the default.
+        {"empty flag", className("Oh_Thing") + flag("LocalOnly", ""), 4, true, false, true, "null",
+         "Invalid value for localOnly: "},
+        {"NULL flag keeps the default", className("Oh_Thing") + param("LocalOnly", ""), 0, true, false, true,
+         "null", ""},
         {"property list", className("Oh_Thing") + propertyList({"Name", "NAME", "Id"}), 0, true,
          false, true, "name,id", ""},
         {"NULL property list", className("Oh_Thing") + param("PropertyList", ""), 0, true, false,

@@ -72,8 +72,8 @@ TEST_F(EnumerateInstancesOperationTest, StreamsEveryInstanceWithTheRequestedProp
         NameList expected;  // the list each instance is written with
     } cases[] = {
         {"defaults", "", nullptr},
-        {"LocalOnly and IncludeQualifiers ignored",
-         param("LocalOnly", value("junk")) + param("IncludeQualifiers", value("TRUE")), nullptr},
+        {"LocalOnly and IncludeQualifiers read and of no effect",
+         param("LocalOnly", value("true")) + param("IncludeQualifiers", value("TRUE")), nullptr},
         {"NULL PropertyList means all", param("PropertyList", ""), nullptr},
         {"empty PropertyList means none", param("PropertyList", "<VALUE.ARRAY></VALUE.ARRAY>"),
          names({})},
@@ -151,11 +151,13 @@ TEST_F(EnumerateInstancesOperationTest, ClassOriginUsesTheInstanceClass)
 
 TEST_F(EnumerateInstancesOperationTest, BadRequestsAreRefusedBeforeTheHandler)
 {
+    const std::string flag = "it takes TRUE or FALSE (boolean).";
     struct Case {
         const char* name;
         std::string params;
         std::string line;      // expected in the log
         std::string notLine;   // must not be in the log
+        std::string described = "";  // the refusal's words, XML-escaped
     } cases[] = {
         {"no ClassName", param("LocalOnly", value("TRUE")),
          "missing required parameter 'classname'", ""},
@@ -167,9 +169,17 @@ TEST_F(EnumerateInstancesOperationTest, BadRequestsAreRefusedBeforeTheHandler)
          className("Oh_Thing") + param("IncludeClassOrigin", value("x")) +
              param("DeepInheritance", value("y")),
          std::string(kRead) + " Invalid value for includeClassOrigin: x",
-         "Invalid value for deepInheritance"},
+         "Invalid value for deepInheritance",
+         "Parameter &apos;IncludeClassOrigin&apos; cannot take &quot;x&quot;: " + flag},
         {"DeepInheritance", className("Oh_Thing") + param("DeepInheritance", value("y")),
-         std::string(kRead) + " Invalid value for deepInheritance: y", ""},
+         std::string(kRead) + " Invalid value for deepInheritance: y", "",
+         "Parameter &apos;DeepInheritance&apos; cannot take &quot;y&quot;: " + flag},
+        {"LocalOnly of no effect and refused all the same",
+         className("Oh_Thing") + param("LocalOnly", value("1")), std::string(kRead) + " Invalid value for localOnly: 1",
+         "", "Parameter &apos;LocalOnly&apos; cannot take &quot;1&quot;: " + flag},
+        {"IncludeQualifiers of blanks", className("Oh_Thing") + param("IncludeQualifiers", value("  ")),
+         std::string(kRead) + " Invalid value for includeQualifiers: ", "",
+         "Parameter &apos;IncludeQualifiers&apos; cannot take &quot;  &quot;: " + flag},
     };
     for (const Case& c : cases) {
         w.reset();
@@ -179,7 +189,7 @@ TEST_F(EnumerateInstancesOperationTest, BadRequestsAreRefusedBeforeTheHandler)
         EXPECT_EQ(r.body, frame("EnumerateInstances",
                                 "<ERROR CODE=\"4\" DESCRIPTION=\"" +
                                     text(cimxmlpa::CIMXMLUtil::getStatusCodeDescription(4)) +
-                                    "\"/>"))
+                                    (c.described.empty() ? "" : " (" + c.described + ")") + "\"/>"))
             << c.name;
         EXPECT_TRUE(log.has(c.line)) << c.name << "\n" << log.all();
         if (!c.notLine.empty()) {

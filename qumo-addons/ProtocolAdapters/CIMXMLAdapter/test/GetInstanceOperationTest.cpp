@@ -33,12 +33,12 @@ TEST_F(GetInstanceOperationTest, ReturnsTheInstanceInsideTheFrame)
 {
     w.alpha.instances.push_back(thing());
     // The parameter name in any case; LocalOnly and IncludeQualifiers are
-    // accepted and never read.
+    // read as every flag and change nothing.
     const char* names[] = {"InstanceName", "INSTANCENAME", "instancename"};
     for (const char* name : names) {
         const Reply r = run<GetInstanceOperation>(
             "GetInstance", param(name, instanceName("Oh_Thing", "a")) +
-                               param("LocalOnly", value("maybe")) +
+                               param("LocalOnly", value("TRUE")) +
                                param("IncludeQualifiers", value("FALSE")));
         EXPECT_EQ(r.status, 0) << name;
         EXPECT_EQ(r.body, frame("GetInstance", "<IRETURNVALUE>" +
@@ -71,12 +71,12 @@ TEST_F(GetInstanceOperationTest, PropertyListAndClassOriginReachHandlerAndWriter
                                                written(thing(), op->getPropertyList(), cls, true) +
                                                "</IRETURNVALUE>"));
 
-    // An empty array asks for no property; IncludeClassOrigin present but
-    // empty leaves the flag false.
+    // An empty array asks for no property; IncludeClassOrigin NULL leaves
+    // the flag false.
     const Reply none = run<GetInstanceOperation>(
         "GetInstance", param("InstanceName", instanceName("Oh_Thing", "a")) +
                            param("PropertyList", "<VALUE.ARRAY></VALUE.ARRAY>") +
-                           param("IncludeClassOrigin", value("")),
+                           param("IncludeClassOrigin", ""),
         &op);
     ASSERT_EQ(none.status, 0) << none.body;
     ASSERT_FALSE(op->getPropertyList().IsNull());
@@ -108,6 +108,11 @@ TEST_F(GetInstanceOperationTest, BadRequestsAreRefusedBeforeTheHandler)
         {"IncludeClassOrigin not boolean",
          param("InstanceName", path) + param("IncludeClassOrigin", value("yes")), 4,
          {std::string(kRead) + " Invalid value for includeClassOrigin: yes"}},
+        // Flags the operation has no use for are flags all the same.
+        {"LocalOnly not boolean", param("InstanceName", path) + param("LocalOnly", value("maybe")), 4,
+         {std::string(kRead) + " Invalid value for localOnly: maybe"}},
+        {"IncludeQualifiers empty", param("InstanceName", path) + param("IncludeQualifiers", value("")), 4,
+         {std::string(kRead) + " Invalid value for includeQualifiers: "}},
     };
     for (const Case& c : cases) {
         w.reset();

@@ -1,5 +1,5 @@
 // What every intrinsic operation shares: the parameter-name check, the
-// reading of booleans and property lists, and each operation's status
+// reading of flags, counts and property lists, and each operation's status
 // mapping.
 #include <functional>
 #include <set>
@@ -72,57 +72,82 @@ TEST(IntrinsicOperationSupport, ParameterNamesAreCheckedWithoutCaseAndEveryFault
     }
 }
 
-TEST(IntrinsicOperationSupport, BooleansAndPropertyListsFollowTheReadingRules)
+TEST(IntrinsicOperationSupport, FlagsCountsAndPropertyListsFollowTheReadingRules)
 {
     typedef IntrinsicOperationSupport S;
-    struct BooleanCase {
+    const std::string flagWords = "it takes TRUE or FALSE (boolean).";
+    const std::string countWords = "it takes a whole number from 0 to 4294967295 (uint32).";
+    struct TypedCase {
         std::string params;
-        S::BooleanText expected;
-    } booleans[] = {
-        {"", S::BOOLEAN_ABSENT},
-        {param("DeepInheritance", ""), S::BOOLEAN_ABSENT},
-        {param("DeepInheritance", value("")), S::BOOLEAN_ABSENT},
-        {param("DeepInheritance", value("TRUE")), S::BOOLEAN_TRUE},
-        {param("deepinheritance", value("true")), S::BOOLEAN_TRUE},
-        {param("DeepInheritance", value("False")), S::BOOLEAN_FALSE},
-        {param("DeepInheritance", value("\n  TRUE \t")), S::BOOLEAN_TRUE},
-        {param("DeepInheritance", value(" ")), S::BOOLEAN_ABSENT},
-        {param("DeepInheritance", value("yes")), S::BOOLEAN_INVALID},
-        {param("DeepInheritance", value("1")), S::BOOLEAN_INVALID},
+        S::Outcome expected;
+        int value;              // the flag (0 or 1) or the count read, -1 as it was
+        std::string described;  // the refusal's words
+    } flags[] = {
+        {"", S::ABSENT, -1, ""},
+        {param("DeepInheritance", ""), S::ABSENT, -1, ""},
+        {param("DeepInheritance", value("TRUE")), S::READ, 1, ""},
+        {param("deepinheritance", value("true")), S::READ, 1, ""},
+        {param("DeepInheritance", value("False")), S::READ, 0, ""},
+        {param("DeepInheritance", value("\n  TRUE \t")), S::READ, 1, ""},
+        {param("DeepInheritance", "\n  " + value("false") + "\n"), S::READ, 0, ""},
+        {param("DeepInheritance", value("")), S::REFUSED, -1,
+         "Parameter 'DeepInheritance' cannot take \"\": " + flagWords},
+        {param("DeepInheritance", "<VALUE/>"), S::REFUSED, -1,
+         "Parameter 'DeepInheritance' cannot take \"\": " + flagWords},
+        {param("DeepInheritance", value(" ")), S::REFUSED, -1,
+         "Parameter 'DeepInheritance' cannot take \" \": " + flagWords},
+        {param("DeepInheritance", value("yes")), S::REFUSED, -1,
+         "Parameter 'DeepInheritance' cannot take \"yes\": " + flagWords},
+        {param("DeepInheritance", value("1")), S::REFUSED, -1,
+         "Parameter 'DeepInheritance' cannot take \"1\": " + flagWords},
     };
-    for (const BooleanCase& c : booleans) {
+    TypedCase counts[] = {
+        {"", S::ABSENT, -1, ""},
+        {param("MaxObjectCount", ""), S::ABSENT, -1, ""},
+        {param("MaxObjectCount", value(" 0x1E ")), S::READ, 30, ""},
+        {param("MaxObjectCount", value("007")), S::READ, 7, ""},
+        {param("MaxObjectCount", value("")), S::REFUSED, -1,
+         "Parameter 'MaxObjectCount' cannot take \"\": " + countWords},
+        {param("MaxObjectCount", "<VALUE/>"), S::REFUSED, -1,
+         "Parameter 'MaxObjectCount' cannot take \"\": " + countWords},
+        {param("MaxObjectCount", value(" ")), S::REFUSED, -1,
+         "Parameter 'MaxObjectCount' cannot take \" \": " + countWords},
+        {param("MaxObjectCount", value("-1")), S::REFUSED, -1,
+         "Parameter 'MaxObjectCount' cannot take \"-1\": " + countWords},
+    };
+    const auto check = [&](const TypedCase& c, const char* name, const char* logName, bool flag) {
+        SCOPED_TRACE(c.params);
         ohtest::ServerLog log;
         ParsedCall parsed("EnumerateInstances", c.params);
-        ASSERT_FALSE(parsed.call.IsNull()) << c.params;
-        EXPECT_EQ(S::readBoolean(*parsed.call, "DeepInheritance", "deepInheritance", "src"),
-                  c.expected)
-            << c.params;
-        EXPECT_EQ(log.count("src Invalid value for deepInheritance: "),
-                  c.expected == S::BOOLEAN_INVALID ? 1u : 0u)
-            << c.params << "\n" << log.all();
-
-        // readFlag: the same reading onto an operation, status 4 when invalid.
-        ParsedCall valid("EnumerateInstances",
-                         param("ClassName", "<CLASSNAME NAME=\"Oh_Thing\"/>"));
+        ASSERT_FALSE(parsed.call.IsNull());
+        ParsedCall valid("EnumerateInstances", param("ClassName", "<CLASSNAME NAME=\"Oh_Thing\"/>"));
         cimxmlpa::EnumerateInstancesOperation op(nullptr, valid.call, ohtest::token());
-        ASSERT_EQ(op.getErrorCode(), 0) << c.params;
-        for (const bool def : {false, true}) {
-            bool flag = !def;
-            const bool read =
-                S::readFlag(op, *parsed.call, "DeepInheritance", "deepInheritance", "src", def,
-                            flag);
-            EXPECT_EQ(read, c.expected != S::BOOLEAN_INVALID) << c.params;
-            if (read)
-                EXPECT_EQ(flag, S::flagOf(c.expected, def)) << c.params;
-            else
-                EXPECT_EQ(flag, !def) << c.params << ": an invalid text leaves the flag";
+        ASSERT_EQ(op.getErrorCode(), 0);
+        int read = -1;
+        S::Outcome outcome;
+        if (flag) {
+            bool b = false;
+            outcome = S::readFlag(op, *parsed.call, name, logName, "src", b);
+            if (outcome == S::READ)
+                read = b;
+        } else {
+            WXNuint32 n = 0;
+            outcome = S::readCount(op, *parsed.call, name, logName, "src", n);
+            if (outcome == S::READ)
+                read = static_cast<int>(n);
         }
-        EXPECT_EQ(op.getErrorCode(), c.expected == S::BOOLEAN_INVALID ? 4 : 0) << c.params;
-    }
-    EXPECT_TRUE(S::flagOf(S::BOOLEAN_ABSENT, true));
-    EXPECT_FALSE(S::flagOf(S::BOOLEAN_ABSENT, false));
-    EXPECT_TRUE(S::flagOf(S::BOOLEAN_TRUE, false));
-    EXPECT_FALSE(S::flagOf(S::BOOLEAN_FALSE, true));
+        EXPECT_EQ(c.expected, outcome);
+        EXPECT_EQ(c.value, read);
+        EXPECT_EQ(c.expected == S::REFUSED ? 4 : 0, op.getErrorCode());
+        const WXNSmrPtr<WexaBaseException> error = op.getErrorContext();
+        EXPECT_EQ(c.described, error.IsNull() ? std::string() : std::string(error->getMessage().data()));
+        EXPECT_EQ(c.expected == S::REFUSED ? 1u : 0u, log.count(std::string("src Invalid value for ") + logName + ": "))
+            << log.all();
+    };
+    for (const TypedCase& c : flags)
+        check(c, "DeepInheritance", "deepInheritance", true);
+    for (const TypedCase& c : counts)
+        check(c, "MaxObjectCount", "maxObjectCount", false);
 
     struct ListCase {
         std::string params;

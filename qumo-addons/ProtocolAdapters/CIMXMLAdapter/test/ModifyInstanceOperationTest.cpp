@@ -26,7 +26,7 @@ TEST_F(ModifyInstanceOperationTest, HandsInstancePathAndPropertyListOn)
         {"no PropertyList", "", nullptr},
         {"NULL PropertyList", param("PropertyList", ""), nullptr},
         {"PropertyList", propertyList({"Name", "NAME", "Id"}), "name,id"},
-        {"IncludeQualifiers ignored", param("IncludeQualifiers", value("junk")), nullptr},
+        {"IncludeQualifiers read and of no effect", param("IncludeQualifiers", value("FALSE")), nullptr},
     };
     for (const Case& c : cases) {
         w.reset();

@@ -68,9 +68,11 @@ protected:
         for (int i = 1; i <= n; ++i)
             w.beta.instances.push_back(object("Oh_Other", "o" + std::to_string(i)));
     }
-    // The association provider's answers, n of each kind.
+    // The association provider's answers, n of each kind, and their
+    // source t1, held by another provider of its class.
     void associations(int n)
     {
+        w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
         w.assoc.references_.clear();
         w.assoc.values.clear();
         w.assoc.names.clear();

@@ -37,6 +37,12 @@ std::string countWords(const std::string& parameter, const std::string& text)
            "\": it takes a whole number from 0 to 4294967295 (uint32).";
 }
 
+// What a refused flag is answered with: the one reader's words.
+std::string flagWords(const std::string& parameter, const std::string& text)
+{
+    return "Parameter '" + parameter + "' cannot take \"" + text + "\": it takes TRUE or FALSE (boolean).";
+}
+
 std::string query(const std::string& text, const std::string& language = "DMTF:CQL")
 {
     return param("FilterQuery", value(text)) + param("FilterQueryLanguage", value(language));
@@ -105,7 +111,42 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          4,
          {"has unsupported parameter 'ClassName'"},
          {}},
-        // Counts.
+        // Counts. An empty VALUE, or one of blanks, holds no number.
+        {"MaxObjectCount empty",
+         "OpenEnumerateInstances",
+         thing + param("MaxObjectCount", value("")),
+         4,
+         {OEI + "Invalid value for maxObjectCount: "},
+         {},
+         countWords("MaxObjectCount", "")},
+        {"OperationTimeout of a blank",
+         "OpenAssociatorInstances",
+         source + param("OperationTimeout", value(" ")),
+         4,
+         {OAI + "Invalid value for operationTimeout: "},
+         {},
+         countWords("OperationTimeout", " ")},
+        {"a Pull's MaxObjectCount closed in its tag",
+         "PullInstancesWithPath",
+         pull + param("MaxObjectCount", "<VALUE/>"),
+         4,
+         {PIWP + "Invalid value for maxObjectCount: "},
+         {},
+         countWords("MaxObjectCount", "")},
+        {"LocalOnly, of no effect, is a flag all the same",
+         "OpenEnumerateInstances",
+         thing + param("LocalOnly", value("yes")),
+         4,
+         {OEI + "Invalid value for localOnly: yes"},
+         {},
+         flagWords("LocalOnly", "yes")},
+        {"IncludeQualifiers 1",
+         "OpenEnumerateInstances",
+         thing + param("IncludeQualifiers", value("1")),
+         4,
+         {OEI + "Invalid value for includeQualifiers: 1"},
+         {},
+         flagWords("IncludeQualifiers", "1")},
         {"MaxObjectCount -1",
          "OpenEnumerateInstances",
          thing + param("MaxObjectCount", value("-1")),
@@ -167,7 +208,8 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          source + param("ContinueOnError", value("yes")),
          4,
          {OAI + "Invalid value for continueOnError: yes"},
-         {}},
+         {},
+         flagWords("ContinueOnError", "yes")},
         // Filters: refused, and reading goes on except in the paths Open.
         {"a filter and a bad count",
          "OpenEnumerateInstances",
@@ -210,13 +252,15 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          thing + param("IncludeClassOrigin", value("1")) + param("DeepInheritance", value("x")),
          4,
          {OEI + "Invalid value for includeClassOrigin: 1"},
-         {"deepInheritance"}},
+         {"deepInheritance"},
+         flagWords("IncludeClassOrigin", "1")},
         {"DeepInheritance x",
          "OpenEnumerateInstances",
          thing + param("DeepInheritance", value("x")),
          4,
          {OEI + "Invalid value for deepInheritance: x"},
-         {}},
+         {},
+         flagWords("DeepInheritance", "x")},
         {"PropertyList holding one value",
          "OpenEnumerateInstances",
          thing + param("PropertyList", value("Id")),
@@ -241,7 +285,8 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          source + param("IncludeClassOrigin", value("yes")) + param("MaxObjectCount", value("abc")),
          4,
          {ORI + "Invalid value for includeClassOrigin: yes"},
-         {"maxObjectCount"}},
+         {"maxObjectCount"},
+         flagWords("IncludeClassOrigin", "yes")},
         // The query Open reads on after a missing query or language.
         {"empty query and language",
          "OpenQueryInstances",
@@ -261,7 +306,8 @@ TEST_F(PulledRequestOperationTest, RefusedRequestsAreAnsweredBeforeTheHandler)
          query("SELECT * FROM Oh_Thing") + param("ReturnQueryResultClass", value("1")),
          4,
          {"initialize Invalid value for ReturnQueryResultClass: 1"},
-         {OQI + "Invalid"}},
+         {OQI + "Invalid"},
+         flagWords("ReturnQueryResultClass", "1")},
         {"ReturnQueryResultClass TRUE is not supported",
          "OpenQueryInstances",
          query("SELECT * FROM Oh_Thing") + param("ReturnQueryResultClass", value("TRUE")),
@@ -337,7 +383,7 @@ TEST_F(PulledRequestOperationTest, AcceptedValuesReachTheOperation)
          thing + param("MaxObjectCount", value("007")) + param("OperationTimeout", value("0030")) +
              param("DeepInheritance", value("FALSE")) + param("IncludeClassOrigin", value("True")) +
              param("ContinueOnError", value("False")) + propertyList({"Name", "name", "Caption"}) +
-             param("LocalOnly", value("junk")) + param("IncludeQualifiers", value("junk")),
+             param("LocalOnly", value("false")) + param("IncludeQualifiers", value("TRUE")),
          [](WexaOperationBase& op) {
              auto& o = dynamic_cast<cimxmlpa::OpenEnumerateInstancesOperation&>(op);
              return std::to_string(o.getMaxObjectCount()) + " " +

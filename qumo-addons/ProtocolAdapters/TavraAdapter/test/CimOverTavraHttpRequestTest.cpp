@@ -3,11 +3,16 @@
 // operation, with every mapping error.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "CWexaObject.h"
+#include "CWexaProperty.h"
+#include "CWexaValue.h"
 #include "IWexaNameSpacePath.h"
 #include "SpineTestSupport.h"
+#include "VisitorUtils.h"
 
 namespace {
 
@@ -111,8 +116,17 @@ TEST_F(CimOverTavraHttpRequestTest, KeysFromTheId)
         // After a plain key everything is plain text, split at ",".
         {link + "Name::x,Antecedent::(root/test/instances/Sys/Name::a,CreationClassName::Sys)",
          "Link", "Name=x;Antecedent=(root/test/instances/Sys/Name::a;CreationClassName=Sys)"},
-        // Decoded before the mapping.
-        {sys + "Name::a%2Cb%3A%3Ac", "Sys", "Name=a;b=c"},
+        // The structure is read before anything is decoded: an encoded
+        // separator or parenthesis belongs to its value, and each class
+        // name, namespace, key name and value is decoded once.
+        {sys + "Name::a%2Cb%3A%3Ac", "Sys", "Name=a,b::c"},
+        {NS + "/instances/S%79s/Cre%61tionClassName::S%79s,Name::a+b%28c%29%25%2B", "Sys",
+         "CreationClassName=Sys;Name=a b(c)%+"},
+        {link + "Antecedent::(root%2Ftest/instances/S%79s/Name::a%2Cb%29),Name::x%2C", "Link",
+         "Antecedent~(|root/test:Sys/Name=a,b));Name=x,"},
+        {link + "Antecedent::(root/test/instances/Sys/Name::%28a%2C),Dependent::(root/test/instances/Sys/"
+                "Name::b%29%29)",
+         "Link", "Antecedent~(|root/test:Sys/Name=(a,);Dependent~(|root/test:Sys/Name=b)))"},
         // A class the repository does not hold has no reference keys.
         {NS + "/instances/Nope/Antecedent::(x)", "Nope", "Antecedent=(x)"},
     };
@@ -122,6 +136,60 @@ TEST_F(CimOverTavraHttpRequestTest, KeysFromTheId)
         EXPECT_EQ(c.className, m.className) << c.target;
         EXPECT_EQ(c.keys, m.keys) << c.target;
         EXPECT_EQ("|root/test:" + c.className + "/" + c.keys, m.instanceName) << c.target;
+    }
+}
+
+// A link the server writes reads back to the instance it names: its keys
+// hold every byte the visitors encode, plain and inside a reference, and
+// come back as they were. Only "<" and ">" do not: the HTTP layer refuses
+// a path that decodes to markup before the adapter sees it.
+TEST_F(CimOverTavraHttpRequestTest, EveryLinkTheServerWritesReadsBackToItsKeys)
+{
+    const auto key = [](const char* name, const WXNSmrPtr<IWexaValue>& value) {
+        return WXNSmrPtr<IWexaProperty>(new CWexaProperty(name, value, true));
+    };
+    const auto string = [](const std::string& value) {
+        return WXNSmrPtr<IWexaValue>(new CWexaValue(WXNString(value.data(), value.size())));
+    };
+    const auto object = [](const char* className, std::initializer_list<WXNSmrPtr<IWexaProperty> > keys) {
+        WXNSmrPtr<CWexaObject::PropertyList> properties(new CWexaObject::PropertyList());
+        for (const WXNSmrPtr<IWexaProperty>& k : keys)
+            properties->append(k);
+        return CWexaObject("root/test", className, "", properties);
+    };
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        // What the visitors copy as it stands.
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr(".-_*", c) != nullptr)
+            continue;
+        const std::string value = std::string("a") + c + "z" + c;
+        const CWexaObject sys = object("Sys", {key("CreationClassName", string("Sys")), key("Name", string(value))});
+        const WXNSmrPtr<IWexaInstanceName> target = sys.getInstanceName();
+        const CWexaObject link = object("Link", {key("Antecedent", WXNSmrPtr<IWexaValue>(new CWexaValue(target))),
+                                                  key("Name", string(value))});
+        const struct {
+            const CWexaObject& written;
+            std::string keys;
+        } links[] = {
+            {sys, "CreationClassName=Sys;Name=" + value},
+            {link, "Antecedent~(|root/test:Sys/CreationClassName=Sys;Name=" + value + ");Name=" + value},
+        };
+        for (const auto& l : links) {
+            // As the visitors write an entry's own link.
+            std::string href = tavra::visitors::VisitorUtils::getObjectUriTavraStyle(l.written, NS, true);
+            tavra::visitors::VisitorUtils::encodevalue(href);
+            std::string failure;
+            Mapped m;
+            failure = failureOf([&] { m = map(httpText("GET", href, ACCEPT_ATOM)); });
+            if (c == '<' || c == '>') {
+                EXPECT_EQ("http:WXNHTTPUtil::decodeURL|URL format error: " + href, failure) << href;
+                continue;
+            }
+            EXPECT_EQ("", failure + m.failure) << href;
+            EXPECT_EQ(text(l.written.getClassName()), m.className) << href;
+            EXPECT_EQ(l.keys, m.keys) << href;
+        }
     }
 }
 

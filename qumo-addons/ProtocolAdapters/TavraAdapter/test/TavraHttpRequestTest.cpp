@@ -21,7 +21,7 @@ struct Parsed {
     std::string failure;
     int op = -1;
     int representation = -1;
-    std::string baseUri, id, className, relationship, action, withoutQuery, parameters;
+    std::string baseUri, id, rawId, className, relationship, action, withoutQuery, parameters;
     bool hierarchy = false, prcreate = false;
     int perPage = 0;
     std::string fields, filter;
@@ -37,6 +37,7 @@ Parsed parse(const std::string& raw)
         p.representation = request.getResourceRepresentation();
         p.baseUri = text(request.getBaseUri());
         p.id = text(request.getTavraId());
+        p.rawId = text(request.getRawTavraId());
         p.className = text(request.getTavraClassName());
         p.relationship = text(request.getRelationshipName());
         p.action = text(request.getActionName());
@@ -123,6 +124,27 @@ TEST(TavraHttpRequestTest, UriGrammar)
         EXPECT_EQ(c.action, p.action);
         EXPECT_EQ(c.hierarchy, p.hierarchy);
         EXPECT_EQ(c.prcreate, p.prcreate);
+    }
+}
+
+// The id is kept as the URI spells it, beside its decoded form: the
+// mapping reads its structure from the raw one.
+TEST(TavraHttpRequestTest, TheIdIsKeptAsTheUriSpellsIt)
+{
+    const struct {
+        std::string method, target, id, rawId;
+    } cases[] = {
+        {"GET", BASE + "/instances/Sys/Name::a%2Cb+c%3A%3Ad", "Sys/Name::a,b c::d", "Sys/Name::a%2Cb+c%3A%3Ad"},
+        {"GET", BASE + "/instances//Sys//Name::%28x%29/relationships/L?alt=atom", "Sys/Name::(x)",
+         "Sys/Name::%28x%29"},
+        {"POST", BASE + "/instances/Sys/Name::a%2F/action/Go", "Sys/Name::a/", "Sys/Name::a%2F"},
+        {"GET", BASE + "/instances", "", ""},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(httpText(c.method, c.target, ACCEPT_ATOM));
+        EXPECT_EQ("", p.failure) << c.target;
+        EXPECT_EQ(c.id, p.id) << c.target;
+        EXPECT_EQ(c.rawId, p.rawId) << c.target;
     }
 }
 

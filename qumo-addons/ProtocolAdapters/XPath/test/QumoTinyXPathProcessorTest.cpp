@@ -1,5 +1,6 @@
 // XPath over SOAP trees: which SOAP elements and texts an expression selects,
-// the "i:" retry, validity, and that evaluation leaves the tree as it was.
+// the instance's prefix, validity, and that evaluation leaves the tree as it
+// was.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -114,21 +115,72 @@ TEST(QumoTinyXPathProcessor, SelectsFromSOAPTree)
         expectSelection(t.envelope, c.expression, c.expected);
 }
 
-TEST(QumoTinyXPathProcessor, RetriesWithoutInstancePrefix)
+// An instance's elements carry the prefix "i"; a name with it and one
+// without name the same element in every expression, a comparison and a
+// count as much as a path.
+TEST(QumoTinyXPathProcessor, TheInstancePrefixNamesTheSameElementsInEveryExpression)
 {
     Element instance = SOAPElement::makeElement("Instance", "i", "urn:i");
     instance->addNamespaceDeclaration("i", "urn:i");
     Element first = add(instance, "i", "Prop", "i:value");
     Element second = add(instance, "i", "Prop", "b");
     Element other = add(instance, "xi", "Prop", "c");
+    Element id = add(instance, "i", "DeviceID", "0A03");
     const QumoXPathNode::NodeType E = QumoXPathNode::ELEMENT, T = QumoXPathNode::TEXT;
-    expectSelection(instance, "/Instance/Prop",
-                    {{E, first.Get(), "i:value"}, {E, second.Get(), "b"}});
-    // Content keeps its "i:"; only the prefix "i" of names is removed.
-    expectSelection(instance, "/Instance/Prop/text()",
-                    {{T, nullptr, "i:value"}, {T, nullptr, "b"}});
-    expectSelection(instance, "/Instance/xi:Prop", {{E, other.Get(), "c"}});
-    expectSelection(instance, "/i:Instance/i:Prop[2]", {{E, second.Get(), "b"}});
+    struct Case {
+        std::string expression;
+        std::vector<Expected> expected;
+    } const cases[] = {
+        {"/Instance/Prop", {{E, first.Get(), "i:value"}, {E, second.Get(), "b"}}},
+        {"/i:Instance/i:Prop", {{E, first.Get(), "i:value"}, {E, second.Get(), "b"}}},
+        {"/i:Instance/Prop[2]", {{E, second.Get(), "b"}}},
+        {"/Instance/child::i:Prop[2]", {{E, second.Get(), "b"}}},
+        {"i:*[3]", {{E, other.Get(), "c"}}},
+        // Content keeps its "i:", and so does a literal.
+        {"/Instance/Prop/text()", {{T, nullptr, "i:value"}, {T, nullptr, "b"}}},
+        {"Prop[. = 'i:value']", {{E, first.Get(), "i:value"}}},
+        {"i:Prop[. = \"i:value\"]", {{E, first.Get(), "i:value"}}},
+        {"/Instance/xi:Prop", {{E, other.Get(), "c"}}},
+        {"DeviceID", {{E, id.Get(), "0A03"}}},
+        {"DeviceID='0A03'", {{T, nullptr, "true"}}},
+        {"i:DeviceID = '0A03'", {{T, nullptr, "true"}}},
+        {"DeviceID='0A04'", {{T, nullptr, "false"}}},
+        {"count(DeviceID)", {{T, nullptr, "1"}}},
+        {"count(i:Prop)", {{T, nullptr, "2"}}},
+        {"count(Prop) + count(xi:Prop)", {{T, nullptr, "3"}}},
+        {"string(DeviceID)", {{T, nullptr, "0A03"}}},
+        {"boolean(Missing)", {{T, nullptr, "false"}}},
+        {"Missing", {}},
+    };
+    for (const Case& c : cases)
+        expectSelection(instance, c.expression, c.expected);
+}
+
+// What is evaluated: "i:" off element name tests only.
+TEST(QumoTinyXPathProcessor, TheInstancePrefixComesOffElementNamesAlone)
+{
+    const struct {
+        const char* given;
+        const char* evaluated;
+    } cases[] = {
+        {"i:DeviceID='0A03'", "DeviceID='0A03'"},
+        {"/i:A/i:B[i:C = \"i:D\"]", "/A/B[C = \"i:D\"]"},
+        {"i:*", "*"},
+        {"child::i:A/descendant-or-self::i:B", "child::A/descendant-or-self::B"},
+        {"@i:a | attribute::i:b | i:c/@i:d", "@i:a | attribute::i:b | c/@i:d"},
+        {"@ i:a", "@ i:a"},
+        {"i:f(i:A)", "i:f(A)"},
+        {"i:f (i:A)", "i:f (A)"},
+        {"$i:v", "$i:v"},
+        {"xi:A | ai:B | i.x:C", "xi:A | ai:B | i.x:C"},
+        {"i", "i"},
+        {"i:", "i:"},
+        {"'unclosed i:A", "'unclosed i:A"},
+        {"count(i:A) div 2 mod i:B", "count(A) div 2 mod B"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.evaluated, QumoTinyXPathProcessor::withoutInstancePrefix(c.given)) << c.given;
 }
 
 TEST(QumoTinyXPathProcessor, FailuresGiveEmptyResults)

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "IndicationTestSupport.h"
+#include "PywbemTestSupport.h"
 #include "QumoServerTestSupport.h"
 
 namespace {
@@ -806,76 +807,135 @@ std::vector<std::string> linesWith(const std::string& log, const std::string& te
     return lines;
 }
 
+// How often what stands in text.
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// The subscriptions as pywbem lists them, one line each (the keys, then the
+// properties), or the exception that stopped it.
+std::string pywbemSubscriptions(const SubscriptionServer& server)
+{
+    const std::string path = pywbemtest::pythonPath();
+    if (path.empty())
+        return "pywbem not at hand";
+    return pywbemtest::instances(path, server.httpPort, "admin", AdminPassword, "interop",
+                                 "CIM_IndicationSubscription");
+}
+
 // A datetime is taken as DSP0004 gives it: a SubscriptionStartTime whose
-// asterisks break the rule is refused in words that name it. One that an
-// earlier run stored (here written into the store by hand) stops no
-// listing: the start that finds it logs it once, naming the instance, and
-// the subscription lists with the property NULL, valid for every client;
-// the stored record stays byte for byte as it was, so every start tells it
-// again, once.
+// asterisks break the rule, or of the year 0000, is refused in words that
+// name it, and pywbem still lists the subscriptions. One that an earlier
+// run stored (here written into the store by hand) stops no listing: the
+// start that finds it logs it once, naming the instance, and the
+// subscription lists with the property NULL, valid for every client,
+// pywbem among them; the stored record stays byte for byte as it was, so
+// every start tells it again, once.
 TEST(IsdStoredDatetimes, ADatetimeNoClientCanReadIsRefusedAndOneStoredIsRestoredAsNull)
 {
     SubscriptionServer own;
     ASSERT_EQ(0, own.accountStatus) << own.diagnostics();
     ASSERT_TRUE(own.started) << own.diagnostics();
-    ASSERT_TRUE(succeeded(own.create(filterInstance("dated", "SELECT * FROM E2E_Alert"))));
-    ASSERT_TRUE(succeeded(own.create(destinationInstance("dated", "http://127.0.0.1:9/"))));
-    const std::string filterName = instanceNameIn(own.enumerate("CIM_IndicationFilter"));
-    const std::string destinationName = instanceNameIn(own.enumerate("CIM_ListenerDestinationCIMXML"));
-    auto subscribe = [&](const std::string& start) {
-        return own.create("<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">" + reference("Filter", filterName) +
-                          reference("Handler", destinationName) + text("SubscriptionStartTime", start) + "</INSTANCE>");
+    const std::string asterisks = "asterisks stand only for whole fields (or the last digits of the microseconds), "
+                                  "in one run that ends with the microseconds";
+    const struct {
+        const char* text;
+        std::string rule;
+    } unreadable[] = {
+        {"2026****030405.000000+000", asterisks},
+        {"20260102030405.000000+***", "the offset from UTC has no asterisks"},
+        {"00000102030405.000000+000", "there is no year 0000"},
+    };
+    // Each stored form under a subscription of its own, made with a start
+    // time of its own that the store's record is then edited from.
+    struct Stored {
+        const char* text;
+        std::string rule;
+        std::string made;  // the start time it was made with
+        std::string record;
+        std::string content;
+    };
+    std::vector<Stored> stored = {{unreadable[0].text, unreadable[0].rule, "20260102030405.000000+000", "", ""},
+                                  {unreadable[2].text, unreadable[2].rule, "20260102030406.000000+000", "", ""}};
+    std::vector<std::pair<std::string, std::string>> ends;
+    for (const Stored& s : stored) {
+        const std::string name = "dated" + s.made.substr(13, 1);
+        const std::string filter = own.create(filterInstance(name, "SELECT * FROM E2E_Alert"));
+        const std::string destination = own.create(destinationInstance(name, "http://127.0.0.1:9/"));
+        ASSERT_TRUE(succeeded(filter) && succeeded(destination)) << filter << destination;
+        ends.push_back({instanceNameIn(filter), instanceNameIn(destination)});
+    }
+    auto subscribe = [&](size_t pair, const std::string& start) {
+        return own.create("<INSTANCE CLASSNAME=\"CIM_IndicationSubscription\">" +
+                          reference("Filter", ends[pair].first) + reference("Handler", ends[pair].second) +
+                          text("SubscriptionStartTime", start) + "</INSTANCE>");
     };
     const std::string takes = "; it takes a date and time such as 20240131120000.000000+000, or an interval such as "
                               "00000001020304.000000:000 (datetime).";
-    EXPECT_EQ("4 Property &apos;SubscriptionStartTime&apos; cannot take &quot;2026****030405.000000+000&quot;: "
-              "asterisks stand only for whole fields (or the last digits of the microseconds), in one run that ends "
-              "with the microseconds" + takes,
-              errorOf(subscribe("2026****030405.000000+000")));
-    EXPECT_EQ("4 Property &apos;SubscriptionStartTime&apos; cannot take &quot;20260102030405.000000+***&quot;: the "
-              "offset from UTC has no asterisks" + takes,
-              errorOf(subscribe("20260102030405.000000+***")));
+    for (const auto& u : unreadable) {
+        SCOPED_TRACE(u.text);
+        EXPECT_EQ("4 Property &apos;SubscriptionStartTime&apos; cannot take &quot;" + std::string(u.text) +
+                      "&quot;: " + u.rule + takes,
+                  errorOf(subscribe(0, u.text)));
+    }
     EXPECT_FALSE(contains(own.enumerate("CIM_IndicationSubscription"), "<INSTANCE "));
-    ASSERT_TRUE(succeeded(subscribe("20260102030405.000000+000"))) << own.diagnostics();
+    EXPECT_EQ("", pywbemSubscriptions(own));
+    for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_TRUE(succeeded(subscribe(i, stored[i].made))) << own.diagnostics();
 
     // What an earlier run stored, written into the store while it is down.
     ASSERT_EQ(4, own.stop());
-    const std::string edited = servertest::run(
-        "grep -rl '20260102030405.000000+000' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | "
-        "xargs -r sed -i 's/20260102030405\\.000000+000/2026****030405.000000+000/g' && grep -rl "
-        "'2026\\*\\*\\*\\*030405' " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/'");
-    ASSERT_EQ(1, std::count(edited.begin(), edited.end(), '\n')) << edited << own.diagnostics();
-    const std::string record = edited.substr(0, edited.size() - 1);
-    const std::string stored = wxn_test::readFile(record);
-    ASSERT_TRUE(contains(stored, "2026****030405.000000+000")) << stored;
+    for (Stored& s : stored) {
+        SCOPED_TRACE(s.text);
+        const std::string made = std::string(s.made).replace(14, 1, "\\.");
+        const std::string edited = servertest::run(
+            "grep -rl " + quoted(made) + " " + quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/' | "
+            "xargs -r sed -i " + quoted("s/" + made + "/" + s.text + "/g") + " && grep -rlF " + quoted(s.text) + " " +
+            quoted(own.dir()) + " --include='*.xml' | grep -v '/logs/'");
+        ASSERT_EQ(1, std::count(edited.begin(), edited.end(), '\n')) << edited << own.diagnostics();
+        s.record = edited.substr(0, edited.size() - 1);
+        s.content = wxn_test::readFile(s.record);
+        ASSERT_TRUE(contains(s.content, s.text)) << s.content;
+    }
     own.start();
     ASSERT_TRUE(own.started) << own.diagnostics();
     const std::string listed = own.enumerate("CIM_IndicationSubscription");
-    EXPECT_TRUE(contains(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"></PROPERTY>") ||
-                contains(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"/>"))
+    EXPECT_EQ(2u, occurrences(listed, "<INSTANCE CLASSNAME=\"VANTOR_IndicationSubscription\"")) << listed;
+    EXPECT_EQ(2u, occurrences(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"></PROPERTY>") +
+                      occurrences(listed, "<PROPERTY NAME=\"SubscriptionStartTime\" TYPE=\"datetime\"/>"))
         << listed;
-    EXPECT_FALSE(contains(listed, "****")) << listed;
-    EXPECT_TRUE(contains(listed, "VANTOR_IndicationSubscription")) << listed;
+    for (const Stored& s : stored)
+        EXPECT_FALSE(contains(listed, s.text)) << listed;
+    const std::string byPywbem = pywbemSubscriptions(own);
+    EXPECT_EQ(2u, occurrences(byPywbem, "\n")) << byPywbem;
+    EXPECT_EQ(2u, occurrences(byPywbem, " SubscriptionStartTime=None ")) << byPywbem;
     own.enumerate("CIM_IndicationSubscription");
     const std::vector<std::string> told =
         linesWith(servertest::serverLog(own.dir()), "which no client can read");
-    ASSERT_EQ(1u, told.size()) << testing::PrintToString(told) << own.diagnostics();
-    EXPECT_TRUE(contains(told[0], "The stored instance //localhost/interop:vantor_indicationsubscription.Filter="))
-        << told[0];
-    EXPECT_TRUE(contains(told[0], " holds the datetime SubscriptionStartTime=\"2026****030405.000000+000\" "
-                                  "(asterisks stand only for whole fields (or the last digits of the microseconds), "
-                                  "in one run that ends with the microseconds), which no client can read; it is "
-                                  "restored as NULL."))
-        << told[0];
-    EXPECT_EQ(stored, wxn_test::readFile(record));
+    ASSERT_EQ(stored.size(), told.size()) << testing::PrintToString(told) << own.diagnostics();
+    for (const Stored& s : stored) {
+        SCOPED_TRACE(s.text);
+        const auto line = std::find_if(told.begin(), told.end(), [&](const std::string& t) {
+            return contains(t, " holds the datetime SubscriptionStartTime=\"" + std::string(s.text) + "\" (" +
+                                   s.rule + "), which no client can read; it is restored as NULL.");
+        });
+        ASSERT_NE(told.end(), line) << testing::PrintToString(told);
+        EXPECT_TRUE(contains(*line, "The stored instance //localhost/interop:vantor_indicationsubscription.Filter="))
+            << *line;
+        EXPECT_EQ(s.content, wxn_test::readFile(s.record));
+    }
     ASSERT_EQ(4, own.stop());
-    EXPECT_EQ(stored, wxn_test::readFile(record));
     own.start();
     ASSERT_TRUE(own.started) << own.diagnostics();
-    EXPECT_TRUE(contains(own.enumerate("CIM_IndicationSubscription"), "VANTOR_IndicationSubscription"));
-    EXPECT_EQ(1u, linesWith(servertest::serverLog(own.dir()), "which no client can read").size())
+    EXPECT_EQ(2u, occurrences(own.enumerate("CIM_IndicationSubscription"), "<INSTANCE CLASSNAME=\"VANTOR_IndicationSubscription\""));
+    EXPECT_EQ(stored.size(), linesWith(servertest::serverLog(own.dir()), "which no client can read").size())
         << own.diagnostics();
-    EXPECT_EQ(stored, wxn_test::readFile(record));
+    for (const Stored& s : stored)
+        EXPECT_EQ(s.content, wxn_test::readFile(s.record));
     for (const std::string& verdict : own.invalidAnswers)
         ADD_FAILURE() << "answer not valid against the DTD: " << verdict;
     EXPECT_EQ(4, own.stop());

@@ -5,7 +5,8 @@
 // the body must be one per name, none longer than the body; each
 // management call and the administration dispatch must answer once; the
 // dispatch's check refuses exactly the bodies with a field that decodes to
-// a NUL (and, among names, a control character).
+// a NUL (and, among names, a control character or bytes that are no UTF-8
+// text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         holdsNul = holdsNul || decoded.find('\0') != std::string::npos;
         start = end + 1;
     }
-    if (holdsNul ? refused.isNull() : !refused.isNull() && refused.find("control character") < 0)
+    if (holdsNul ? refused.isNull()
+                 : !refused.isNull() && refused.find("control character") < 0 && refused.find("no UTF-8 text") < 0)
         abort();
     if (refused.isNull())
         for (size_t i = 0; i < values.entries(); ++i)

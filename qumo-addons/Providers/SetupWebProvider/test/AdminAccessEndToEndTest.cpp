@@ -937,9 +937,14 @@ TEST(AdminAccessEndToEnd, NoAccountChangesItsOwnRole)
         std::string refusal;  // empty: done
     } changes[] = {
         {sec, SecAdmin, "administrator", "Change role failed: Access Denied: an account cannot change its own role"},
-        // As shipped, the monitor's role holds rights that the security
+        // The role asked for first, then the account's: as shipped the
+        // monitor's role too holds rights that the security
         // administrator's does not.
         {sec, Monitor, "administrator",
+         std::string("Change role failed: Access Denied: the role \"administrator\" grants rights that the role of \"") +
+             SecAdmin + "\" does not hold, and the role \"monitor\" of \"" + Monitor +
+             "\" holds rights that the role of \"" + SecAdmin + "\" does not hold"},
+        {sec, Monitor, "securityadministrator",
          std::string("Change role failed: Access Denied: the role \"monitor\" of \"") + Monitor +
              "\" holds rights that the role of \"" + SecAdmin + "\" does not hold"},
         {admin(s), "admin", "monitor", "Change role failed: Access Denied: an account cannot change its own role"},
@@ -1493,11 +1498,14 @@ TEST(AdminAccessEndToEnd, ManagementCallsAnswerInWords)
 }  // namespace
 
 // A field holding a NUL byte (as %00 or as it is), or a name holding any
-// control character, is refused before anything reads it, under either
-// manager, by the management calls and the pages of both sites alike,
-// in words naming the field; nothing is done: the accounts are as they
-// were (the user list, the legacy manager's accounts file, a CIM-XML call
-// by the name a cut would have made and by the one a cut would have
+// control character or bytes that are no UTF-8 text (an overlong NUL or
+// slash, bytes that start no character, an encoded surrogate: in an
+// account's name as in a GSS principal's), is refused before anything
+// reads it, under either manager, by the management calls and the pages
+// of both sites alike, in words naming the field; nothing is done: the
+// accounts and mappings are as they were (the user list, the legacy
+// manager's accounts file, the toolkit manager's role store, a CIM-XML
+// call by the name a cut would have made and by the one a cut would have
 // deleted).
 TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothingIsDone)
 {
@@ -1505,6 +1513,8 @@ TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothin
         addAccount(s, "zz", "Zz-Kept-Pass-123", "monitor");
         const std::string accountsFile = s.run + "/providers/SecurityLocalAccounts.xml";
         const std::string accountsBefore = wxn_test::readFile(accountsFile);
+        const std::string rolesStore = s.run + "/config/kesto/kespa-roles.kst";
+        const std::string rolesBefore = wxn_test::readFile(rolesStore);
         const std::string usersBefore = manage(s, "listUsers", "").body;
         wxn_test::ScratchDir jars;
         Call page;
@@ -1522,6 +1532,11 @@ TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothin
         const auto control = [](const char* field, const char* byte) {
             return "Nothing was done: the field \"" + std::string(field) + "\" holds the control character " + byte +
                    ", which no name may hold. Send the request again without it.";
+        };
+        const auto notText = [](const char* field, const char* bytes, int after) {
+            return "Nothing was done: the field \"" + std::string(field) + "\" holds " + bytes + " after its first " +
+                   std::to_string(after) + (after == 1 ? " byte" : " bytes") +
+                   ", which is no UTF-8 text: a name is UTF-8 text. Send the request again without it.";
         };
         // A page writes the text escaped.
         const auto sitePage = [](const std::string& text, const char* back, const char* backText) {
@@ -1555,11 +1570,24 @@ TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothin
             {"a NUL in the deleted name", "/management/deleteUser", "Username=zz%00anything", false, nul("Username")},
             {"a name field in any case", "/management/deleteUser", "USERNAME=zz%01", false,
              control("USERNAME", "%01")},
+            {"an overlong NUL in a GSS principal", "/management/addGSSRoleMapping",
+             "Type=User&Value=a%C0%80b&Role=monitor", false, notText("Value", "%C0%80", 1)},
+            {"an overlong slash in a GSS principal", "/management/addGSSRoleMapping",
+             "Type=User&Value=a%C0%AFb&Role=monitor", false, notText("Value", "%C0%AF", 1)},
+            {"bytes of no character in a GSS principal", "/management/addGSSRoleMapping",
+             "Type=User&Value=a%FF%FEb&Role=monitor", false, notText("Value", "%FF%FE", 1)},
+            {"an overlong NUL in an account's name", "/management/addUser", "Username=a%C0%80b" + add, false,
+             notText("Username", "%C0%80", 1)},
+            {"a UTF-8 name cut short", "/management/addUser", "Username=ab%C3" + add, false,
+             notText("Username", "%C3", 2)},
             {"a NUL on the Add User page", "/QumoConfig/AddUser", "Username=yy%00top" + pageAdd, true,
              sitePage(nul("Username"), "/QumoConfig/Main", "Back to QUMO Config Page")},
             {"a NUL on the Delete User page", "/QumoConfig/DeleteUser",
              "Username=zz%00anything&Scope=1&SecurityToken=" + value, true,
              sitePage(nul("Username"), "/QumoConfig/Main", "Back to QUMO Config Page")},
+            {"an encoded surrogate on the GSS page", "/QumoConfig/AddGSSRoleMapping",
+             "Type=1&Value=D%5Cx%ED%A0%80&Role=monitor&SecurityToken=" + value, true,
+             sitePage(notText("Value", "%ED%A0%80", 3), "/QumoConfig/Main", "Back to QUMO Config Page")},
             {"a control character on the setup site", "/qumosetup/addaccount",
              "NewUsername=yy%02&NewPassword=Yy-Made-Pass-123&ConfirmPassword=Yy-Made-Pass-123&SecurityToken=" + value +
                  "&Language=",
@@ -1580,6 +1608,8 @@ TEST(AdminAccessEndToEnd, AFieldHoldingANulOrAControlCharacterIsRefusedAndNothin
         EXPECT_EQ(usersBefore, manage(s, "listUsers", "").body);
         if (legacy) {
             EXPECT_EQ(accountsBefore, wxn_test::readFile(accountsFile));
+        } else {
+            EXPECT_EQ(rolesBefore, wxn_test::readFile(rolesStore));
         }
         EXPECT_EQ(401, send(s, "/cimom", cimCall("yy:Yy-Made-Pass-123")).status);
         EXPECT_EQ(200, send(s, "/cimom", cimCall("zz:Zz-Kept-Pass-123")).status);
@@ -1796,6 +1826,10 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
         const std::string grants = std::string("the role \"administrator\" grants rights that the role of \"") +
                                    SecAdmin + "\" does not hold";
         const std::string qualityBinds = "the password quality binds every local account, \"admin\" too: " + adminHeld;
+        // An administrator made a monitor: the role asked for, then the
+        // one it had.
+        const std::string adaDemoted = std::string("the role \"monitor\" grants rights that the role of \"") + SecAdmin +
+                                       "\" does not hold, and " + adaHeld;
 
         // The management calls.
         struct ManagementCase {
@@ -1818,7 +1852,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
                                                     "Set password age failed: Access Denied: " + adminHeld)});
             management.push_back({"changeUserRole", std::string("Username=") + Ada + "&NewRole=monitor",
                                   managementRefusal("Change User Role Operation Failed",
-                                                    "Change role failed: Access Denied: " + adaHeld)});
+                                                    "Change role failed: Access Denied: " + adaDemoted)});
         }
         for (const auto& c : management) {
             Call call;
@@ -1844,7 +1878,7 @@ TEST(AdminAccessEndToEnd, NoLesserRoleChangesAnAdministratorByAnyRoad)
                            "AlphaNumeric=false,MixedCase=false,Count=0",
                            accessDenied("Setting password quality failed: Access Denied: " + qualityBinds)});
             cim.push_back({std::string("ChangeUserRole.Name=") + Ada + ",Role=monitor",
-                           accessDenied("Change role failed: Access Denied: " + adaHeld)});
+                           accessDenied("Change role failed: Access Denied: " + adaDemoted)});
         }
         for (const auto& c : cim)
             EXPECT_EQ(c.second, ktu(s, sec, "KTU_Admin.Id=\"users\"", c.first)) << c.first;

@@ -260,10 +260,17 @@ TEST(CIMOMDebugEndToEnd, SupportPagesOfTheRealServer)
                                  "in the namespace root/vantor/qumo.</p>\n<br/>"))
         << r.body;
     EXPECT_FALSE(contains(r.body, "Access denied")) << r.body;
-    r = s.request("/QumoDebug/query", admin, "Query=SELECT+FROM");
-    EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">The query does not read as CQL: unexpected token 'FROM' "
-                                 "found.</p>\n<br/>"))
-        << r.body;
+    // A malformed query: where it stops reading, and what was expected.
+    for (const auto& malformed :
+         {std::make_pair("SELECT+FROM", "unexpected token 'FROM' found after 'SELECT'"),
+          std::make_pair("SELECT+*+FROM+CIM_ObjectManager+WHERE", "the query ends after 'WHERE'")}) {
+        r = s.request("/QumoDebug/query", admin, std::string("Query=") + malformed.first);
+        EXPECT_TRUE(contains(r.body, std::string("<hr/>\n<p id=\"error\">The query does not read as CQL: ") +
+                                         malformed.second +
+                                         ": a value expected (a literal, a property, a function or an expression "
+                                         "in parentheses).</p>\n<br/>"))
+            << r.body;
+    }
     // A namespace there is not.
     r = s.request("/QumoDebug/query", admin, "Namespace=nowhere&Query=SELECT+*+FROM+CIM_ObjectManager");
     EXPECT_TRUE(contains(r.body, "<hr/>\n<p id=\"error\">The query was not run: nowhere is not a recognized "

@@ -542,7 +542,10 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
                     servertest::quoted(work + "/one.pem") + " " + servertest::quoted(import + "/link.pem") +
                     " && ln -s import.pem " + servertest::quoted(import + "/alias.pem") + " && mkdir " +
                     servertest::quoted(import + "/sub") + " && : > " + servertest::quoted(import + "/empty.pem") +
-                    " && head -c 1048577 /dev/zero > " + servertest::quoted(import + "/big.pem"));
+                    " && head -c 1048577 /dev/zero > " + servertest::quoted(import + "/big.pem") + " && grep -v -- ----- " +
+                    servertest::quoted(work + "/one.pem") + " > " + servertest::quoted(import + "/import.b64") +
+                    " && openssl x509 -in " + servertest::quoted(work + "/one.pem") + " -outform der -out " +
+                    servertest::quoted(import + "/import.der"));
     const std::string pemId = "5A17$CN=Qumo Import Test,O=Qumo";
     const std::string p12Id = "5A18$CN=Qumo Container Test,O=Qumo";
 
@@ -631,7 +634,8 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
     p = add(world->run + "/certs/outside.pem", "3", "", "", "", "", "", "");
     EXPECT_EQ(addPage(codedError(failed, cannotOpen(world->run + "/certs/outside.pem"))), p.body);
     // A file that holds no certificate of the format chosen is refused in
-    // words, not reported as added.
+    // words, not reported as added; one of another form than the format
+    // chosen is told which to choose.
     servertest::writeFile(import + "/garbage.pem",
                           "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
     const struct {
@@ -642,7 +646,26 @@ TEST_F(QumoConfigSecurityEndToEnd, CertificateStoreTakesFilesOfTheImportDirector
         {"garbage.pem", "3",
          "Import certificate failed: the data holds no certificate in the format chosen: check that the file is a "
          "certificate and that the format chosen is its own."},
-        {"import.pem", "1", "The certificate data cannot be read: the data is not a DER certificate."},
+        {"import.pem", "1",
+         "The certificate data cannot be read: the data is not a DER certificate; the file holds PEM text (it begins "
+         "with &quot;-----BEGIN&quot;): choose PEM format."},
+        {"import.b64", "1",
+         "The certificate data cannot be read: the data is not a DER certificate; the file holds Base64 text: choose "
+         "Base64 encoded DER format."},
+        {"import.b64", "3",
+         "Import certificate failed: the data holds no certificate in the format chosen: check that the file is a "
+         "certificate and that the format chosen is its own; the file holds Base64 text without a "
+         "&quot;-----BEGIN&quot; line: choose Base64 encoded DER format."},
+        {"import.der", "2",
+         "The certificate data cannot be read: the data is not Base64; the file holds binary data: choose DER "
+         "format, or the PKCS#7 or PKCS#12 container it is."},
+        {"import.der", "3",
+         "Import certificate failed: the data holds no certificate in the format chosen: check that the file is a "
+         "certificate and that the format chosen is its own; the file holds binary data: choose DER format, or the "
+         "PKCS#7 or PKCS#12 container it is."},
+        {"import.pem", "2",
+         "The certificate data cannot be read: the data is not Base64; the file holds PEM text (it begins with "
+         "&quot;-----BEGIN&quot;): choose PEM format."},
     };
     for (const auto& u : unreadable) {
         p = add(u.file, u.type, "", "", "", "", "", "");

@@ -667,6 +667,15 @@ std::string hiddenField(const std::string& page, const std::string& name)
     return page.substr(start, page.find('"', start) - start);
 }
 
+// The status a new connection from the loop-back address gets for a
+// request of the server's interop namespace; "000" when it is refused.
+std::string statusFrom(const SetupServer& s, const char* address)
+{
+    return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " + std::string(address) +
+                           " -k -u " + servertest::quoted("admin:" + s.adminPassword) + " " +
+                           servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
+}
+
 const char* const FilterUnapplied =
     "The legacy security manager in use does not apply the client IP filter: the trusted clients and "
     "the filtering state set here are kept, but no client is refused by them. The toolkit security "
@@ -696,11 +705,7 @@ TEST(SetupSiteEndToEnd, AdministrationAccessRestrictionsFilterClients)
                                "    <input type=\"submit\" value=\"Set Administration Access Restrictions\">\n"
                                "    <input type=\"hidden\" name=\"SecurityToken\" value=\"" + token + "\">\n";
     EXPECT_TRUE(contains(r.body, button)) << r.body;
-    auto from = [&](const char* address) {
-        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
-                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
-                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
-    };
+    auto from = [&](const char* address) { return statusFrom(s, address); };
     const std::string served = from("127.0.0.2");
     EXPECT_EQ(served, from("127.0.0.1"));
 
@@ -763,11 +768,7 @@ TEST(SetupSiteEndToEnd, OnTheLegacyManagerAccessRestrictionsSayTheyAreNotApplied
     r = s.request("/qumosetup/login", admin, login("admin", s.adminPassword));
     const std::string token = formToken(r.body);
     ASSERT_FALSE(token.empty()) << r.body;
-    auto from = [&](const char* address) {
-        return servertest::run("curl -s -o /dev/null -w '%{http_code}' --max-time 20 --interface " +
-                               std::string(address) + " -k -u " + servertest::quoted("admin:" + s.adminPassword) +
-                               " " + servertest::quoted(s.base() + "/interop") + " 2>/dev/null");
-    };
+    auto from = [&](const char* address) { return statusFrom(s, address); };
     const std::string served = from("127.0.0.1");
     ASSERT_NE("000", served);
 
@@ -788,6 +789,113 @@ TEST(SetupSiteEndToEnd, OnTheLegacyManagerAccessRestrictionsSayTheyAreNotApplied
     EXPECT_TRUE(contains(s.settings("QUMO"), "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\""));
     EXPECT_EQ(served, from("127.0.0.2")) << "the pages said no client is refused";
     EXPECT_EQ(served, from("127.0.0.1"));
+}
+
+// A change of the client filter posted to the apply page by itself, no
+// confirmation page before it, with local IP filtering on and 127.0.0.1
+// the one trusted client: under the toolkit manager, which applies the
+// list, the change that leaves only 10.9.9.9 trusted would keep this
+// client out, so it is not made: the page asks instead, its form carrying
+// the confirmation, and the client is served on a new connection and after
+// a restart, the filter as it was. Posted confirmed, the change is made,
+// its answer comes on this connection and says how to undo it, and from
+// the next connection on the client is kept out, after a restart too. The
+// legacy manager applies no trusted-client list: the same post is made at
+// once and keeps nobody out.
+TEST(SetupSiteEndToEnd, AChangeThatKeepsItsClientOutIsMadeOnlyWhereItIsConfirmed)
+{
+    const std::string trustsThisClient = "<ipaddress>127.0.0.1</ipaddress>";
+    const std::string trustsOther = "<ipaddress>10.9.9.9</ipaddress>";
+    const std::string enabled = "Name=\"EnableIPFiltering\" Type=\"boolean\" Value=\"true\"";
+    for (const bool appliesTheList : {true, false}) {
+        SCOPED_TRACE(appliesTheList ? "toolkit manager" : "legacy manager");
+        SetupServer s(appliesTheList ? "kesto_security" : "legacy_security");
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        wxn_test::ScratchDir jars;
+        const std::string admin = jars.path() + "/admin";
+        const std::string config = jars.path() + "/config";
+        auto from = [&](const char* address) { return statusFrom(s, address); };
+        const std::string served = from("127.0.0.1");
+        ASSERT_NE("000", served);
+        // A fresh setup session of its own: the values of its forms.
+        auto setupSession = [&] {
+            unlink(admin.c_str());
+            return formToken(s.request("/qumosetup/login", admin, login("admin", s.adminPassword)).body);
+        };
+        auto apply = [&](const std::string& token, const std::string& more) {
+            return s.request("/qumosetup/applyIPFilterParameters", admin,
+                             "FilteringState=Enable&UrlLocContent=LOCALBOX_0%3D" + more +
+                                 "&UrlDomContent=&NumOfLocBoxes=20&NumOfDomBoxes=20&Language=&SecurityToken=" + token);
+        };
+        Reply r = s.request("/QumoConfig/WebLogin", config, "Username=admin&Password=" + s.adminPassword);
+        r = s.request("/QumoConfig/LocalIPFilteringPage", config);
+        r = s.request("/QumoConfig/LocalIPFilter", config,
+                      "LocalIPFilteringOperation=LocalFilteringEnabled&SecurityToken=" + formToken(r.body));
+        ASSERT_TRUE(contains(r.body, "QUMO LocalIPFilter: Enabled Local IP Filtering")) << r.body;
+        std::string token = setupSession();
+        ASSERT_FALSE(token.empty());
+        r = apply(token, "127.0.0.1%2C");
+        ASSERT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+        const std::string filterFile = s.run + "/IPFilterDatabase.xml";
+        const std::string filter = wxn_test::readFile(filterFile);
+        ASSERT_TRUE(contains(filter, trustsThisClient)) << filter;
+        const std::string qumoSettings = s.settings("QUMO");
+        ASSERT_TRUE(contains(qumoSettings, enabled)) << qumoSettings;
+        EXPECT_EQ(served, from("127.0.0.1"));
+
+        r = apply(token, "10.9.9.9%2C");
+        EXPECT_EQ(200, r.status);
+        if (!appliesTheList) {
+            EXPECT_TRUE(contains(r.body, "<i>IP filtering is enabled with the trusted clients shown.</i>")) << r.body;
+            const std::string changed = wxn_test::readFile(filterFile);
+            EXPECT_TRUE(contains(changed, trustsOther) && !contains(changed, trustsThisClient)) << changed;
+            EXPECT_EQ(served, from("127.0.0.1")) << "a new connection of the posting client";
+            EXPECT_EQ(4, s.restart()) << s.diagnostics();
+            ASSERT_TRUE(s.started) << s.diagnostics();
+            EXPECT_EQ(served, from("127.0.0.1")) << "after a restart";
+            continue;
+        }
+        const std::string asked =
+            "  <br><i>WARNING: You are about to alter the trusted client access list. If you proceed, this client "
+            "(127.0.0.1) loses its access: it is not among the trusted clients, and its next connection is "
+            "refused.</i><br>\n  <br><i>No page can undo it then for this client: to let clients in again, set "
+            "EnableIPFiltering and EnableLocalIPFiltering to false in " + s.conf +
+            "/QUMO_settings.xml and start the server again.</i><br>\n"
+            "<form method=\"POST\" action=\"/qumosetup/applyIPFilterParameters\">\n"
+            "  <input type=\"submit\" value=\"Apply Settings\">\n"
+            "    <input type=\"hidden\" name=\"FilteringState\" value=\"Enable\">\n"
+            "    <input type=\"hidden\" name=\"NumOfLocBoxes\" value=\"20\">\n"
+            "    <input type=\"hidden\" name=\"UrlLocContent\" value=\"LOCALBOX_0=10.9.9.9,\">\n"
+            "    <input type=\"hidden\" name=\"NumOfDomBoxes\" value=\"20\">\n"
+            "    <input type=\"hidden\" name=\"UrlDomContent\" value=\"\">\n"
+            "    <input type=\"hidden\" name=\"ConfirmLockOut\" value=\"Yes\">\n";
+        EXPECT_TRUE(contains(r.body, "<b>IP Filter Configuration - Confirmation</b>")) << r.body;
+        EXPECT_TRUE(contains(r.body, asked)) << r.body;
+        EXPECT_EQ(filter, wxn_test::readFile(filterFile));
+        EXPECT_EQ(qumoSettings, s.settings("QUMO"));
+        EXPECT_EQ(served, from("127.0.0.1")) << "a new connection of the posting client";
+        EXPECT_EQ(4, s.restart()) << s.diagnostics();
+        ASSERT_TRUE(s.started) << s.diagnostics();
+        EXPECT_EQ(served, from("127.0.0.1")) << "after a restart";
+        EXPECT_EQ(filter, wxn_test::readFile(filterFile));
+
+        // Confirmed: made, and said on this connection.
+        token = setupSession();
+        ASSERT_FALSE(token.empty());
+        r = apply(token, "10.9.9.9%2C&ConfirmLockOut=Yes");
+        EXPECT_EQ(200, r.status);
+        EXPECT_TRUE(contains(r.body, "  <br><i>IP filtering is enabled with the trusted clients shown.</i><br>\n"
+                                     "  <br><i>This client's next connection is refused: to let it in again, set "
+                                     "EnableIPFiltering and EnableLocalIPFiltering to false in " +
+                                         s.conf + "/QUMO_settings.xml and start the server again.</i><br>\n"))
+            << r.body;
+        EXPECT_FALSE(contains(r.head, "303 See Other")) << r.head;
+        const std::string changed = wxn_test::readFile(filterFile);
+        EXPECT_TRUE(contains(changed, trustsOther) && !contains(changed, trustsThisClient)) << changed;
+        EXPECT_EQ("000", from("127.0.0.1")) << "a new connection of the posting client";
+        EXPECT_EQ(4, s.restart()) << s.diagnostics();
+        EXPECT_EQ("000", from("127.0.0.1")) << "after a restart";
+    }
 }
 
 // A browser asks for the pages' icon after each page: the run directory's

@@ -546,20 +546,20 @@ TEST_F(SetupWebEndToEnd, ASecurityAdministratorManagesUsersOnly)
     EXPECT_EQ(200, manage(web->admin(), "deleteUser", "Username=e2esecadmin").status);
 }
 
-// What the LDAP adds of the legacy manager say is missing, and what to do.
-const char* const MissingProvider =
-    "The LDAP servers and role mappings of the legacy security manager are kept by the provider "
-    "CommonAuthenticationProvider, which this server has not registered: register it, or use the "
-    "toolkit security manager (setting PluginName of the category Security: kesto_security), "
-    "which keeps them itself.";
+// What the LDAP calls and pages of the legacy manager say: it keeps no
+// LDAP servers.
+const char* const NotSupported = "Not supported by the configured security manager";
 
 // The LDAP, certificate-store, OS-login and GSS pages and calls with the
 // legacy manager, which offers no OS-login or GSS manager and no
-// certificate store, and whose LDAP manager has no directory behind it; and
-// a monitor refused on all of them.
+// certificate store, and whose LDAP manager has no directory behind it:
+// every LDAP call is refused as not supported, before the rights of the
+// role it maps are weighed, and none says it did what it did not; and a
+// monitor refused on all of them.
 TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
 {
     const std::string admin = web->admin();
+    const std::string unsupported = "\n\nReason: " + std::string(NotSupported) + "\n";
     const std::string nullManager = "\n\nReason: The configured security manager keeps no such role mappings: they need the toolkit security manager (setting PluginName of the category Security: kesto_security)\n";
     const struct {
         const char* call;
@@ -581,14 +581,18 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
          "Error: Error mapping role \"monitor\" to account \"D\\bob\": " + nullManager},
         {"listGSSRoleMapping", "Type=user&Value=D%5Cbob", 400,
          "Error: QUMO listing roles associated to account: " + nullManager},
-        {"listLDAPServers", "", 200, ""},
+        {"listLDAPServers", "", 400, "Error: QUMO LDAP Servers List Error: " + unsupported},
         {"addLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
-         "Error: QUMO LDAP RoleMapping Entity Add Error: \n\nReason: " + std::string(MissingProvider) + "\n"},
-        {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
-         "Updated LDAP Role mapping entity"},
-        {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 200,
-         "Deleted LDAP Role mapping entity"},
-        {"listLDAPServerRoleMapping", "Type=user&Value=bob&Authority=corp", 200, ""},
+         "Error: QUMO LDAP RoleMapping Entity Add Error: " + unsupported},
+        {"updateLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
+         "Error: QUMO LDAP RoleMapping Entity Update Error: " + unsupported},
+        {"deleteLDAPServerRoleMapping", "Type=user&Value=bob&Role=monitor&Authority=corp", 400,
+         "Error: QUMO LDAP RoleMapping Entity Delete Error: " + unsupported},
+        {"listLDAPServerRoleMapping", "Type=user&Value=bob&Authority=corp", 400,
+         "Error: QUMO LDAP RoleMapping Entity List Error: " + unsupported},
+        // The administrator's own account, whose role no call changes.
+        {"addLDAPServerRoleMapping", "Type=user&Value=admin&Role=monitor&Authority=corp", 400,
+         "Error: QUMO LDAP RoleMapping Entity Add Error: " + unsupported},
         // Authority must still be given.
         {"listLDAPServerRoleMapping", "Type=user&Value=bob", 400,
          "Error: /management/listLDAPServerRoleMapping was not made\n\nReason: it needs the fields Type, Value, "
@@ -602,6 +606,20 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
         EXPECT_EQ(c.status, r.status) << c.call;
         EXPECT_EQ(c.answer, r.body) << c.call;
     }
+    // A security administrator, who may not give a monitor's rights, is
+    // told the same.
+    ASSERT_EQ(200, manage(admin, "addUser",
+                          "Username=e2eldapsec&Password=Sec-Ldap-e2e-Pass1&Role=securityadministrator&"
+                          "PasswordNeverExpires=true")
+                       .status);
+    secrets.insert("Sec-Ldap-e2e-Pass1");
+    for (const char* role : {"monitor", "administrator"}) {
+        const Reply r = manage("e2eldapsec:Sec-Ldap-e2e-Pass1", "addLDAPServerRoleMapping",
+                               std::string("Type=user&Value=bob&Role=") + role + "&Authority=corp");
+        EXPECT_EQ(400, r.status) << role;
+        EXPECT_EQ("Error: QUMO LDAP RoleMapping Entity Add Error: " + unsupported, r.body) << role;
+    }
+    ASSERT_EQ(200, manage(admin, "deleteUser", "Username=e2eldapsec").status);
 
     Browser b(admin);
     ASSERT_EQ(200, b.login("admin", web->adminPassword).status);
@@ -612,20 +630,20 @@ TEST_F(SetupWebEndToEnd, SecurityPagesUnderTheLegacyManager)
                                                   "bindPassword=Bind-Pass-1&SecurityToken=" + value);
     secrets.insert("Bind-Pass-1");
     EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP Server Add Error:  </b></font><br /><br />Reason: ") +
-                                     MissingProvider + " <br />"))
+                                     NotSupported + " <br />"))
         << r.body;
     const std::string back = "<br /><a href=/QumoConfig/LDAPConfigPage>Back to QUMO LDAP Config Page</a><br /><hr>";
     r = b.get("/QumoConfig/UpdateLDAPServerPage");
-    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"><b>"
-              "No LDAP server is configured yet: add one with Add LDAP Server.</b></font><br /><hr>\n" + back +
-                  "</body></html>",
+    EXPECT_EQ("<!DOCTYPE html><html><head><title>OpenLDAP Update Server</title></head><body><hr> <font size=\"3\"> "
+              "<b>Error: QUMO LDAP Error:  </b></font><br /><br />Reason: " + std::string(NotSupported) + " <br />\n" +
+                  back + "</body></html>",
               r.body);
     // Outside toolkit mode the mapping form has no authority, and the
     // action goes to the manager.
     r = b.post("/QumoConfig/AddLDAPServerRoleMapping", "Type=1&Value=bob&Role=monitor&Authority=corp&SecurityToken=" + value);
     EXPECT_TRUE(contains(r.body, "<th>LDAP field</th><th>LDAP value</th><th>QUMO Role</th></tr>")) << r.body;
     EXPECT_TRUE(contains(r.body, std::string("<b>Error: QUMO LDAP RoleMapping Entity Add Error:  </b></font><br /><br />"
-                                             "Reason: ") + MissingProvider + " <br />" + back))
+                                             "Reason: ") + NotSupported + " <br />" + back))
         << r.body;
 
     const std::string notSupported = "Reason: Not supported by the configured security manager <br /> <hr>";

@@ -100,6 +100,18 @@ public:
     }
 
     servertest::Server& server() { return *_server; }
+    // Ends the server with SIGTERM and starts it again on the same run
+    // directory (started says whether it came up); the status it ended
+    // with, 4 after its whole shutdown.
+    int restart()
+    {
+        const int status = _server->terminate();
+        const size_t before = starts();
+        _server.reset(new servertest::Server(conf, run));
+        started = cimomtest::waitUntil([&] { return !_server->running() || starts() > before; }, 120) &&
+                  _server->running();
+        return status;
+    }
 
     int httpPort = 0;
     int httpsPort = 0;
@@ -109,6 +121,17 @@ public:
     std::string conf;
 
 private:
+    // The starts the server log tells of, each ended.
+    size_t starts() const
+    {
+        const std::string log = servertest::serverLog(run);
+        size_t seen = 0;
+        for (size_t at = log.find("PostStartup Leaving."); at != std::string::npos;
+             at = log.find("PostStartup Leaving.", at + 1))
+            ++seen;
+        return seen;
+    }
+
     wxn_test::ScratchDir _scratch;
     std::unique_ptr<servertest::Server> _server;
 };

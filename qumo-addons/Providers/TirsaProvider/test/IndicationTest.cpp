@@ -91,6 +91,10 @@ public:
         offered += indications.size();
         changed.notify_all();
         changed.wait(guard, [this] { return !held; });
+        if (failing > 0) {
+            --failing;
+            throw std::runtime_error("the intake cannot take them now");
+        }
         for (const qumo::RaisedIndication& r : indications)
             got.push_back({r.originatingNamespace.data(), r.indication});
         handOffs.push_back(indications.size());
@@ -108,6 +112,12 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         held = on;
         changed.notify_all();
+    }
+    // The next hand-offs fail, taking nothing.
+    void fail(unsigned count)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        failing = count;
     }
     // Waits until the server was offered n indications in all.
     bool offeredAtLeast(size_t n)
@@ -140,6 +150,7 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     bool held = false;
+    unsigned failing = 0;
     size_t offered = 0;
     std::vector<Delivery> got;
     std::vector<size_t> handOffs;
@@ -624,6 +635,88 @@ TEST_F(IndicationTest, WhatIsRaisedTogetherReachesTheServerInOneHandOff)
     EXPECT_EQ(expected, identifiers());
     EXPECT_EQ((std::vector<size_t>{600, 1, 1}), recorder->takeHandOffs());
     EXPECT_EQ(std::vector<std::string>(), serverLog().take());
+}
+
+// What a sender learns of its batches, each through its share, the
+// shares on one line: the outcome's name and the identifiers dropped.
+class Told {
+public:
+    api::ind::HandOffRef share()
+    {
+        return api::ind::HandOffRef(new api::ind::HandOff(
+            [this](const api::ind::HandOff::Settled& settled) {
+                std::lock_guard<std::mutex> guard(lock);
+                std::string line = api::ind::HandOff::nameOf(settled.outcome);
+                for (const std::string& id : settled.dropped)
+                    line += " " + id;
+                told.push_back(line);
+            },
+            line));
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return told;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> told;
+    const std::shared_ptr<api::ind::HandOff::Line> line = std::make_shared<api::ind::HandOff::Line>();
+};
+
+// The outcome of each batch a sender hands over with its share: an
+// indication that cannot be converted for the server is dropped and told
+// by name, the rest delivered; a batch the server does not take is to be
+// retried, and so is the next of the sender's line, which is then not
+// handed to the server at all, so that the retry keeps the order; a batch
+// while indications are disabled is to be retried too.
+TEST_F(IndicationTest, EachBatchOfASenderIsToldWhatBecameOfIt)
+{
+    manager->enable(true);
+    const WXNSmrPtr<IWexaInstanceName> one = subscriptionName("one", "h");
+    ASSERT_EQ(0, manager->subscribe(one, query("DMTF:CQL", "SELECT * FROM CIM_Indication")));
+    const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(session);
+    const api::ClassDef& cls = factory->createAlert(api::PropertySet())->getClass();
+    const auto alert = [&](const std::string& id, const char* element) {
+        api::PropertySet props;
+        props.add(api::Property(cls.getProperty("IndicationIdentifier", false), api::Value(id, api::Type::TYPE_STRING)));
+        if (element != nullptr) {
+            props.add(api::Property(cls.getProperty("AlertingManagedElement", false),
+                                    api::Value(std::string(element), api::Type::TYPE_STRING)));
+            props.add(api::Property(cls.getProperty("AlertingElementFormat", false),
+                                    api::Value(uint16_t(2), api::Type::TYPE_UINT16)));
+        }
+        return api::ConstInstanceRef(factory->createAlert(props));
+    };
+    const api::InstanceRef subscription(record(one)->f_subscription);
+    Told told;
+    // One that names no instance where a path is due cannot be converted.
+    manager->receiveAll({alert("ok-1", nullptr), alert("bad-1", "no path at all"), alert("ok-2", nullptr)},
+                        subscription, told.share());
+    EXPECT_EQ((std::vector<std::string>{"ok-1", "ok-2"}), identifiers());
+    EXPECT_EQ(std::vector<std::string>{"dropped bad-1"}, told.all());
+    const std::vector<std::string> logged = serverLog().take();
+    ASSERT_EQ(1u, logged.size()) << ::testing::PrintToString(logged);
+    EXPECT_NE(std::string::npos, logged[0].find("an indication could not be converted and is dropped: ")) << logged[0];
+
+    Told refused;
+    recorder->fail(1);
+    recorder->hold(true);
+    manager->receiveAll({alert("first-1", nullptr)}, subscription, refused.share());
+    ASSERT_TRUE(recorder->offeredAtLeast(3));
+    manager->receiveAll({alert("second-1", nullptr)}, subscription, refused.share());
+    recorder->hold(false);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ((std::vector<std::string>{"retry later", "retry later"}), refused.all());
+    serverLog().take();
+
+    Told disabled;
+    manager->enable(false);
+    manager->receiveAll({alert("off-1", nullptr)}, subscription, disabled.share());
+    manager->enable(true);
+    EXPECT_EQ(std::vector<std::string>(), identifiers());
+    EXPECT_EQ(std::vector<std::string>{"retry later"}, disabled.all());
 }
 
 TEST_F(IndicationTest, RepeatsAreDroppedPerDestination)

@@ -114,6 +114,9 @@ TEST_F(KestoRankTest, ASecurityAdministratorChangesNothingOfAnAdministrator)
         {"role of ada", [&] { _users->changeUserRole("ada", "monitor", *_sam); }, "Change role failed:" + ada},
         {"administrator role for mona", [&] { _users->changeUserRole("mona", "administrator", *_sam); },
          "Change role failed:" + grants},
+        // Both sides refused: the role asked for is named first.
+        {"administrator role for ada", [&] { _users->changeUserRole("ada", "administrator", *_sam); },
+         "Change role failed:" + grants + ", and" + ada.substr(std::string(" Access Denied:").size())},
         {"own role", [&] { _users->changeUserRole("sam", "administrator", *_sam); },
          "Change role failed: Access Denied: an account cannot change its own role"},
         {"a new administrator", [&] { _users->createUser("made", "made-pass-1", "administrator", *_sam, -1); },

@@ -4,6 +4,9 @@
 // with their statuses, and the class form answered from class metadata.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "LocalAssociatorNamesOperation.h"
 #include "LocalAssociatorsOperation.h"
 #include "LocalReferenceNamesOperation.h"
@@ -54,8 +57,18 @@ protected:
         return drained.items;
     }
 
+    // The source as the gamma provider holds it: a source nothing holds
+    // has no associations to list.
+    void holdSource(const Path& source)
+    {
+        if (holdSources && !source.IsNull())
+            w.gamma.named = {instance(text(source->getClassname()).c_str(), idOf(source))};
+    }
+    bool holdSources = true;
+
     std::string associators(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNSmrPtr<qumo::LocalAssociatorsOperation> op(new qumo::LocalAssociatorsOperation(
             r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
             r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str(), false,
@@ -64,6 +77,7 @@ protected:
     }
     std::string associatorNames(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNSmrPtr<qumo::LocalAssociatorNamesOperation> op(new qumo::LocalAssociatorNamesOperation(
             r.nameSpace.c_str(), r.source, token(), 0, r.assocClass.c_str(),
             r.resultClass.c_str(), r.role.c_str(), r.resultRole.c_str()));
@@ -71,6 +85,7 @@ protected:
     }
     std::string references(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNString nameSpace(r.nameSpace.c_str());
         WXNSmrPtr<qumo::LocalReferencesOperation> op(new qumo::LocalReferencesOperation(
             nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str(), false,
@@ -79,18 +94,25 @@ protected:
     }
     std::string referenceNames(const Request& r, int& code, std::string& message)
     {
+        holdSource(r.source);
         WXNString nameSpace(r.nameSpace.c_str());
         WXNSmrPtr<qumo::LocalReferenceNamesOperation> op(new qumo::LocalReferenceNamesOperation(
             nameSpace, r.source, token(), 0, r.resultClass.c_str(), r.role.c_str()));
         return idsOf(run<Path>(op, &CQumoOperationHandler::handleReferenceNames, code, message));
     }
 
+    // The providers asked for associations (the source's lookup aside).
     std::vector<std::string> calledProviders()
     {
         std::vector<std::string> called;
-        for (TestProvider* p : w.providers())
-            if (!p->callLog().empty())
-                called.push_back(p->name);
+        for (TestProvider* p : w.providers()) {
+            for (const std::string& call : p->callLog()) {
+                if (call.compare(0, 12, "getInstance ") != 0) {
+                    called.push_back(p->name);
+                    break;
+                }
+            }
+        }
         return called;
     }
 
@@ -351,6 +373,97 @@ TEST_F(AssociationTest, ChecksComeFirstWithTheirStatuses)
         EXPECT_TRUE(calledProviders().empty()) << c.what;
     }
     EXPECT_TRUE(log.has("handleAssociatorNames : OperationHandler execution completed"));
+}
+
+// A source no provider of its class holds has no associations, whichever
+// providers serve them and in every namespace alike: each of the four
+// operations answers CIM_ERR_NOT_FOUND naming it; one a provider holds is
+// answered as its providers answer.
+TEST_F(AssociationTest, ASourceNothingHoldsIsNotFound)
+{
+    const char* const missing = "Not found: Oh_Thing.Id=\"nowhere\"";
+    holdSources = false;
+    const struct {
+        const char* what;
+        std::function<std::string(const Request&, int&, std::string&)> run;
+    } operations[] = {
+        {"Associators", [&](const Request& r, int& c, std::string& m) { return associators(r, c, m); }},
+        {"AssociatorNames", [&](const Request& r, int& c, std::string& m) { return associatorNames(r, c, m); }},
+        {"References", [&](const Request& r, int& c, std::string& m) { return references(r, c, m); }},
+        {"ReferenceNames", [&](const Request& r, int& c, std::string& m) { return referenceNames(r, c, m); }},
+    };
+    for (const auto& o : operations) {
+        for (const char* assocClass : {"", "Oh_Link"}) {
+            SCOPED_TRACE(std::string(o.what) + " through '" + assocClass + "'");
+            w.reset();
+            Request r;
+            r.source = path("Oh_Thing", "nowhere");
+            r.assocClass = std::string(o.what).compare(0, 10, "Associator") == 0 ? assocClass : "";
+            r.resultClass = std::string(o.what).compare(0, 10, "Associator") == 0 ? "" : "Oh_Link";
+            int code = -1;
+            std::string message;
+            EXPECT_EQ("", o.run(r, code, message));
+            EXPECT_EQ(6, code);
+            EXPECT_EQ(missing, message);
+            // Looked for as GetInstance looks: every provider of its class asked.
+            for (TestProvider* p : {&w.alpha, &w.beta, &w.gamma, &w.delta}) {
+                const std::vector<std::string> calls = p->callLog();
+                EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "getInstance nowhere")) << p->name;
+            }
+        }
+    }
+    // One that is there: its (here empty) associations, no error.
+    holdSources = true;
+    w.reset();
+    Request there;
+    there.source = path("Oh_Thing", "t1");
+    int code = -1;
+    std::string message;
+    EXPECT_EQ("", associatorNames(there, code, message));
+    EXPECT_EQ(0, code) << message;
+}
+
+// The source is looked for only when its associations would be empty: an
+// answer with results is the answer and costs no look-up, whether or not a
+// provider of the source's class holds it.
+TEST_F(AssociationTest, AnAnswerWithResultsLooksNoSourceUp)
+{
+    const struct {
+        const char* what;
+        std::function<std::string(const Request&, int&, std::string&)> run;
+        const char* answer;
+    } operations[] = {
+        {"Associators", [&](const Request& r, int& c, std::string& m) { return associators(r, c, m); }, "e1,e2"},
+        {"AssociatorNames", [&](const Request& r, int& c, std::string& m) { return associatorNames(r, c, m); },
+         "o1,o2"},
+        {"References", [&](const Request& r, int& c, std::string& m) { return references(r, c, m); }, "l1,l2"},
+        {"ReferenceNames", [&](const Request& r, int& c, std::string& m) { return referenceNames(r, c, m); },
+         "l1,l2"},
+    };
+    for (const auto& o : operations) {
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(std::string(o.what) + (held ? ", source held" : ", source held nowhere"));
+            w.reset();
+            holdSources = held;
+            w.assoc.values = {embedded(instance("Oh_Other", "e1")), embedded(instance("Oh_Other", "e2"))};
+            w.assoc.names = {path("Oh_Other", "o1"), path("Oh_Other", "o2")};
+            w.assoc.references_ = {instance("Oh_Link", "l1"), instance("Oh_Link", "l2")};
+            Request r;
+            r.source = path("Oh_Thing", "t1");
+            const bool associatorsOf = std::string(o.what).compare(0, 10, "Associator") == 0;
+            r.assocClass = associatorsOf ? "Oh_Link" : "";
+            r.resultClass = associatorsOf ? "" : "Oh_Link";
+            int code = -1;
+            std::string message;
+            EXPECT_EQ(o.answer, o.run(r, code, message));
+            EXPECT_EQ(0, code);
+            EXPECT_EQ("", message);
+            // Only the association's provider is asked, once.
+            for (TestProvider* p : {&w.alpha, &w.beta, &w.gamma, &w.delta, &w.bridge})
+                EXPECT_EQ(std::vector<std::string>(), p->callLog()) << p->name;
+            EXPECT_EQ(1u, w.assoc.callLog().size());
+        }
+    }
 }
 
 TEST_F(AssociationTest, AClassPathIsAnsweredFromTheClassMetadata)

@@ -227,6 +227,8 @@ TEST_F(LocalPulledOperationsTest, AnAssociatorsOpenIsContinuedByPulls)
     WXNString nameSpace(ohtest::NS);
     WXNString className("Oh_Thing");
     WXNSmrPtr<IWexaInstanceName> source = ohtest::path("Oh_Thing", "t1");
+    // The source, held by another provider of its class.
+    w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
     WXNSmrPtr<qumo::LocalOpenAssociatorsOperation> op(new qumo::LocalOpenAssociatorsOperation(
         nameSpace, className, source, ann, "Oh_Other", "", "", "", false, PropertyList(), -1, false, 1));
     WXNSmrPtr<IOpenAssociatorInstancesOperation> typed;
@@ -236,7 +238,9 @@ TEST_F(LocalPulledOperationsTest, AnAssociatorsOpenIsContinuedByPulls)
     ASSERT_EQ(0, opened.status) << opened.message;
     EXPECT_EQ("e1", opened.ids);
     EXPECT_FALSE(opened.endOfSequence);
+    // An answer with results costs no look-up of its source.
     EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.alpha.callLog());
+    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.gamma.callLog());
 
     Batch rest = pull(opened.context, 5, ann);
     EXPECT_EQ(0, rest.status) << rest.message;

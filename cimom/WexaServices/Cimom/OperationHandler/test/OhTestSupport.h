@@ -306,6 +306,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         instances.clear();
+        named.clear();
         values.clear();
         names.clear();
         references_.clear();
@@ -478,11 +479,13 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         calls.push_back("getInstance " + idOf(instanceName));
         failAsSet(mode);
-        for (const WXNSmrPtr<IWexaObject>& i : instances) {
-            if (idOf(i->getInstanceName()) == idOf(instanceName) &&
-                i->getClassName().equalsIgnoreCase(instanceName->getClassname())) {
-                result = i;
-                return;
+        for (const std::vector<WXNSmrPtr<IWexaObject> >* held : {&instances, &named}) {
+            for (const WXNSmrPtr<IWexaObject>& i : *held) {
+                if (idOf(i->getInstanceName()) == idOf(instanceName) &&
+                    i->getClassName().equalsIgnoreCase(instanceName->getClassname())) {
+                    result = i;
+                    return;
+                }
             }
         }
     }
@@ -539,6 +542,7 @@ public:
     std::string name;
     // Answers; set before the call.
     std::vector<WXNSmrPtr<IWexaObject> > instances;   // EnumerateInstances(Names), GetInstance
+    std::vector<WXNSmrPtr<IWexaObject> > named;       // GetInstance alone: an association's source
     std::vector<WXNSmrPtr<IWexaValue> > values;       // Associators
     std::vector<WXNSmrPtr<IWexaInstanceName> > names; // AssociatorNames
     std::vector<WXNSmrPtr<IWexaObject> > references_; // References, ReferenceNames

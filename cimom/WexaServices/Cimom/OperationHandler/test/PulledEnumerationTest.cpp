@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
+#include "IWexaAssociators.h"
 #include "PulledEnumerationSessionManager.h"
 #include "PulledTestSupport.h"
 #include "WXNCIMStatus.h"
@@ -398,8 +401,115 @@ TEST_F(PulledEnumerationTest, OpenValidationOrderAndDefaults)
     }
 }
 
+// An association Open of one instance, through the association Oh_Link
+// (its association class for associators, its result class for
+// references); its first batch of up to five.
+template <class Base, class Interface, class T>
+Batch openAssociation(void (CQumoOperationHandler::*handle)(const WXNSmrPtr<Interface>&), const char* source,
+                      const WXNSmrPtr<qumo::security::ISecurityToken>& token)
+{
+    WXNSmrPtr<Op<Base> > op(new Op<Base>());
+    setCommon(*op, "Oh_Thing", token);
+    op->setSourceInstance(ohtest::path("Oh_Thing", source));
+    if constexpr (std::is_base_of<IWexaAssociators, Base>::value)
+        op->setAssociationClass("Oh_Link");
+    else
+        op->setResultClass("Oh_Link");
+    op->setMaxObjectCount(5);
+    WXNSmrPtr<Interface> typed;
+    ForceCopySmrPtr(typed, op);
+    (world().handler->*handle)(typed);
+    return batchOf<Op<Base>, T>(op);
+}
+
+// The association Opens look their source up only where they would end
+// empty, before that end is answered: with results the source is not
+// looked for, held or not; without, a source held ends the sequence and
+// one nothing holds is NOT_FOUND naming it.
+TEST_F(PulledEnumerationTest, AnAssociationOpenLooksItsSourceUpOnlyToEndEmpty)
+{
+    const struct {
+        const char* what;
+        std::function<Batch(const char*)> open;
+        const char* results;
+    } operations[] = {
+        {"OpenAssociatorInstances",
+         [&](const char* source) {
+             return openAssociation<OpenAssociatorInstancesOperationBase, IOpenAssociatorInstancesOperation,
+                                    WXNSmrPtr<IWexaValue> >(&CQumoOperationHandler::handleOpenAssociatorInstances,
+                                                            source, ann);
+         },
+         "e1,e2"},
+        {"OpenAssociatorInstancePaths",
+         [&](const char* source) {
+             return openAssociation<OpenAssociatorInstancePathsOperationBase, IOpenAssociatorInstancePathsOperation,
+                                    WXNSmrPtr<IWexaInstanceName> >(
+                 &CQumoOperationHandler::handleOpenAssociatorInstancePaths, source, ann);
+         },
+         "o1,o2"},
+        {"OpenReferenceInstances",
+         [&](const char* source) {
+             return openAssociation<OpenReferenceInstancesOperationBase, IOpenReferenceInstancesOperation,
+                                    WXNSmrPtr<IWexaValue> >(&CQumoOperationHandler::handleOpenReferenceInstances,
+                                                            source, ann);
+         },
+         "l1,l2"},
+        {"OpenReferenceInstancePaths",
+         [&](const char* source) {
+             return openAssociation<OpenReferenceInstancePathsOperationBase, IOpenReferenceInstancePathsOperation,
+                                    WXNSmrPtr<IWexaInstanceName> >(
+                 &CQumoOperationHandler::handleOpenReferenceInstancePaths, source, ann);
+         },
+         "l1,l2"},
+    };
+    const struct {
+        const char* what;
+        const char* source;  // gamma holds t1
+        bool results;
+        int status;
+        const char* message;
+        bool lookedUp;
+    } cases[] = {
+        {"results, source held", "t1", true, 0, "", false},
+        {"results, source held nowhere", "nowhere", true, 0, "", false},
+        {"empty, source held", "t1", false, 0, "", true},
+        {"empty, source held nowhere", "nowhere", false, CIM_ERR_NOT_FOUND, "Not found: Oh_Thing.Id=\"nowhere\"",
+         true},
+    };
+    for (const auto& o : operations) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(o.what) + ", " + c.what);
+            w.reset();
+            w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
+            if (c.results) {
+                w.assoc.values = {WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::instance("Oh_Other", "e1"))),
+                                  WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::instance("Oh_Other", "e2")))};
+                w.assoc.names = {ohtest::path("Oh_Other", "o1"), ohtest::path("Oh_Other", "o2")};
+                w.assoc.references_ = {ohtest::instance("Oh_Link", "l1"), ohtest::instance("Oh_Link", "l2")};
+            }
+            const Batch b = o.open(c.source);
+            EXPECT_EQ(c.status, b.status) << b.message;
+            EXPECT_EQ(c.message, b.message);
+            EXPECT_EQ(c.results ? o.results : "", b.ids);
+            // A refused Open opens no session.
+            EXPECT_EQ(c.status == 0, b.endOfSequence);
+            if (c.status != 0)
+                EXPECT_EQ("", b.context);
+            // Looked for as GetInstance looks: the class's providers in turn.
+            const std::string lookUp = std::string("getInstance ") + c.source;
+            bool lookedUp = false;
+            for (ohtest::TestProvider* p : {&w.alpha, &w.beta, &w.gamma, &w.delta}) {
+                const std::vector<std::string> calls = p->callLog();
+                lookedUp = lookedUp || std::find(calls.begin(), calls.end(), lookUp) != calls.end();
+            }
+            EXPECT_EQ(c.lookedUp, lookedUp);
+        }
+    }
+}
+
 TEST_F(PulledEnumerationTest, ReferenceOpensArePulledWithTheOpensOptions)
 {
+    w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
     w.assoc.references_ = {ohtest::instance("Oh_Link", "l1"), ohtest::instance("Oh_Link", "l2"),
                            ohtest::instance("Oh_Link", "l3")};
     WXNSmrPtr<WXNValSlist<WXNString> > properties(new WXNValSlist<WXNString>());

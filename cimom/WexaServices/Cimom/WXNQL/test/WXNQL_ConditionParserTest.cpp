@@ -275,12 +275,17 @@ TEST(ConditionParser, ErrorsCarryTheirClassCodeAndText)
     const std::pair<const char*, const char*> cases[] = {
         {"(a = 1 OR b = 2", "parse 0: ')' expected"},
         {"(a = 1 AND (b = 2)", "parse 0: ')' expected"},
-        {"()", "parse 2: unexpected token ')' found"},
+        {"()", "parse 2: unexpected token ')' found after '(': a value expected (a literal, a property, a function "
+               "or an expression in parentheses)"},
+        {"a =", "parse 2: the query ends after '=': a value expected (a literal, a property, a function or an "
+                "expression in parentheses)"},
         {"(A.firstref = OBJECTPATH(B) AND A.secondref = OBJECTPATH(C))",
          "parse 14: Invalid syntax specified for an Association"},
         {"-(a = 1", "parse 0: ')' expected"},
-        {"NOT NOT a = 1", "parse 2: unexpected token 'NOT' found"},
-        {"+a = 1", "parse 2: unexpected token '+' found"},
+        {"NOT NOT a = 1", "parse 2: unexpected token 'NOT' found after 'NOT': a value expected (a literal, a "
+                          "property, a function or an expression in parentheses)"},
+        {"+a = 1", "parse 2: unexpected token '+' found: a value expected (a literal, a property, a function or an "
+                   "expression in parentheses)"},
         {"x IS NOT 5", "query 6: Invalid syntax specified for 'IS' operator"},
         {"x ISA 5", "query 6: Invalid syntax specified for 'ISA' operator"},
         {"p[a] = 1", "parse 2: Invalid array index list"},

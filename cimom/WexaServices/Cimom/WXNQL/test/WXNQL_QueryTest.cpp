@@ -324,6 +324,13 @@ TEST(WXNQL_Parse, RefusesMalformedStatements)
         {"SELECT * FROM A WHERE OBJECTPATH(d.Name) = 'x'", 17,
          "Invalid argument specified to OBJECTPATH function. Only classnames allowed."},
         {"SELECT * FROM A WHERE A.Size = 1 DISTINCT", 2, "unexpected token 'DISTINCT' found"},
+        // Where a value was to come: the token before it, what was found.
+        {"SELECT * FROM A WHERE", 2,
+         "the query ends after 'WHERE': a value expected (a literal, a property, a function or an expression in "
+         "parentheses)"},
+        {"SELECT * FROM A WHERE A.Size = AND A.Key = 'x'", 2,
+         "unexpected token 'AND' found after '=': a value expected (a literal, a property, a function or an "
+         "expression in parentheses)"},
     };
     for (const Refusal& c : cases) {
         try {

@@ -8,20 +8,25 @@
 // from) and a device token each held to a budget of its own alone, so
 // that neither guessers elsewhere nor on the same address keep the user
 // out; the server's bound on unfamiliar failures a second, shared in turns
-// over the holders of networks (ServerTurnsTest.cpp), its refusals marked
-// busy; attempts kept out only by those under way waiting for them; only a
-// wrong password's answer delayed; LoginAttempt's security-log lines,
-// refusals summed; and the tables' bounds, where what finds no room is
-// never given a free check.
+// over hosts, networks and their holders (ServerTurnsTest.cpp), those
+// whose checks failed after those whose checks have not, its refusals
+// marked busy; attempts kept out only by those under way waiting for
+// them; only a wrong password's answer delayed; LoginAttempt's
+// security-log lines, refusals summed; and the tables' bounds, where what
+// finds no room is never given a free check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -818,6 +823,28 @@ TEST_F(WxnLoginThrottle, TheTablesDropByAgeAndTheAccountUnderAttackOutlastsNames
     EXPECT_EQ(0, delay("never-seen", "10.200.0.1"));
 }
 
+// A spray of fresh names, each from a host, a network and a holder of its
+// own, past what every table holds: the failure tables keep MaxKeys names
+// each, the ranks of the server's turns MaxSources sources at each level,
+// and no account becomes known; the rightful user is still let in.
+TEST_F(WxnLoginThrottle, EveryTableStaysBoundedUnderASprayOfFreshNamesAndAddresses)
+{
+    char address[64];
+    for (size_t i = 0; i < ServerTurns::MaxSources + 100; ++i) {
+        std::snprintf(address, sizeof address, "%x:%x::1", static_cast<unsigned>(0x2000 + i / 65536),
+                      static_cast<unsigned>(i % 65536));
+        LoginAttempt attempt(("fresh-" + std::to_string(i)).c_str(), address, "Basic authentication", _throttle);
+        ASSERT_FALSE(attempt.refused()) << address;
+        attempt.finish(false, false);
+    }
+    EXPECT_EQ(3 * LoginThrottle::MaxKeys, _throttle.keys());
+    EXPECT_EQ(0u, _throttle.known());
+    for (ServerTurns::Level level : {ServerTurns::Holder, ServerTurns::Network, ServerTurns::Host})
+        EXPECT_EQ(ServerTurns::MaxSources, _throttle.turnSources(level)) << "level " << level;
+    logIn("admin", "192.0.2.1");
+    EXPECT_EQ(1u, _throttle.known());
+}
+
 // The tokens and familiar addresses of an account are bounded: a new one
 // takes the place of the stalest whose budget is idle, and finds none
 // while each still has failures in the window or an attempt under way,
@@ -934,7 +961,7 @@ protected:
                   }
                   return _now.load();
               },
-              LoginThrottle::Sleep(), 1, milliseconds(200))
+              LoginThrottle::Sleep(), 1, LongestWait)
     {
     }
     ~WxnLoginThrottleTurns() override
@@ -950,27 +977,40 @@ protected:
 
     void SetUp() override { securityLog(); }
 
-    void later() { _now = _now.load() + milliseconds(1); }
+    void later(milliseconds step = milliseconds(1)) { _now = _now.load() + step; }
 
-    // A right password of a new name from the address, on a thread of its
-    // own, once the throttle has looked at it.
-    void attempt(const std::string& address)
+    // A right (or wrong) password of a new name from the address, on a
+    // thread of its own, once the throttle has looked at it; the attempt is
+    // named by its address unless named otherwise.
+    void attempt(const std::string& address, bool right = true, const std::string& named = std::string())
     {
-        _threads.emplace_back([this, address] {
-            t_address = address;
+        const std::string name = named.empty() ? address : named;
+        _threads.emplace_back([this, address, right, name] {
+            t_address = name;
             LoginAttempt a(("name-" + address).c_str(), address.c_str(), "Basic authentication", _throttle);
             std::unique_lock<std::mutex> guard(_lock);
-            _outcomes[address] = a.refused() ? (a.busy() ? "busy" : "refused") : "in";
-            _order.push_back(address);
+            _outcomes[name] = a.refused() ? (a.busy() ? "busy" : "refused") : "in";
+            _order.push_back(name);
             _changed.notify_all();
             if (a.refused())
                 return;
-            _changed.wait(guard, [&] { return _finishAll || _finished.count(address) != 0; });
+            _changed.wait(guard, [&] { return _finishAll || _finished.count(name) != 0; });
             guard.unlock();
-            a.finish(true);
+            a.finish(right);
+            guard.lock();
+            _done.insert(name);
+            _changed.notify_all();
         });
         std::unique_lock<std::mutex> guard(_lock);
-        _changed.wait(guard, [&] { return _looks[address] > 0; });
+        _changed.wait(guard, [&] { return _looks[name] > 0; });
+    }
+    // Finishes the attempt named, once it has its outcome counted.
+    void finishNow(const std::string& name)
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        _finished.insert(name);
+        _changed.notify_all();
+        _changed.wait(guard, [&] { return _done.count(name) != 0; });
     }
     // What became of the attempt of the address, once it has an outcome.
     std::string outcome(const std::string& address)
@@ -995,6 +1035,22 @@ protected:
         _changed.wait(guard, [&] { return _order.size() > known; });
         return _order.back() + " " + _outcomes[_order.back()];
     }
+    // Finishes the attempt named; the next let in, once it is, past any
+    // refused meanwhile.
+    std::string finishThenNextIn(const std::string& name)
+    {
+        std::unique_lock<std::mutex> guard(_lock);
+        size_t next = _order.size();
+        _finished.insert(name);
+        _changed.notify_all();
+        for (;; ++next) {
+            _changed.wait(guard, [&] { return _order.size() > next; });
+            if (_outcomes[_order[next]] == "in")
+                return _order[next];
+        }
+    }
+
+    static constexpr milliseconds LongestWait{200};
 
     std::atomic<LoginThrottle::TimePoint> _now{LoginThrottle::TimePoint() + std::chrono::hours(1)};
     std::mutex _lock;
@@ -1003,6 +1059,7 @@ protected:
     std::map<std::string, std::string> _outcomes;
     std::vector<std::string> _order;
     std::set<std::string> _finished;
+    std::set<std::string> _done;
     bool _finishAll = false;
     std::vector<std::thread> _threads;
     LoginThrottle _throttle;
@@ -1094,5 +1151,102 @@ TEST_F(WxnLoginThrottleTurns, AFullLineGivesAPlaceToAHolderWhoseTurnComesFirst)
     EXPECT_EQ(holder(1, 2) + " in", finishThenNext(holder(0, 2)));
     EXPECT_EQ(holder(2, 2) + " in", finishThenNext(holder(1, 2)));
 }
+
+// The ranks of the server's turns at each level of an address (holder,
+// network, host): sources whose checks failed, a second apart, then ask
+// again while the one place is taken, beside a source whose checks have
+// not failed, asking last; once the place frees, the turns go first to
+// that one, then to the failed ones by the moment they failed; those of
+// one network (of one holder, at a bound of one) wait one at a time, the
+// one whose sources rank first keeping the place. A failure puts its
+// sources back for ServerTurns::Deferral, no longer.
+struct RankCase {
+    const char* name;
+    // Let in and failing, in turn, a second apart.
+    std::vector<std::string> failing;
+    // How long after the last of them the rest begins: a second at least,
+    // that the failure leave the bound's second.
+    milliseconds after;
+    // Then asking, in turn, while the place is taken.
+    std::vector<std::string> asking;
+    // Let in once it frees, in turn; the rest are refused, busy.
+    std::vector<std::string> order;
+};
+
+std::ostream& operator<<(std::ostream& out, const RankCase& c)
+{
+    return out << c.name;
+}
+
+class WxnLoginThrottleRanks : public WxnLoginThrottleTurns, public ::testing::WithParamInterface<RankCase> {};
+
+const std::chrono::milliseconds Soon = seconds(1);
+const std::chrono::milliseconds PastTheDeferral = ServerTurns::Deferral + seconds(1);
+
+const RankCase RankCases[] = {
+    {"holders", {"10.1.0.1", "10.2.0.1", "10.3.0.1"}, Soon, {"10.1.5.1", "10.2.5.1", "10.3.5.1", "10.9.0.1"},
+     {"10.9.0.1", "10.1.5.1", "10.2.5.1", "10.3.5.1"}},
+    {"IPv6 holders", {"2001:db8:1::1", "2001:db9:1::1"}, Soon, {"2001:db8:2::1", "2001:db9:2::1", "2001:dba:1::1"},
+     {"2001:dba:1::1", "2001:db8:2::1", "2001:db9:2::1"}},
+    {"networks of one holder", {"10.1.1.1", "10.1.2.1", "10.1.3.1"}, Soon,
+     {"10.1.1.2", "10.1.2.2", "10.1.3.2", "10.1.9.1"}, {"10.1.9.1"}},
+    {"IPv6 networks of one holder", {"2001:db8:1::1", "2001:db8:2::1"}, Soon,
+     {"2001:db8:1::2", "2001:db8:2::2", "2001:db8:9::1"}, {"2001:db8:9::1"}},
+    {"hosts of one network", {"10.1.1.1", "10.1.1.2", "10.1.1.3"}, Soon,
+     {"10.1.1.1", "10.1.1.2", "10.1.1.3", "10.1.1.9"}, {"10.1.1.9"}},
+    {"IPv6 hosts of one network", {"2001:db8:1:1::1", "2001:db8:1:2::1"}, Soon,
+     {"2001:db8:1:1::2", "2001:db8:1:2::2", "2001:db8:1:9::1"}, {"2001:db8:1:9::1"}},
+    // A failure long before goes before those that keep failing.
+    {"a failure before a spray's", {"10.2.0.1", "10.1.0.1", "10.1.0.2", "10.1.0.3"}, Soon,
+     {"10.1.0.9", "10.2.0.9"}, {"10.2.0.9", "10.1.0.9"}},
+    {"a holder put back no longer than the deferral", {"10.1.0.1"}, PastTheDeferral, {"10.9.0.1", "10.1.5.1"},
+     {"10.1.5.1", "10.9.0.1"}},
+};
+
+TEST_P(WxnLoginThrottleRanks, AFreshSourceIsLetInBeforeThoseWhoseChecksFailed)
+{
+    const RankCase& c = GetParam();
+    for (size_t i = 0; i < c.failing.size(); ++i) {
+        if (i > 0)
+            later(seconds(1));
+        const std::string name = c.failing[i] + " failing";
+        attempt(c.failing[i], false, name);
+        ASSERT_EQ("in", outcome(name));
+        finishNow(name);
+    }
+    later(c.after);
+    const std::string holding = "192.0.2.1";
+    attempt(holding);
+    ASSERT_EQ("in", outcome(holding));
+    for (const std::string& address : c.asking)
+        attempt(address);
+    std::vector<std::string> order;
+    std::string last = holding;
+    for (size_t i = 0; i < c.order.size(); ++i) {
+        last = finishThenNextIn(last);
+        order.push_back(last);
+    }
+    EXPECT_EQ(c.order, order);
+    EXPECT_EQ(0u, _throttle.waitingForTurns()) << "the rest refused";
+    // Any still waiting has waited its longest.
+    later(LongestWait);
+    std::map<std::string, std::string> refused;
+    std::map<std::string, std::string> busy;
+    for (const std::string& address : c.asking)
+        if (std::find(c.order.begin(), c.order.end(), address) == c.order.end()) {
+            refused[address] = outcome(address);
+            busy[address] = "busy";
+        }
+    EXPECT_EQ(busy, refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WxnLoginThrottleRanks, ::testing::ValuesIn(RankCases),
+                         [](const ::testing::TestParamInfo<RankCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += name.empty() || c[-1] != ' ' ? *c : static_cast<char>(std::toupper(*c));
+                             return name;
+                         });
 
 }  // namespace

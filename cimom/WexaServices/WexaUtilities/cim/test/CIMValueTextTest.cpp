@@ -334,6 +334,13 @@ TEST(CIMValueText, DatetimesInTheirForms)
         {"datetime", C, "20000229000000.000000+000", "20000229000000.000000+000"},
         {"datetime", C, "20241301000000.000000+000", X},
         {"datetime", C, "20240001000000.000000+000", X},
+        // Years count from 0001; an interval of no days is one.
+        {"datetime", C, "00000101000000.000000+000", X},
+        {"datetime", C, "00000229000000.000000-000", X},
+        {"datetime", C, "0000**********.******+000", X},
+        {"datetime", C, "00010101000000.000000+000", "00010101000000.000000+000"},
+        {"datetime", C, "****0101000000.000000+000", X},
+        {"datetime", C, "00000000000000.000000:000", "00000000000000.000000:000"},
         {"datetime", C, "20240100000000.000000+000", X},
         {"datetime", C, "20240101240000.000000+000", X},
         {"datetime", C, "20240101006000.000000+000", X},
@@ -373,6 +380,8 @@ TEST(CIMValueText, DatetimesInTheirForms)
         {"datetime", S, "2024-01-31", X},
         {"datetime", S, "12024-01-31T12:00:00Z", X},
         {"datetime", S, "-2024-01-31T12:00:00Z", X},
+        {"datetime", S, "0000-01-01T00:00:00Z", X},
+        {"datetime", S, "0001-01-01T00:00:00Z", "00010101000000.000000-000"},
         {"datetime", S, "2024-01-31T12:00:00+0100", X},
         {"datetime", S, "P", X},
         {"datetime", S, "P1DT", X},
@@ -483,6 +492,8 @@ TEST(CIMValueText, DatetimesAreTheSameWhenTheyNameTheSameInstant)
     }
     EXPECT_EQ("", str(T::datetimeFault(WXNString("20260102030405.000000+000"))));
     EXPECT_EQ("the offset from UTC has no asterisks", str(T::datetimeFault(WXNString("20260102030405.000000+***"))));
+    EXPECT_EQ("there is no year 0000", str(T::datetimeFault(WXNString("00000101000000.000000+000"))));
+    EXPECT_EQ("there is no month 00", str(T::datetimeFault(WXNString("20260002030405.000000+000"))));
     EXPECT_EQ("it is neither a CIM date and time (yyyymmddhhmmss.mmmmmmsutc) nor an interval "
               "(ddddddddhhmmss.mmmmmm:000)",
               str(T::datetimeFault(WXNString("2026-01-02"))));
@@ -562,6 +573,13 @@ TEST(CIMValueText, ARefusalNamesWhatWasGivenAndWhatTheTypeTakes)
          "Property 'X' cannot take \"20260102030405.000000+***\": the offset from UTC has no asterisks; it takes a "
          "date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as "
          "P1DT2H3M4S or 00000001020304.000000:000 (datetime)."},
+        {"Property", CWexaType::datetime.Get(), T::cimXml, "00000101000000.000000+000",
+         "Property 'X' cannot take \"00000101000000.000000+000\": there is no year 0000; it takes a date and time "
+         "such as 20240131120000.000000+000, or an interval such as 00000001020304.000000:000 (datetime)."},
+        {"Property", CWexaType::datetime.Get(), T::xmlSchema, "0000-01-01T00:00:00Z",
+         "Property 'X' cannot take \"0000-01-01T00:00:00Z\": XML Schema has no year 0000; it takes a date and time "
+         "such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as P1DT2H3M4S or "
+         "00000001020304.000000:000 (datetime)."},
         {"Property", CWexaType::datetime.Get(), T::xmlSchema, "2023-02-29T00:00:00Z",
          "Property 'X' cannot take \"2023-02-29T00:00:00Z\": there is no day 29 in month 02 of 2023; it takes a "
          "date and time such as 2024-01-31T12:00:00Z or 20240131120000.000000+000, or an interval such as "

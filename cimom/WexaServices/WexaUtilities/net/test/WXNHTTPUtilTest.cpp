@@ -74,6 +74,36 @@ TEST(WxnHTTPUtil, DecodesURLsAndRefusesWhatLeavesThePath)
         EXPECT_EQ(decoded(c.url), c.expected) << c.url;
 }
 
+// A piece of a path decodeURL has passed: decoded alike, "?" and all, and
+// without the refusals that belong to the whole path.
+TEST(WxnHTTPUtil, DecodesAComponentAsTheURLIsDecoded)
+{
+    struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a+b%2Cc%3A%3Ad%28e%29", "a b,c::d(e)"},
+        {"..", ".."},
+        {"x%3Fy?z%41", "x?y?zA"},
+        {"%25%2B", "%+"},
+        {"", ""},
+        {"x%4", "<refused>"},
+        {"%zz", "<refused>"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            got = str(WXNHTTPUtil::decodeComponent(WXNString(c.text.data(), c.text.size())));
+        } catch (const WXNHTTPException& e) {
+            EXPECT_EQ("WXNHTTPUtil::decodeComponent", str(e.getWhere())) << c.text;
+            EXPECT_EQ("URL format error: " + c.text, str(e.getMessage())) << c.text;
+            EXPECT_EQ(WXN_HTTP_ERROR_INVALID_REQUEST_LINE, e.getCode()) << c.text;
+            got = "<refused>";
+        }
+        EXPECT_EQ(c.expected, got) << c.text;
+    }
+}
+
 TEST(WxnHTTPUtil, EncodesAllButUnreservedBytes)
 {
     struct {

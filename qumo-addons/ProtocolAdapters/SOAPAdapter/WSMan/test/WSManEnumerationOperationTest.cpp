@@ -936,6 +936,8 @@ TEST_F(WSManEnumerationOperationTest, AssociationFilters)
     };
     for (const Case& c : cases) {
         w.reset();
+        // The associations' source, found by its name alone.
+        w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
         w.assoc.values = {WXNSmrPtr<IWexaValue>(new CWexaValue(ohtest::instance("Oh_Other", "o1")))};
         w.assoc.names = {ohtest::path("Oh_Other", "o1")};
         w.assoc.references_ = {ohtest::instance("Oh_Link", "l1")};
@@ -1043,6 +1045,8 @@ TEST_F(WSManEnumerationOperationTest, AnOptimizedEnumerationAnswersItsFirstItems
         SCOPED_TRACE(c.what);
         const auto open = [&](const std::string& optimization) {
             w.reset();
+            // The associations' source, found by its name alone.
+            w.gamma.named = {ohtest::instance("Oh_Thing", "t1")};
             for (const char* id : {"a", "b", "c"}) {
                 w.alpha.instances.push_back(named("Oh_Thing", id));
                 w.assoc.values.push_back(WXNSmrPtr<IWexaValue>(new CWexaValue(named("Oh_Other", id))));

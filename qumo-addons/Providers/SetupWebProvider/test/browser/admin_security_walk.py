@@ -4,13 +4,15 @@ on the server it was given.
 
 With the toolkit plug-in: the menus lead to the forms; a PEM certificate of
 the import directory is chosen in the file input (the browser sends its
-name), added, listed, marked and removed (the removal asks first, and a
+name), refused as the DER the form offers first with the type to choose
+named, then added as PEM, listed, marked and removed (the removal asks first, and a
 cancel removes nothing); a file outside the import directory is refused
 naming the directory; a PKCS#12 container is added with
 its three pass phrases, typed once each and found in no page or log later;
 a GSS mapping is added, listed and deleted on the forms. With the legacy
-manager: the certificate pages and the OS-login and GSS forms answer that
-the manager offers none of them. The walk removes what it added.
+manager: the LDAP pages reached by their address, the certificate pages
+and the OS-login and GSS forms answer that the manager offers none of
+them. The walk removes what it added.
 """
 
 import os
@@ -66,7 +68,11 @@ def _menus(ctx):
     ctx.browser.driver.find_element(By.LINK_TEXT, "Back to QUMO LDAP Config Page").click()
     ctx.browser.driver.find_element(By.LINK_TEXT, "Delete LDAP Server").click()
     text = ctx.browser.text()
-    check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
+    if ctx.args.security == "legacy_security":
+        check("Error: QUMO LDAP Error:\n\nReason: Not supported by the configured security manager" in text,
+              "the legacy manager keeps no LDAP servers, and says so", text)
+    else:
+        check("No LDAP server is configured yet" in text and "Error" not in text, "no server to delete", text)
     text = ctx.admin_open("/QumoConfig/OSLoginConfigPage")
     check("List User's Role Mapping" in text, "the OS-login menu", text)
     ctx.browser.driver.find_element(By.LINK_TEXT, "Add Role Mapping").click()
@@ -89,6 +95,13 @@ def _certificates(ctx):
     mac, package, key = "Walk-Mac-Pass-7", "Walk-Package-Pass-8", "Walk-Key-Pass-9"
     ctx.secrets.extend([mac, package, key])
 
+    ctx.admin_open("/QumoConfig/AddCertificatePage")
+    # The type the form offers first, DER, for a PEM file: the refusal
+    # says which type to choose.
+    text = _submit(ctx, "/QumoConfig/AddCertificate", files={"CertificateFile": os.path.join(work, "walk.pem")})
+    check('Reason: The certificate data cannot be read: the data is not a DER certificate; the file holds PEM text '
+          '(it begins with "-----BEGIN"): choose PEM format.' in text,
+          "a PEM file added as DER is refused, naming the type to choose", text)
     ctx.admin_open("/QumoConfig/AddCertificatePage")
     # The browser sends the chosen file's name; the server reads it from
     # its import directory.

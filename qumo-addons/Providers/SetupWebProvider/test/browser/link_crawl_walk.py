@@ -13,11 +13,15 @@ The site's main page may refuse a role (403 with the way on), or offer
 it nothing but the logout and say why; every page a link or such a button
 leads to must answer 200 and must not be a refusal, a page saying that the
 configured security manager cannot do what it offers, or a file the server
-does not have.
+does not have. The security log sums as refusals only the requests the
+server refused (each 403 the crawl met): the rights a page checks to
+choose what it shows refuse the client nothing.
 """
 
+import collections
 import html.parser
 import os
+import re
 import sys
 import urllib.parse
 
@@ -74,7 +78,21 @@ class Targets(html.parser.HTMLParser):
             self._form = None
 
 
+def refusals_summed(log):
+    """The refusals the security log's sums count, by account."""
+    summed = collections.Counter()
+    for name, count in re.findall(r'Access denied in [0-9]+ s for user "([^"]*)": ([0-9]+) refusals? of', log):
+        summed[name] += int(count)
+    others = re.findall(r"Access denied in [0-9]+ s for (?:more than )?[0-9]+ other users?: .*", log)
+    check_equal([], others, "sums of refusals that name no account")
+    return dict(summed)
+
+
 class Walk(qb.ServerWalk):
+    def __init__(self, args):
+        super().__init__(args)
+        self.refused = collections.Counter()
+
     def make_account(self, role, user, password):
         check_equal("200", self.management("addUser", {"Username": user, "Password": password, "Role": role,
                                                        "PasswordNeverExpires": "true"}),
@@ -124,6 +142,8 @@ class Walk(qb.ServerWalk):
                 targets.feed(text)
             # An entry that offers nothing but the logout says why.
             offers_nothing = entry and all("logout" in link.lower() for link in targets.links)
+            if status == 403:
+                self.refused[user] += 1
             if entry and status == 403:
                 # A refusing entry is checked again where a page links it.
                 seen.discard(key)
@@ -177,6 +197,12 @@ class Walk(qb.ServerWalk):
             print("--", role, flush=True)
             self.login(user, password)
             self.crawl(role, user)
+        # The sums of the interval left open are written as the server
+        # stops.
+        self.server.stop()
+        check_equal(dict(self.refused),
+                    refusals_summed(qb.read_text(os.path.join(self.server.run, "logs", "securitylog.txt"))),
+                    "the refusals summed in the security log, by account: the requests refused")
 
 
 def main():

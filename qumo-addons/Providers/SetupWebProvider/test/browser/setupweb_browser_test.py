@@ -32,6 +32,8 @@ from qumo_browser import check, check_equal  # noqa: E402
 
 
 LOGIN_FAILED = "Login failed: the user name or the password is not right."
+DOMAIN_NOT_KEPT = ("This server belongs to no domain: filters for all storage systems of a domain are not "
+                   "kept, and these boxes take no input.")
 FILTER_UNAPPLIED = ("The legacy security manager in use does not apply the client IP filter: the "
                     "trusted clients and the filtering state set here are kept, but no client is "
                     "refused by them.")
@@ -228,6 +230,15 @@ class Walk:
         if self.legacy:
             check(text.index(FILTER_UNAPPLIED) < text.index("Warning, values entered"),
                   "said before the form", text)
+        # The server's own filter keeps no domain's: the page says so under
+        # that table, whose boxes take no input.
+        heading = "Filters that apply to all storage systems in the domain"
+        check(heading + "\n\n" + DOMAIN_NOT_KEPT + "\n" in text, "the domain table says it is not kept", text)
+        domain = b.driver.find_elements(By.CSS_SELECTOR, "input[name^=DOMAINBOX_]")
+        local = b.driver.find_elements(By.CSS_SELECTOR, "input[name^=LOCALBOX_]")
+        check_equal((20, 20), (len(domain), len(local)), "the boxes of both tables")
+        check_equal(([False] * 20, [True] * 20), ([e.is_enabled() for e in domain], [e.is_enabled() for e in local]),
+                    "the domain boxes take no input, the local ones do")
 
     def setup_page_icon(self):
         """The pages' icon, which the browser asks for after the pages: it

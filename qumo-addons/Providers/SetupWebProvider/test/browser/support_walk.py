@@ -6,7 +6,8 @@ the administrator logs in, a state change by GET shows the menu and changes
 nothing, the marker reaches the server log, the log page shows a logged
 line with markup as text, the level 'All' writes cimomlog.xml, a query's
 rows equal what wbemcli reads and a statement that does not parse is
-answered with its error on the result page, and the local accounts file
+answered with its error on the result page (one that ends early saying
+after what, and what was to come), and the local accounts file
 shows its users and roles without a digest; the query form submitted
 shows its rows in the server's own page (no style sheet, no banner over
 the table), every link of
@@ -187,6 +188,12 @@ def pages(ctx):
     check(html.unescape(error[0]).startswith("The query does not read as CQL: "),
           "the parse error's text", answer)
     check("<b>bold</b>" not in answer, "the markup of the statement is text on the page", answer)
+    # One that ends early says where, and what was to come.
+    answer = post_query(ctx, GOOD_STATEMENT + " WHERE")
+    check_equal(["The query does not read as CQL: the query ends after 'WHERE': a value expected (a literal, a "
+                 "property, a function or an expression in parentheses)."],
+                [html.unescape(e) for e in re.findall(r'<p id="error">(.*?)</p>', answer)],
+                "the error of a query that ends where a value was expected")
     line = [l for l in qb.read_text(log_path).splitlines() if "<b>bold</b>" in l]
     check(line, "the server log holds the line with markup")
 

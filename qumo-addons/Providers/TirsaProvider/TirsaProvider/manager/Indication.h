@@ -15,8 +15,10 @@
 // While indications are disabled nothing is handed on, and what arrives is
 // counted: one line names how many at the next enable and at shutdown. A
 // sender that follows its indications (api::ind::HandOff) has its share
-// kept with them in line until the server holds them, and refused when
-// they were not handed on (disabled, a failed hand-off).
+// kept with them in line until the server holds them; it is told to retry
+// them later when they were not handed on (disabled, a failed hand-off,
+// behind an earlier batch of its line that was not), and each indication
+// dropped because it could not be converted.
 #ifndef TIRSA_PROVIDER_MANAGER_INDICATION_H
 #define TIRSA_PROVIDER_MANAGER_INDICATION_H
 
@@ -189,10 +191,11 @@ private:
         HandOffRef handOff;
     };
     // Converted and handed to the server in one call; those that could not
-    // be converted are left out. A failure refuses them.
+    // be converted are left out, each told to the share as dropped. A
+    // failure, or a share behind a refusal, has them retried.
     void handOn(const Batch& batch);
-    qumo::RaisedIndications convert(const Received& received);
-    bool deliver(const qumo::RaisedIndications& converted);
+    qumo::RaisedIndications convert(const Received& received, const HandOffRef& handOff);
+    void deliver(const qumo::RaisedIndications& converted, const HandOffRef& handOff);
     // Converts an admitted indication of a legacy record and hands it to
     // the record's observers.
     void notify(const com::vantor::pelk::tirsa::api::ConstInstanceRef& indication,

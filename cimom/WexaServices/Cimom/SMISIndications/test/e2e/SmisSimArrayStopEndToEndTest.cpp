@@ -15,14 +15,17 @@
 // twice but what was on its way; the damaged record costs only itself.
 // Out of process the host is also killed alone, with what its job's end
 // stored not yet taken by the server: the host the watchdog starts raises
-// it with the server up all along.
+// it with the server up all along. Changes that wait for room behind a
+// large end are heard in the order they were stored.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -131,8 +134,11 @@ protected:
     {
         const std::string keys = text("SystemCreationClassName", "CIM_System") + text("SystemName", "stop");
         if (filters.empty()) {
-            for (const auto& f : {std::make_pair("changed", "CIM_InstModification"),
-                                  std::make_pair("made", "CIM_InstCreation")}) {
+            std::vector<std::pair<const char*, const char*>> queries = {{"changed", "CIM_InstModification"},
+                                                                         {"made", "CIM_InstCreation"}};
+            if (deletionsToo)
+                queries.emplace_back("gone", "CIM_InstDeletion");
+            for (const auto& f : queries) {
                 const servertest::Reply r = interop(
                     "<INSTANCE CLASSNAME=\"CIM_IndicationFilter\">" + text("CreationClassName", "CIM_IndicationFilter") +
                     text("Name", f.first) + keys + text("Query", std::string("SELECT * FROM ") + f.second) +
@@ -199,20 +205,21 @@ protected:
         return out;
     }
 
-    // A creation of VOLUMES volumes whose job has started, its job's name
+    // A creation of that many volumes whose job has started, its job's name
     // or "" after a failure.
-    std::string startCreation()
+    std::string startCreation(unsigned volumes = VOLUMES, const std::string& name = "stop")
     {
         const servertest::Reply r = client->invoke(
             client->service(), simarraye2e::CREATE,
-            simarraye2e::reference("InPool", client->pool()) + tirsae2e::param("ElementName", "string", "stop") +
+            simarraye2e::reference("InPool", client->pool()) + tirsae2e::param("ElementName", "string", name) +
                 tirsae2e::param("Size", "uint64", "104857600") +
-                tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(VOLUMES)));
+                tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(volumes)));
         EXPECT_EQ("4096", simarraye2e::returnValue(r)) << r.body.substr(0, 3000);
         return simarraye2e::outReference(r, "Job");
     }
-    // The volumes of a completed creation's job, in the order made.
-    std::vector<std::string> volumesOf(const std::string& job)
+    // The volumes of a completed creation's job of that many, in the order
+    // made.
+    std::vector<std::string> volumesOf(const std::string& job, unsigned volumes = VOLUMES)
     {
         const std::vector<std::string> reads = client->readUntilComplete(job, 5, 600);
         EXPECT_EQ("100", reads.empty() ? std::string() : reads.back()) << ::testing::PrintToString(reads);
@@ -222,13 +229,15 @@ protected:
         std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
             return a.size() != b.size() ? a.size() < b.size() : a < b;
         });
-        EXPECT_EQ(VOLUMES, devices.size());
+        EXPECT_EQ(volumes, devices.size());
         return devices;
     }
 
     std::unique_ptr<SimRun> run;
     std::unique_ptr<Provisioning> client;
     std::vector<std::string> filters;
+    // Whether subscribe takes deletions too.
+    bool deletionsToo = false;
 };
 
 class SmisSimArrayStop : public SmisSimArray {
@@ -446,11 +455,140 @@ TEST_P(SmisSimArrayShare, ListenersThatNeverAnswerGiveUpTheirOwnAndNoOtherLoses)
             << line;
 }
 
+// Jobs that take no time: each ends in its method's call, on the caller's
+// thread.
+class SmisSimArrayOrder : public SmisSimArray {
+protected:
+    std::string indicationSettings() const override { return std::string(); }
+    std::vector<std::pair<std::string, std::string>> arraySettings() const override
+    {
+        return {{"corv_vol_create_delay_sec", "0"}, {"corv_vol_delete_delay_sec", "0"}};
+    }
+};
+
+// What the listener heard of the volumes, in order: "made <device>" and
+// "gone <device>", each the first time it came.
+std::vector<std::string> volumeEvents(const tirsae2e::Listener& listener)
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const std::string& body : listener.bodies()) {
+        if (!seen.insert(tirsae2e::exported(body, "IndicationIdentifier")).second)
+            continue;
+        const simarraye2e::Export e = simarraye2e::exportOf(body);
+        if (e.sourceClass != "Corv_StorageVolume")
+            continue;
+        const std::string device = simarraye2e::property(e.source, "DeviceID");
+        if (e.indication.find("Creation") != std::string::npos)
+            out.push_back("made " + device);
+        else if (e.indication.find("Deletion") != std::string::npos)
+            out.push_back("gone " + device);
+    }
+    return out;
+}
+
+// Under load: while a large creation's end is handed on and another waits
+// behind it, more than may wait, several clients each make one volume and
+// another returns the first of them to be made as soon as it is there;
+// each of their changes waits for room as it ends. The listener hears the
+// volumes made in the order they were stored (their device ids, drawn as
+// each is stored), and the returned one's deletion after its creation.
+TEST_P(SmisSimArrayOrder, ChangesWaitingBehindALargeEndAreHeardInTheOrderStored)
+{
+    const unsigned clients = 6;
+    const unsigned first = 1200;
+    const unsigned second = 380;
+    tirsae2e::Listener counting;
+    ASSERT_TRUE(counting.ready);
+    deletionsToo = true;
+    ASSERT_EQ("", subscribe(counting, "counting")) << run->diagnostics();
+    const std::string service = client->service();
+    const std::string pool = client->pool();
+    const std::string large = startCreation(first, "large");
+    ASSERT_FALSE(large.empty()) << run->diagnostics();
+    const std::string behind = startCreation(second, "behind");
+    ASSERT_FALSE(behind.empty()) << run->diagnostics();
+    const std::set<std::string> before = {simarraye2e::key(large, "InstanceID"), simarraye2e::key(behind, "InstanceID")};
+
+    std::vector<std::future<std::string>> made;
+    for (unsigned c = 0; c < clients; ++c)
+        made.push_back(std::async(std::launch::async, [&, c] {
+            Provisioning own(*run);
+            const servertest::Reply r = own.invoke(
+                service, simarraye2e::CREATE,
+                simarraye2e::reference("InPool", pool) +
+                    tirsae2e::param("ElementName", "string", "order-" + std::to_string(c)) +
+                    tirsae2e::param("Size", "uint64", "1048576"));
+            EXPECT_EQ("4096", simarraye2e::returnValue(r)) << r.body.substr(0, 2000);
+            return simarraye2e::outReference(r, "Job");
+        }));
+    // The first volume of theirs to be there, found through the jobs,
+    // which are there from their calls on.
+    std::string returned;
+    std::future<std::string> gone = std::async(std::launch::async, [&] {
+        Provisioning own(*run);
+        const bool there = cimomtest::waitUntil(
+            [&] {
+                for (const std::string& job : own.names("CIM_ConcreteJob")) {
+                    if (before.count(simarraye2e::key(job, "InstanceID")) != 0)
+                        continue;
+                    const std::vector<std::string> volumes =
+                        own.associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+                    if (!volumes.empty()) {
+                        returned = volumes.front();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            120);
+        if (!there)
+            return std::string("none there");
+        const servertest::Reply r =
+            own.invoke(service, "ReturnToStoragePool", simarraye2e::reference("TheElement", returned));
+        return simarraye2e::returnValue(r) + " " + simarraye2e::error(r);
+    });
+    std::vector<std::string> jobs;
+    for (std::future<std::string>& m : made)
+        jobs.push_back(m.get());
+    ASSERT_EQ("4096 0", gone.get()) << run->diagnostics();
+    const std::string returnedDevice = simarraye2e::key(returned, "DeviceID");
+    // Each client's volume; the returned one's job names it no more.
+    std::vector<std::string> devices;
+    for (const std::string& job : jobs) {
+        const std::vector<std::string> volumes = client->associatorNames(job, "CIM_StorageVolume", "CIM_AffectedJobElement");
+        ASSERT_GE(1u, volumes.size()) << job;
+        devices.push_back(volumes.empty() ? returnedDevice : simarraye2e::key(volumes[0], "DeviceID"));
+    }
+    EXPECT_EQ(1, std::count(devices.begin(), devices.end(), returnedDevice)) << ::testing::PrintToString(devices);
+
+    // Everything heard: both large ends, the clients' volumes, the return.
+    const size_t all = 3 * (first + second + clients) + 3;
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= all; }, 300))
+        << heard(counting).firsts.size() << " of " << all << "\n" << run->diagnostics();
+    const std::vector<std::string> events = volumeEvents(counting);
+    // Device ids of one width: their text's order is their order.
+    std::sort(devices.begin(), devices.end());
+    std::vector<std::string> stored;
+    for (const std::string& d : devices)
+        stored.push_back("made " + d);
+    std::vector<std::string> clientsMade;
+    for (const std::string& e : events)
+        if (std::find(stored.begin(), stored.end(), e) != stored.end())
+            clientsMade.push_back(e);
+    EXPECT_EQ(stored, clientsMade);
+    const auto at = [&](const std::string& what) { return std::find(events.begin(), events.end(), what) - events.begin(); };
+    EXPECT_LT(at("made " + returnedDevice), at("gone " + returnedDevice))
+        << "the return of " << returnedDevice << " was heard before its creation";
+    EXPECT_NE(static_cast<std::ptrdiff_t>(events.size()), at("gone " + returnedDevice));
+}
+
 const auto processName = [](const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "OutOfProcess" : "InProcess";
 };
 INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayStop, ::testing::Values(false, true), processName);
 INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayShare, ::testing::Values(false, true), processName);
 INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayHost, ::testing::Values(true), processName);
+INSTANTIATE_TEST_SUITE_P(Processes, SmisSimArrayOrder, ::testing::Values(false, true), processName);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "IWexaSubscriptionFilter.h"
 #include "IWexaValue.h"
 #include "WXNLog.h"
+#include "WexaBaseException.h"
 #include "WXNValSlist.h"
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
 #include "com/vantor/pelk/bexl/sys/UniqueID.h"
@@ -543,7 +544,7 @@ void Indication::receiveAll(const api::ind::ConstInstanceVector& indications, co
         if (!taking) {
             // Not handed on: the sender may raise them again.
             if (handOff && f_stateCurrent == Disabled)
-                handOff->refuse();
+                handOff->retryLater("indications are disabled in the server");
             return;
         }
         // Observers of a legacy record are called in the receiving thread.
@@ -599,12 +600,11 @@ void Indication::handOff()
         lineDone.notify_all();
         guard.unlock();
         // Converted beside the other threads, handed on in the order taken.
-        qumo::RaisedIndications converted = convert(received.indications);
+        qumo::RaisedIndications converted = convert(received.indications, received.handOff);
         guard.lock();
         handedOn.wait(guard, [&] { return handedTicket == ticket; });
         guard.unlock();
-        if (!converted.empty() && !deliver(converted) && received.handOff)
-            received.handOff->refuse();
+        deliver(converted, received.handOff);
         // The last counts of an indication, a session or the sender's share
         // may be ours: let go outside the lock.
         received = Batch();
@@ -642,11 +642,21 @@ void Indication::stopHandOff()
     }
 }
 
-qumo::RaisedIndications Indication::convert(const Received& received)
+qumo::RaisedIndications Indication::convert(const Received& received, const HandOffRef& handOff)
 {
     qumo::RaisedIndications out;
     out.reserve(received.size());
     for (const api::ConstInstanceRef& indication : received) {
+        const auto dropped = [&](const std::string& why) {
+            log("an indication could not be converted and is dropped: " + indication->instanceName() + ": " + why,
+                WexaTraceLog::WEXA_ERROR);
+            if (!handOff)
+                return;
+            const api::FoundProperty id = indication->findProperty("IndicationIdentifier");
+            handOff->dropped(id != nullptr && id->getValue().isAssigned() ? id->getValue().getString()
+                                                                          : indication->instanceName(),
+                             "could not be converted: " + why);
+        };
         try {
             const api::SessionRef session = indication->getSession();
             qumo::RaisedIndication raised;
@@ -657,29 +667,46 @@ qumo::RaisedIndications Indication::convert(const Received& received)
             raised.originatingNamespace =
                 C::String::f2n(originatingNamespace(indication->getClass().getNamespace(), namespaces));
             out.push_back(raised);
+        } catch (const WexaBaseException& e) {
+            dropped(C::String::n2f(e.getMessage()));
+        } catch (const std::exception& e) {
+            dropped(e.what());
         } catch (...) {
-            log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
+            dropped("unknown exception");
         }
     }
     return out;
 }
 
-bool Indication::deliver(const qumo::RaisedIndications& converted)
+void Indication::deliver(const qumo::RaisedIndications& converted, const HandOffRef& handOff)
 {
+    // Behind a batch of its sender's line that the server did not take:
+    // handed on again after it, in order.
+    if (handOff && handOff->behindARefusal()) {
+        handOff->retryLater("behind a batch to be handed on again");
+        return;
+    }
+    if (converted.empty())
+        return;
+    std::string why;
     try {
         n_indicationManager->deliverIndications(converted);
-        return true;
+        return;
+    } catch (const WexaBaseException& e) {
+        why = C::String::n2f(e.getMessage());
+    } catch (const std::exception& e) {
+        why = e.what();
     } catch (...) {
-        log("unknown exception at: receive", WexaTraceLog::WEXA_ERROR);
-        return false;
+        why = "unknown exception";
     }
+    log("indications not handed to the server: " + why, WexaTraceLog::WEXA_ERROR);
+    if (handOff)
+        handOff->retryLater("the server did not take them: " + why);
 }
 
 void Indication::handOn(const Batch& batch)
 {
-    const qumo::RaisedIndications converted = convert(batch.indications);
-    if (!converted.empty() && !deliver(converted) && batch.handOff)
-        batch.handOff->refuse();
+    deliver(convert(batch.indications, batch.handOff), batch.handOff);
 }
 
 void Indication::notify(const api::ConstInstanceRef& indication, const api::InstanceRef& subscription,

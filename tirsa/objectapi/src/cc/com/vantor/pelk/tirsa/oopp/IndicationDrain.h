@@ -12,11 +12,16 @@
 // while the provider's buffer holds HELD_BACK_AT or more and some of them
 // are that thread's; another thread of the provider adds its batch and
 // goes on (a request's few indications wait behind no large burst). flush
-// waits until every buffer is
-// sent (a stop's last step). A sender's hand-off share (api::ind::HandOff)
-// is kept with its batch until the peer has answered the request that
-// carried the batch's last indication, and refused when any of it was
-// dropped, failed to send or was still buffered at close.
+// waits until every buffer is sent (a stop's last step); flush of a mark
+// only until what the marking thread buffered since is (a request's
+// answer). A sender's hand-off share (api::ind::HandOff) is kept with its
+// batch until the peer has answered the request that carried the batch's
+// last indication; it is told an indication dropped (larger than a
+// message may be, dropped by the peer, whose answer names it), and to
+// retry later when the batch could not be buffered or sent or was still
+// buffered at close. A batch whose share is behind a refusal on its line
+// is sent no more and told to retry, so that the sender's retry keeps the
+// order.
 // What is buffered past the backlog, which counts the bytes the buffered
 // indications hold (each with its source instance, heldBytes), is dropped,
 // and each burst of drops is logged once with its count: when the
@@ -25,7 +30,8 @@
 // repeat raises a request of the peer here, as one batch, and remembers
 // the identifiers, so that their echo through the drain's own
 // subscriptions is dropped; it returns once every destination here has
-// handed the batch on, and fails when one refused it.
+// handed the batch on, with what they dropped of it, and fails when one is
+// to retry it.
 // Counted; any thread. Order: construct, open, subscribe, then receive and
 // repeat at any time, close once.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_INDICATIONDRAIN_H
@@ -36,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,12 +113,23 @@ public:
     // Waits until every buffered indication has been sent (or its sending
     // failed), or the drain is closed.
     void flush();
-    // How many batches the calling thread has buffered in any drain so far.
-    static uint64_t batchesBufferedOnThisThread();
+    // Where the calling thread's batches begin from now on: what a request
+    // raises in its own thread (the provider's interface carries no
+    // request, only its thread).
+    struct Mark {
+        uint64_t from = 0;
+        std::thread::id by;
+    };
+    Mark mark() const;
+    // Waits until every batch the mark's thread buffered since the mark has
+    // been sent (or its sending failed), or the drain is closed; at once
+    // when it buffered none.
+    void flush(const Mark& since);
     // Raises a request of the peer in this process as one batch
     // (IndicationQueue::sendAll), in the calling thread, and waits until
-    // every destination has handed it on; throws when one refused it.
-    void repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
+    // every destination has handed it on; returns its outcome here (what
+    // they dropped of it), and throws when one is to retry it.
+    api::ind::HandOff::Settled repeat(const api::SessionRef& session, const api::Value::InstanceVector& indications);
     // Stops the pool and the loop, disables and forgets the subscriptions
     // and drops the buffers and the protocol session.
     void close();
@@ -124,11 +142,15 @@ private:
     class Sender;
     typedef std::vector<bexl::mem::RcoRef<api::ind::HandOff>> HandOffs;
     // A batch as buffered: how many indications it holds, the senders'
-    // shares kept until they are sent, and the thread that raised it.
+    // shares kept until they are sent, the thread that raised it, its
+    // number among the drain's batches, and whether this is its last part
+    // (a batch larger than a request goes in parts).
     struct Pending {
         std::size_t count;
         HandOffs handOffs;
         std::thread::id from;
+        uint64_t ticket;
+        bool last;
     };
     // What one request carries: the indications, and the batches (or the
     // part of one) they are, whose shares it settles.
@@ -156,9 +178,10 @@ private:
     // drain is not open; false when the pool refuses it.
     bool startSending(const std::string& provider);
     // Under locker: the next request's indications of the provider, taken
-    // from its buffer; empty (and the provider's task done) when there are
-    // none or the drain is closing.
-    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through);
+    // from its buffer, once the batches done have settled; empty (and
+    // the provider's task done) when there are none or the drain is
+    // closing.
+    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through, const std::vector<uint64_t>& done);
     // Buffers what one session raised together; the caller holds nothing.
     void admit(const api::ind::ConstInstanceVector& raised, const bexl::mem::RcoRef<api::ind::HandOff>& handOff);
     // Under locker: logs the provider's burst of drops, if any, once.
@@ -195,9 +218,16 @@ private:
     std::mutex sent_mu;
     std::condition_variable sent;
     std::atomic<uint64_t> sent_count{0};
+    // Under locker: the batches buffered or on their way, by number, with
+    // the thread that raised each; and the next number.
+    std::map<uint64_t, std::thread::id> unsettled;
+    std::atomic<uint64_t> next_ticket{1};
     // Waits until a send task takes a batch or ends past seen, a close, or
     // a short while.
     void awaitSent(uint64_t seen);
+    // Waits until done (asked under locker, after each batch sent) holds,
+    // or the drain is closed or not open.
+    void awaitUntil(const std::function<bool()>& done);
     OOPPSessionRef oopp_session;
     std::map<std::string, int64_t> ignore;
 };

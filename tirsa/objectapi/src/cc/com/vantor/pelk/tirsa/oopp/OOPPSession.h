@@ -28,6 +28,7 @@
 #include "com/vantor/pelk/tirsa/api/MetaSession.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/oopp/SessionProxy.h"
 #include "com/vantor/pelk/tirsa/oopp/req/RequestConnector.h"
 
@@ -154,7 +155,9 @@ public:
     api::Value invokeMethod(const api::ClassDef& classDef, const std::string& instanceName,
                             const std::string& methodName, api::ParameterSet& parameters);
     void setProperties(const std::string& instanceName, const api::PropertySet& properties);
-    void sendIndications(const std::string& providerId, const api::Value::InstanceVector& indications);
+    // The peer's outcome of the batch: delivered, or what it dropped.
+    api::ind::HandOff::Settled sendIndications(const std::string& providerId,
+                                               const api::Value::InstanceVector& indications);
     // Host side only: announces the host's provider id and port.
     void registerOopp(const std::string& providerId, const std::string& portId);
     // One error line for the peer's administrator (TellAdministrator);

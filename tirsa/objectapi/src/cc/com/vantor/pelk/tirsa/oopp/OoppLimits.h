@@ -1,7 +1,8 @@
 // com::vantor::pelk::tirsa::oopp limits chosen for the out-of-process
 // machinery where nothing else fixes them: how long a connection may take
-// to show its secret, how a host that will not stop is ended, and how often
-// a host that keeps failing at once is restarted. Waits go through
+// to show its secret, how a host that will not stop is ended, how often a
+// host that keeps failing at once is restarted, and how long a host's stop
+// and the wait for an earlier start's host may take. Waits go through
 // seam::waitMs.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_OOPPLIMITS_H
@@ -24,6 +25,12 @@ constexpr unsigned STOP_SERVING_MS = 60000;
 constexpr unsigned QUICK_FAILURE_MS = 30000;
 constexpr unsigned QUICK_FAILURES = 5;
 constexpr unsigned RESTART_WAIT_MAX_MS = 60000;
+// A host that is told to stop, or whose server has gone, has ended within
+// HOST_STOP_MS: past it, it logs the step it is in and ends at once. A start
+// that finds a host of an earlier start still running in the host's
+// directory waits up to PREDECESSOR_WAIT_MS for it to end.
+constexpr unsigned HOST_STOP_MS = 30000;
+constexpr unsigned PREDECESSOR_WAIT_MS = 60000;
 
 }  // namespace com::vantor::pelk::tirsa::oopp::limits
 

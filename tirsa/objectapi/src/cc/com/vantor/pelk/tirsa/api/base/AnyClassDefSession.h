@@ -413,6 +413,16 @@ private:
                    const BatchCommit* commit = nullptr) const;
     // Notes a record of a group found at [at, at + bytes) of the journal.
     void noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const;
+    // The group is marked handed on by a record of markBytes: its records
+    // and the mark are of no further use (handed_bytes).
+    void forgetGroup(uint64_t group, std::size_t markBytes) const;
+    // Whether the cache file is to be written whole: the journal has
+    // outgrown it, or what it holds of the announcements handed on alone
+    // outweighs half of it.
+    bool foldDue() const;
+    // Empties a journal that holds nothing but announcements handed on and
+    // their marks: the file holds all the rest. Under the state lock.
+    void emptyIfAllHandedOn() const;
     // Reads the journal beside the cache file over the records read, as
     // far as damage lets it (journal::Survey); false at a whole record that
     // is not one of the journal's. Damage is said, and the journal kept
@@ -540,6 +550,12 @@ private:
     };
     mutable std::map<uint64_t, Batch> batches;
     mutable uint64_t next_batch = 1;
+    // The journal's bytes of groups marked handed on, and of their marks;
+    // while a fold writes the file, from where the journal it keeps begins
+    // (fold_from), the part of them in it.
+    mutable std::size_t handed_bytes = 0;
+    mutable std::size_t fold_from = SIZE_MAX;
+    mutable std::size_t handed_kept = 0;
     // The folder: asked and stopped under fold_mutex.
     mutable std::mutex fold_mutex;
     mutable std::condition_variable fold_wake;

@@ -32,7 +32,8 @@ public:
     // The identifier given when the indication was first raised, in place
     // of the fresh one; an empty one fails with invalid parameter.
     void keepIdentifier(const std::string& identifier);
-    // Shared by the indications a thread raises from one call chain.
+    // Shared by the indications raised lately from one call chain, on
+    // any thread.
     const bexl::sys::StackTrace& trace() const { return *origin; }
 
 protected:

@@ -44,8 +44,10 @@ public:
     static void sendAll(const Value::InstanceVector& indications);
     // The same, each destination given a share of handOff (may be null),
     // which tells the sender once they are all handed on (HandOff.h); a
-    // destination that fails refuses them. Fails as sendAll does, before
-    // any destination has a share.
+    // destination that fails has them retried later, and so do a session
+    // with indications disabled and a hand-off behind a refusal on its
+    // line, delivering none. Fails as sendAll does, before any
+    // destination has a share.
     static void sendAll(const Value::InstanceVector& indications, const bexl::mem::RcoRef<HandOff>& handOff);
     static const ClassDef& getSubscriptionClassDef(const SessionRef& session);
 

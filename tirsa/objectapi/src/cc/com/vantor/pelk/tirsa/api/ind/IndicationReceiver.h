@@ -41,7 +41,8 @@ public:
     // rest not handed on.
     virtual void receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription);
     // The same with the sender's hand-off, which may be null (nobody
-    // waits). The default calls the form above; a failure refuses them.
+    // waits). The default calls the form above; a failure has them
+    // retried later (HandOff::retryLater).
     virtual void receiveAll(const ConstInstanceVector& indications, const InstanceRef& subscription,
                             const bexl::mem::RcoRef<HandOff>& handOff);
 };

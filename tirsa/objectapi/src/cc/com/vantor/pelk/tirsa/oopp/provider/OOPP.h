@@ -3,9 +3,11 @@
 // (and, when up-calls are allowed, a proxy for every other provider of its
 // settings instance), opens and registers the host's protocol session, and
 // idles until its parent writes the stop byte or closes its standard input;
-// then it shuts the object layer down. main runs parseArgs, setConfig and
-// startup on its own thread, then run on a joinable thread; the parent
-// watch has a thread of its own.
+// then it shuts the object layer down. main runs parseArgs, setConfig,
+// holdDirectory and startup on its own thread, then run on a joinable
+// thread; the parent watch has a thread of its own. From the stop on the
+// host ends within limits::HOST_STOP_MS: past it, it logs the step it is in
+// and ends at once with STOP_CUT_STATUS.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_PROVIDER_OOPP_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_PROVIDER_OOPP_H
 
@@ -22,6 +24,7 @@
 #include "com/vantor/pelk/bexl/mt/Runnable.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 #include "com/vantor/pelk/tirsa/oopp/ipc/tcp/ConnectionSecret.h"
+#include "com/vantor/pelk/tirsa/oopp/provider/StopDeadline.h"
 
 template <class T>
 class CI_ClosureM0S;
@@ -48,6 +51,8 @@ public:
     // Logged, exit status 1, when the start secret line is not 64
     // hexadecimal digits and a line feed.
     static const char* const MISSING_SECRET;  // "missing start secret"
+    // The exit status of a stop cut short at its bound.
+    static constexpr int STOP_CUT_STATUS = 1;
 
     // The start secret line from the descriptor (the host's standard
     // input): exactly 64 lower-case hexadecimal digits and a line feed,
@@ -69,6 +74,11 @@ public:
     // nothing) and points the process log at "QUMO_oopp_<provider>.log".
     // Rethrows what loading throws, after logging it to that file.
     void setConfig(bexl::io::Properties& config);
+    // Locks HOST_LOCK_FILE in the working directory (the host's own) and
+    // writes the process id into it, for the life of the process: the next
+    // start of this provider waits for this host to end. Throws when
+    // another host holds it.
+    void holdDirectory();
     // Loads the sessions, starts the parent watch, opens and registers the
     // protocol session, runs the object layer's start-up tasks.
     void startup(const bexl::io::Properties& config);
@@ -79,6 +89,8 @@ public:
     // SIGTERM's, whose shutdown registry runs this first) never meets a
     // request half served. Any thread; may come again.
     void stopServing();
+    // The process ends by itself now: the stop's bound no longer applies.
+    void ending();
     int exitStatus() const { return exit_status; }
 
 private:
@@ -110,6 +122,9 @@ private:
     // Lets the parent watch cut the event loop's sleep short.
     std::mutex wake_lock;
     std::condition_variable wake;
+    // What the host is doing, for a stop that outlives its bound.
+    std::atomic<const char*> step;
+    StopDeadline deadline;
 };
 
 typedef bexl::mem::RcoRef<OOPP> OOPPRef;

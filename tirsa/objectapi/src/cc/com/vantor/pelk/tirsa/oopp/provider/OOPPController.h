@@ -6,6 +6,13 @@
 // back-off as a host that ends at once. It knows nothing of requests or
 // registration: the protocol session that owns it does.
 //
+// A host holds the file HOST_LOCK_FILE of its directory locked, its process
+// id in it, for as long as it runs. A start that finds it held (a host of
+// an earlier start still ending: its server was killed) waits for that
+// process to end, up to limits::PREDECESSOR_WAIT_MS, saying so; past that it
+// starts all the same, and the new host, refused the directory, ends and is
+// started again as any that ends.
+//
 // Each start makes a new connection secret, puts it on the peer endpoint
 // the session's acceptor and connector share, and hands it to the child as
 // the first line of its standard input; it is never an argument, part of
@@ -42,6 +49,9 @@ namespace com::vantor::pelk::tirsa::oopp::provider {
 // The name the host sees as element 0 of its arguments, and the file
 // name of the program beside the running one.
 extern const char* const OOPP_EXEC_ID;  // "QUMO_oopp"
+// In a host's directory: locked by the host that runs there, its process
+// id in decimal.
+extern const char* const HOST_LOCK_FILE;  // "QUMO_oopp.lock"
 // Written to the host's standard input: stop. The negative counterpart is
 // never sent.
 constexpr char OOPP_REQ_ACK = 0x06;
@@ -68,7 +78,9 @@ public:
     // "failed to start <id>" when it cannot.
     virtual void start() = 0;
     // Starts a watchdog thread and returns at once. The watchdog watches
-    // every host it starts itself, until a final stop.
+    // every host it starts itself, until a final stop; started right after
+    // the first start, it starts again a host that ends before it
+    // registers as one that ends later.
     virtual void watch() = 0;
     // Stops the host; down true makes the stop final: nothing restarts it.
     virtual void stop(bool down) = 0;
@@ -115,6 +127,13 @@ public:
     State status();
     // Whether the last stop was final.
     bool isShutdown() const { return shutdown.load(); }
+    // Whether a host that is down will be started again: a watchdog runs
+    // and no final stop is recorded.
+    bool willRestart() const { return !shutdown.load() && watchdogs.load() > 0; }
+    // The current host has registered with the protocol session: from now
+    // on its end is told as an end of a host that served, not as one of a
+    // host that never came up.
+    void hostRegistered() { registered.store(true); }
     // Up while running; RestartPending while a watchdog will start it
     // again at once; Down otherwise, also while the watchdog waits before
     // a restart (requests then fail at once, with the reason: the host's
@@ -141,6 +160,9 @@ private:
     // start; Refused once a final stop is recorded (tested under locker).
     enum StartResult { Refused, AlreadyUp, Launched };
     StartResult startUnlessShutdown();
+    // Before a start, outside locker: waits for a host of an earlier start
+    // that still holds the directory's lock file.
+    void awaitPredecessor();
     // Under locker: the start itself (a refusal records its reason in
     // launchFault); the non-blocking status; closing and collecting the
     // child.
@@ -179,6 +201,8 @@ private:
     std::atomic<int> watchdogs;
     // A watchdog waits before its restart (restartWait).
     std::atomic<bool> waiting;
+    // The current host has registered (hostRegistered).
+    std::atomic<bool> registered;
 };
 
 typedef bexl::mem::RcoRef<OOPPController> OOPPControllerRef;

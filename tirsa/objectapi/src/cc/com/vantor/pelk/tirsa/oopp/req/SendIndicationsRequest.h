@@ -2,7 +2,8 @@
 // of indications raised in this process to the peer (si), each populated
 // and, when it is a plain instance, first copied into an indication by its
 // session's factory. The request names the provider's session as its
-// target. The answer is one empty reply. One thread.
+// target. The answer is one reply, naming what the peer dropped of the
+// batch (si_ret), if anything. One thread.
 #ifndef COM_VANTOR_PELK_TIRSA_OOPP_REQ_SENDINDICATIONSREQUEST_H
 #define COM_VANTOR_PELK_TIRSA_OOPP_REQ_SENDINDICATIONSREQUEST_H
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/oopp/req/Request.h"
 
 namespace com::vantor::pelk::tirsa::oopp::req {
@@ -24,9 +26,13 @@ public:
     std::string getId() const override;
     void compose(xml::v1::req_type& req) override;
     bool decompose(const xml::v1::rsp_type& rsp) override;
+    // What the peer's answer told: delivered, or dropped with the
+    // identifiers of what it dropped.
+    const api::ind::HandOff::Settled& there() const { return told; }
 
 private:
     InstanceVector inds;
+    api::ind::HandOff::Settled told;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::req

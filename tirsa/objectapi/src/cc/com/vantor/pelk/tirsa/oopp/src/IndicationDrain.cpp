@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -42,10 +43,6 @@ const char* const IndicationDrain::CLASS_NAME = "IndicationDrain";
 const char* const IndicationDrain::NAME_SUFFIX = "::InidicationDrain";
 
 namespace {
-
-// Batches this thread has buffered in any drain: a request's receiver tells
-// by it whether the request raised something.
-thread_local uint64_t batchesBufferedHere = 0;
 
 typedef bexl::mt::MutexHolder<bexl::mt::CriticalSection> Holder;
 
@@ -121,56 +118,17 @@ void failedSending(const std::string& provider, std::size_t count, const std::st
                                                                  << "] " << why);
 }
 
-void flush(const OOPPSessionRef& sess, const std::string& provider, api::Value::InstanceVector& batch,
-           std::size_t& settled)
+std::string identifierOf(const api::Instance& indication)
 {
-    if (batch.empty())
-        return;
-    sess->sendIndications(provider, batch);
-    settled += batch.size();
-    batch.clear();
+    const api::FoundProperty id = indication.findProperty(IDENTIFIER);
+    return id != nullptr && id->getValue().isAssigned() ? id->getValue().getString() : indication.instanceName();
 }
 
-// Sends one batch of a provider, split so that no request passes the cap;
-// what fails is logged and not sent again. False when a request failed.
-bool sendBatch(const OOPPSessionRef& sess, const std::string& provider, const api::Value::InstanceVector& inds)
-{
-    // Sent, or dropped as too large.
-    std::size_t settled = 0;
-    try {
-        const std::size_t budget = MESSAGE_CAP - ENVELOPE_RESERVE - escapedSize(provider);
-        api::Value::InstanceVector batch;
-        std::size_t bytes = 0;
-        for (const api::InstanceRef& inst : inds) {
-            const std::size_t size = wireSize(inst);
-            if (size > budget) {
-                failedSending(provider, 1, "indication larger than the message limit of " +
-                                               std::to_string(MESSAGE_CAP) + " bytes: " + escaped(inst->instanceName()));
-                ++settled;
-                continue;
-            }
-            if (bytes + size > budget) {
-                flush(sess, provider, batch, settled);
-                bytes = 0;
-            }
-            batch.push_back(inst);
-            bytes += size;
-        }
-        flush(sess, provider, batch, settled);
-        return true;
-    } catch (const std::exception& e) {
-        failedSending(provider, inds.size() - settled, e.what());
-    } catch (...) {
-        failedSending(provider, inds.size() - settled, "unknown exception");
-    }
-    return false;
-}
-
-void refuseAll(const std::vector<api::ind::HandOffRef>& handOffs)
+void retryAll(const std::vector<api::ind::HandOffRef>& handOffs, const std::string& why)
 {
     for (const api::ind::HandOffRef& handOff : handOffs)
         if (handOff)
-            handOff->refuse();
+            handOff->retryLater(why);
 }
 
 // Counts of a thread's indications out of the buffer.
@@ -211,7 +169,7 @@ public:
     // Not run (a pool shut down): not sent.
     ~Sender() noexcept override
     {
-        refuse();
+        retry("the drain closed before they were sent");
         sess.clear();
     }
 
@@ -221,22 +179,140 @@ public:
     void run() override
     {
         while (!batch.indications.empty()) {
-            if (!sendBatch(sess, provider, batch.indications))
-                refuse();
+            Outgoing behind = takeBehindRefusals();
+            send();
+            std::vector<uint64_t> sent;
+            for (const Outgoing* done : {&batch, &behind})
+                for (const Pending& piece : done->pieces)
+                    if (piece.last)
+                        sent.push_back(piece.ticket);
             // Let go of outside the lock: the last count of an instance, a
             // session or a sender's share may be ours.
             batch = Outgoing();
+            behind = Outgoing();
             sess.clear();
             Holder hold(drain->locker.acquire());
-            batch = drain->nextBatch(provider, sess);
+            batch = drain->nextBatch(provider, sess, sent);
         }
     }
 
 private:
-    void refuse()
+    void retry(const std::string& why)
     {
         for (const Pending& piece : batch.pieces)
-            refuseAll(piece.handOffs);
+            retryAll(piece.handOffs, why);
+    }
+
+    // The shares of the piece that holds the indication at of the batch.
+    const HandOffs& sharesAt(std::size_t at) const
+    {
+        static const HandOffs none;
+        for (const Pending& piece : batch.pieces) {
+            if (at < piece.count)
+                return piece.handOffs;
+            at -= piece.count;
+        }
+        return none;
+    }
+
+    void dropped(std::size_t at, const std::string& identifier, const std::string& why)
+    {
+        for (const api::ind::HandOffRef& handOff : sharesAt(at))
+            if (handOff)
+                handOff->dropped(identifier, why);
+    }
+
+    // The part from `from` of the batch, as one request: what the peer
+    // dropped of it told to its shares. Counted in settled once taken.
+    void request(api::Value::InstanceVector& part, std::size_t from, std::size_t& settled)
+    {
+        if (part.empty())
+            return;
+        const api::ind::HandOff::Settled there = sess->sendIndications(provider, part);
+        if (!there.dropped.empty()) {
+            std::map<std::string, std::size_t> index;
+            for (std::size_t i = 0; i < part.size(); ++i)
+                index.emplace(identifierOf(*part[i]), from + i);
+            for (const std::string& id : there.dropped) {
+                const auto found = index.find(id);
+                if (found != index.end())
+                    dropped(found->second, id, "dropped by the peer: " + there.why);
+            }
+        }
+        settled += part.size();
+        part.clear();
+    }
+
+    // The pieces behind a refusal on their line taken out of the batch:
+    // their senders hand them on again, in order. Returned, to be let go of.
+    Outgoing takeBehindRefusals()
+    {
+        const auto refused = [](const Pending& piece) {
+            for (const api::ind::HandOffRef& handOff : piece.handOffs)
+                if (handOff && handOff->behindARefusal())
+                    return true;
+            return false;
+        };
+        Outgoing behind;
+        if (std::none_of(batch.pieces.begin(), batch.pieces.end(), refused))
+            return behind;
+        Outgoing keep;
+        std::size_t at = 0;
+        for (Pending& piece : batch.pieces) {
+            const bool back = refused(piece);
+            Outgoing& to = back ? behind : keep;
+            const auto begin = batch.indications.begin() + static_cast<std::ptrdiff_t>(at);
+            to.indications.insert(to.indications.end(), begin, begin + static_cast<std::ptrdiff_t>(piece.count));
+            at += piece.count;
+            if (back)
+                retryAll(piece.handOffs, "behind a batch to be handed on again");
+            to.pieces.push_back(std::move(piece));
+        }
+        batch = std::move(keep);
+        return behind;
+    }
+
+    // The batch, split so that no request passes the cap; what fails is
+    // logged, not sent again, and its shares told to retry.
+    void send()
+    {
+        const api::Value::InstanceVector& inds = batch.indications;
+        // Sent, or dropped as too large.
+        std::size_t settled = 0;
+        try {
+            const std::size_t budget = MESSAGE_CAP - ENVELOPE_RESERVE - escapedSize(provider);
+            api::Value::InstanceVector part;
+            std::size_t from = 0;
+            std::size_t bytes = 0;
+            for (std::size_t i = 0; i < inds.size(); ++i) {
+                const api::InstanceRef& inst = inds[i];
+                const std::size_t size = wireSize(inst);
+                if (size > budget) {
+                    const std::string why = "indication larger than the message limit of " +
+                                            std::to_string(MESSAGE_CAP) + " bytes";
+                    failedSending(provider, 1, why + ": " + escaped(inst->instanceName()));
+                    dropped(i, identifierOf(*inst), why);
+                    ++settled;
+                    continue;
+                }
+                if (bytes + size > budget) {
+                    request(part, from, settled);
+                    bytes = 0;
+                }
+                if (part.empty())
+                    from = i;
+                part.push_back(inst);
+                bytes += size;
+            }
+            request(part, from, settled);
+            return;
+        } catch (const std::exception& e) {
+            failedSending(provider, inds.size() - settled, e.what());
+            retry(std::string("the peer did not take them: ") + e.what());
+        } catch (...) {
+            failedSending(provider, inds.size() - settled, "unknown exception");
+            retry("the peer did not take them: unknown exception");
+        }
     }
 
     IndicationDrainRef drain;
@@ -382,9 +458,13 @@ void IndicationDrain::receiveAll(const api::ind::ConstInstanceVector& indication
 {
     try {
         admit(indications, handOff);
+    } catch (const std::exception& e) {
+        if (handOff)
+            handOff->retryLater(std::string("not buffered: ") + e.what());
+        throw;
     } catch (...) {
         if (handOff)
-            handOff->refuse();
+            handOff->retryLater("not buffered");
         throw;
     }
 }
@@ -427,7 +507,7 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
     Holder hold(locker.acquire());
     const auto buffer = indications.find(provider);
     std::size_t taken = 0;
-    bool lost = false;
+    const char* lost = nullptr;
     for (std::size_t i = 0; i < raised.size(); ++i) {
         const api::ConstInstanceRef& indication = raised[i];
         const auto echo = ignore.find(ids[i]);
@@ -439,13 +519,13 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         if (buffer == indications.end()) {
             OOPP_LOG(WARNING, "dropping indication [unrecognized provider: "
                                   << escaped(provider) << "]: " << escaped(indication->instanceName()));
-            lost = true;
+            lost = "the drain knows no such provider";
             continue;
         }
         Backlog& backlog = buffer->second;
         if (sizes[i] > max_backlog_bytes - std::min(backlog.bytes, max_backlog_bytes)) {
             ++backlog.dropped;
-            lost = true;
+            lost = "the drain's backlog is full";
             continue;
         }
         if (taken == 0)
@@ -455,24 +535,54 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         backlog.bytes += sizes[i];
         ++taken;
     }
-    if (lost && handOff)
-        handOff->refuse();
+    // The sender keeps them, and hands them on again.
+    if (lost != nullptr && handOff)
+        handOff->retryLater(lost);
     if (taken == 0)
         return;
-    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self});
+    const uint64_t ticket = next_ticket.fetch_add(1);
+    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self, ticket, true});
     buffer->second.waitingOf[self] += taken;
-    ++batchesBufferedHere;
+    unsettled.emplace(ticket, self);
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
 }
 
-uint64_t IndicationDrain::batchesBufferedOnThisThread()
+IndicationDrain::Mark IndicationDrain::mark() const
 {
-    return batchesBufferedHere;
+    Mark m;
+    m.from = next_ticket.load();
+    m.by = std::this_thread::get_id();
+    return m;
+}
+
+void IndicationDrain::flush(const Mark& since)
+{
+    awaitUntil([&] {
+        for (auto batch = unsettled.lower_bound(since.from); batch != unsettled.end(); ++batch)
+            if (batch->second == since.by)
+                return false;
+        return true;
+    });
 }
 
 void IndicationDrain::flush()
+{
+    awaitUntil([&] {
+        bool busy = !sending.empty();
+        for (auto& entry : indications) {
+            if (entry.second.waiting.empty())
+                continue;
+            busy = true;
+            if (sending.count(entry.first) == 0 && !startSending(entry.first))
+                break;
+        }
+        return !busy;
+    });
+}
+
+void IndicationDrain::awaitUntil(const std::function<bool()>& done)
 {
     for (;;) {
         uint64_t seen = 0;
@@ -481,15 +591,7 @@ void IndicationDrain::flush()
             if (closed.load() || !opened.load())
                 return;
             seen = sent_count.load();
-            bool busy = !sending.empty();
-            for (auto& entry : indications) {
-                if (entry.second.waiting.empty())
-                    continue;
-                busy = true;
-                if (sending.count(entry.first) == 0 && !startSending(entry.first))
-                    break;
-            }
-            if (!busy)
+            if (done())
                 return;
         }
         awaitSent(seen);
@@ -516,8 +618,11 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
     backlog.dropped_seen = 0;
 }
 
-IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
+IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through,
+                                                     const std::vector<uint64_t>& done)
 {
+    for (const uint64_t ticket : done)
+        unsettled.erase(ticket);
     {
         std::lock_guard<std::mutex> told(sent_mu);
         ++sent_count;
@@ -533,8 +638,8 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
     Backlog& backlog = buffer->second;
     api::Value::InstanceVector& waiting = backlog.waiting;
     // Whole batches while they fit in one request; one larger than a
-    // request goes alone, in requests of the bound, each part refusing the
-    // shares when it fails and the last settling them.
+    // request goes alone, in requests of the bound, each part having the
+    // shares retried when it fails and the last settling them.
     const std::size_t bound = max_session_indications + 1;
     std::size_t n = 0;
     while (!backlog.batches.empty() && n + backlog.batches.front().count <= bound) {
@@ -549,7 +654,7 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
         Pending& front = backlog.batches.front();
         front.count -= bound;
         leftBuffer(backlog.waitingOf, front.from, bound);
-        out.pieces.push_back(Pending{bound, front.handOffs, front.from});
+        out.pieces.push_back(Pending{bound, front.handOffs, front.from, front.ticket, false});
     }
     const auto end = static_cast<std::ptrdiff_t>(n);
     api::Value::InstanceVector& batch = out.indications;
@@ -568,7 +673,7 @@ bool IndicationDrain::startSending(const std::string& provider)
     if (!opened.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
-    Outgoing out = nextBatch(provider, through);
+    Outgoing out = nextBatch(provider, through, std::vector<uint64_t>());
     if (out.indications.empty())
         return true;
     // Kept for a refusal of the pool: the task then lets go of nothing.
@@ -605,7 +710,8 @@ bool IndicationDrain::startSending(const std::string& provider)
     return false;
 }
 
-void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::InstanceVector& inds)
+api::ind::HandOff::Settled IndicationDrain::repeat(const api::SessionRef& session,
+                                                   const api::Value::InstanceVector& inds)
 {
     bexl::sys::StackTrack mark("repeat()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     OOPP_LOG(TRACE, "repeating indications from provider [" << escaped(providerOf(*session)) << "]: " << inds.size());
@@ -632,35 +738,36 @@ void IndicationDrain::repeat(const api::SessionRef& session, const api::Value::I
     }
     // What the destinations tell of the batch: the peer learns it from the
     // answer, and marks it handed on only once it is.
-    struct Settled {
+    struct Told {
         std::mutex lock;
         std::condition_variable told;
         bool done = false;
-        bool taken = false;
+        api::ind::HandOff::Settled settled;
     };
-    const std::shared_ptr<Settled> settled = std::make_shared<Settled>();
+    const std::shared_ptr<Told> told = std::make_shared<Told>();
     {
-        api::ind::HandOffRef handOff(new api::ind::HandOff([settled](bool taken) {
+        api::ind::HandOffRef handOff(new api::ind::HandOff([told](const api::ind::HandOff::Settled& settled) {
             {
-                std::lock_guard<std::mutex> hold(settled->lock);
-                settled->done = true;
-                settled->taken = taken;
+                std::lock_guard<std::mutex> hold(told->lock);
+                told->done = true;
+                told->settled = settled;
             }
-            settled->told.notify_all();
+            told->told.notify_all();
         }));
         // Not under the lock: delivery may come back into receive.
         try {
             api::ind::IndicationQueue::sendAll(batch, handOff);
-        } catch (...) {
-            handOff->refuse();
+        } catch (const std::exception& e) {
+            handOff->retryLater(e.what());
             throw;
         }
     }
-    std::unique_lock<std::mutex> hold(settled->lock);
-    settled->told.wait(hold, [&] { return settled->done; });
-    if (!settled->taken)
+    std::unique_lock<std::mutex> hold(told->lock);
+    told->told.wait(hold, [&] { return told->done; });
+    if (told->settled.outcome == api::ind::HandOff::Outcome::RetryLater)
         throw SoftwareException("indications of provider " + providerOf(*session) + " not taken here: " +
-                                std::to_string(batch.size()));
+                                std::to_string(batch.size()) + " (" + told->settled.why + ")");
+    return told->settled;
 }
 
 void IndicationDrain::eventLoop()
@@ -735,9 +842,10 @@ void IndicationDrain::close()
         for (auto& entry : indications) {
             reportDrops(entry.first, entry.second);
             for (const Pending& pending : entry.second.batches)
-                refuseAll(pending.handOffs);
+                retryAll(pending.handOffs, "the drain closed before they were sent");
         }
         unsent.swap(indications);
+        unsettled.clear();
         sending.clear();
         oopp_session.clear();
         loop = timer;

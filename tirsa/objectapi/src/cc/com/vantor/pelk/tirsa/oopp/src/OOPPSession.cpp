@@ -329,9 +329,14 @@ void OOPPSession::start()
 {
     if (parent) {
         oopp->start();
+        // Watched from its first start: a host that ends before it
+        // registers (an earlier one still held what it needs) is started
+        // again as one that ends later, and the wait goes on for the next.
+        if (autoRestart)
+            oopp->watch();
         for (unsigned polls = 0; polls < retryCount && !ooppRegistered.load(); ++polls) {
-            // A host that is gone will not register.
-            if (oopp->hostState() == ipc::tcp::HostState::Down)
+            // A host that is gone for good will not register.
+            if (oopp->hostState() == ipc::tcp::HostState::Down && !oopp->willRestart())
                 break;
             std::unique_lock<std::mutex> hold(registeredLock);
             registeredWake.wait_for(hold, std::chrono::milliseconds(seam::waitMs(sleepTime)),
@@ -342,8 +347,6 @@ void OOPPSession::start()
             OOPP_LOG(ERROR, "oopp did not register back" << portId);
             throw SoftwareException("startup failure: oopp did not register back");
         }
-        if (autoRestart)
-            oopp->watch();
     } else {
         int port = 0;
         if (!readPort(peerPortId, port))
@@ -410,6 +413,7 @@ void OOPPSession::ooppRegistration(const std::string& id, const std::string& por
         Holder hold(locker.acquire());
         peerPortId = port;
         openConnector(value);
+        oopp->hostRegistered();
         std::lock_guard<std::mutex> wake(registeredLock);
         restarted = ooppRegistered.exchange(true);
     }
@@ -538,9 +542,12 @@ void OOPPSession::collectReferences(api::InstanceCollector& instances, const api
                                                       roleName, adjusted(remoteClass, constraints))));
 }
 
-void OOPPSession::sendIndications(const std::string& id, const api::Value::InstanceVector& indications)
+api::ind::HandOff::Settled OOPPSession::sendIndications(const std::string& id,
+                                                        const api::Value::InstanceVector& indications)
 {
-    runRequest(req::RequestRef(new req::SendIndications(self(), id, indications)), false);
+    const bexl::mem::RcoRef<req::SendIndications> request(new req::SendIndications(self(), id, indications));
+    runRequest(req::RequestRef(request.get()), false);
+    return request->there();
 }
 
 bool OOPPSession::isIndicationClass(const api::ClassDef& classDef) const

@@ -600,6 +600,8 @@ TEST_F(OoppController, ARestartThatCannotStartIsTriedAgainUntilTheProgramIsBack)
     const pid_t second = controller->getPid();
     EXPECT_NE(first, second);
     EXPECT_EQ(2u, starts());
+    // As the protocol session tells it once the host registered.
+    controller->hostRegistered();
 
     // The host started again is watched by the same watchdog.
     ASSERT_EQ(0, ::kill(second, SIGKILL));
@@ -613,7 +615,7 @@ TEST_F(OoppController, ARestartThatCannotStartIsTriedAgainUntilTheProgramIsBack)
     ASSERT_GE(told.size(), 7u) << joined(told);
     const std::string refused = "failure: provider host standin could not be restarted: " + fault + "; restarting in ";
     Lines head = {"failure: provider host standin (process " + std::to_string(first) +
-                      ") ended unexpectedly: exit status 3; restarting in 0 s",
+                      ") ended before it registered: exit status 3; restarting in 0 s",
                   refused + "0 s", refused + "0 s", refused + "0 s", refused + "2 s", refused + "4 s"};
     EXPECT_EQ(head, Lines(told.begin(), told.begin() + 6)) << joined(told);
     // Possibly more refusals before the program was back, then the restart.
@@ -630,6 +632,98 @@ TEST_F(OoppController, ARestartThatCannotStartIsTriedAgainUntilTheProgramIsBack)
                         "info: provider host standin restarted: process " + std::to_string(third)};
     EXPECT_EQ(tail, Lines(told.begin() + static_cast<long>(at), told.end())) << joined(told);
     EXPECT_EQ(3u, starts());
+}
+
+// A host that ends before it registers is started again as one that ends
+// later; the administrator's log says which it was.
+TEST_F(OoppController, AHostsEndSaysWhetherItHadRegistered)
+{
+    const std::shared_ptr<LifeLines> life = std::make_shared<LifeLines>();
+    OOPPControllerImpl::setLifeLog(life);
+    modes("obey\n");
+    controller->start();
+    controller->watch();
+    std::vector<pid_t> hosts = {controller->getPid()};
+    for (const bool registers : {false, true}) {
+        SCOPED_TRACE(registers ? "registered" : "not registered");
+        ASSERT_TRUE(waitFor([&] { return hostHas("record." + std::to_string(hosts.size() - 1)); }));
+        if (registers)
+            controller->hostRegistered();
+        ASSERT_EQ(0, ::kill(hosts.back(), SIGKILL));
+        ASSERT_TRUE(waitFor([&] { return hostHas("record." + std::to_string(hosts.size())); }));
+        hosts.push_back(controller->getPid());
+    }
+    controller->stop(true);
+    EXPECT_TRUE(alone());
+    OOPPControllerImpl::clearLifeLog(life.get());
+    const std::string killed = "Received signal SIGKILL:  Killed; restarting in 0 s";
+    EXPECT_EQ((Lines{"failure: provider host standin (process " + std::to_string(hosts[0]) +
+                         ") ended before it registered: " + killed,
+                     "info: provider host standin restarted: process " + std::to_string(hosts[1]),
+                     "failure: provider host standin (process " + std::to_string(hosts[1]) +
+                         ") ended unexpectedly: " + killed,
+                     "info: provider host standin restarted: process " + std::to_string(hosts[2])}),
+              life->lines());
+}
+
+// A start that finds the host of an earlier start still running in the
+// host's directory (its server was killed, it still stops) waits for it to
+// end, and starts once it has; one that outlives the wait does not hold
+// the start back for longer. Both are said in both logs.
+TEST_F(OoppController, AStartWaitsForTheHostOfAnEarlierStartToEnd)
+{
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "ends" : "outlives the wait");
+        const std::shared_ptr<LifeLines> life = std::make_shared<LifeLines>();
+        OOPPControllerImpl::setLifeLog(life);
+        (void)::system(("rm -rf '" + hostDir + "'").c_str());
+        modes("hold\nobey\n");
+        controller = make(ID);
+        const OOPPControllerImplRef earlier = make(ID);
+        // However the case ends, no host of it is left.
+        struct Stopped {
+            const OOPPControllerImplRef& c;
+            ~Stopped() { c->stop(true); }
+        } stopped{earlier};
+        earlier->start();
+        ASSERT_TRUE(waitFor([&] { return hostHas("record.0"); }));
+        const std::string holder = std::to_string(earlier->getPid());
+        fresh();
+        std::thread starting([&] { controller->start(); });
+        const std::string running = "provider host standin: the host of an earlier start (process " + holder +
+                                    ") still runs";
+        const Lines waited = until("WARNING : " + running + "; waiting up to 60 s for it to end");
+        EXPECT_EQ(1u, waited.size()) << joined(waited);
+        EXPECT_FALSE(hostHas("record.1")) << "started while the earlier host ran";
+        if (ends) {
+            EXPECT_EQ(0, ::kill(earlier->getPid(), SIGKILL));
+        }
+        starting.join();
+        ASSERT_TRUE(waitFor([&] { return hostHas("record.1"); }));
+        EXPECT_EQ(OOPPController::Up, controller->getState());
+        const Lines after = fresh();
+        ASSERT_EQ(2u, after.size()) << joined(after);
+        const std::string endedLine = "provider host standin: the host of an earlier start ended after ";
+        if (ends) {
+            EXPECT_EQ("INFO : " + endedLine, after[0].substr(0, 7 + endedLine.size())) << after[0];
+            EXPECT_EQ(" ms; starting", after[0].substr(after[0].size() - 13)) << after[0];
+        } else {
+            EXPECT_EQ("ERROR : " + running + " after 60 s; starting all the same", after[0]);
+        }
+        EXPECT_EQ("TRACE : starting standin ...", after[1]);
+        const Lines told = life->lines();
+        ASSERT_EQ(2u, told.size()) << joined(told);
+        EXPECT_EQ("info: " + running + "; waiting up to 60 s for it to end", told[0]);
+        EXPECT_EQ(ends ? "info: " + endedLine : "failure: " + running + " after 60 s; starting all the same",
+                  told[1].substr(0, ends ? 6 + endedLine.size() : std::string::npos));
+        OOPPControllerImpl::clearLifeLog(life.get());
+        if (!ends) {
+            ASSERT_EQ(0, ::kill(earlier->getPid(), SIGKILL));
+        }
+        controller->stop(true);
+        fresh();
+        EXPECT_TRUE(alone());
+    }
 }
 
 TEST_F(OoppController, HostStateTellsWhetherARestartIsPending)

@@ -393,6 +393,38 @@ TEST(OoppDrainProcess, AnAnswerWaitsOnlyForWhatItsOwnRequestRaised)
     EXPECT_EQ(numbered("behind", 1, 2500), here.recorder->await(2500, 10 * HOST_CYCLE_MS));
 }
 
+// A request that raised one alert is answered once this process has it,
+// and waits for nothing another thread of the host raises beside it, for
+// as long as that one goes on raising.
+TEST(OoppDrainProcess, AnAnswerWaitsNotForAnotherThreadThatKeepsRaising)
+{
+    Listening here(world->remote, "beside");
+    const api::InstanceRef target = hostItem();
+    ASSERT_TRUE(target);
+    const api::MethodDef& method = target->getClass().getMethod("RaiseInBackground", false);
+    api::ParameterSet params;
+    params.add(api::Parameter(method.getParameter("Batch"), Value(10u, Type::TYPE_UINT32)));
+    params.add(api::Parameter(method.getParameter("Identifier"), Value(std::string("beside"), Type::TYPE_STRING)));
+    params.add(api::Parameter(method.getParameter("Milliseconds"), Value(0u, Type::TYPE_UINT32)));
+    target->invokeMethod("RaiseInBackground", params);
+    const bool flowing = here.recorder->await(200, 10 * HOST_CYCLE_MS).size() >= 200;
+    bool answered = false;
+    std::vector<std::string> got;
+    if (flowing) {
+        std::future<void> own = std::async(std::launch::async, [] { raiseInHost(1, "own"); });
+        answered = own.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        got = here.recorder->all();
+        // The other thread stops: a held answer comes then.
+        world->remote->stopBackgroundWork();
+        own.get();
+    } else {
+        world->remote->stopBackgroundWork();
+    }
+    ASSERT_TRUE(flowing) << "the other thread's alerts did not come";
+    EXPECT_TRUE(answered) << "the answer waited for another thread's raising";
+    EXPECT_NE(got.end(), std::find(got.begin(), got.end(), "own-1")) << "answered before this process had it";
+}
+
 // The server's enable of indications reaches the host's session of the
 // provider, which then raises what it kept.
 TEST(OoppDrainProcess, ResumingIndicationsTellsTheHostsSession)

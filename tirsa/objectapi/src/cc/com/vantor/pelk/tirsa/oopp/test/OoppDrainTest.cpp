@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -163,19 +164,39 @@ public:
         ids.push_back(indication->getIndicationIdentifier());
         changed.notify_all();
     }
-    // Refused, when told to, once received.
+    // Refused, when told to, once received; the indications it is told to
+    // drop dropped for good, the others received.
     void receiveAll(const ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
                     const mem::RcoRef<ind::HandOff>& handOff) override
     {
-        ind::IndicationReceiver::receiveAll(indications, subscription, handOff);
+        ind::ConstInstanceVector kept;
+        for (const api::ConstInstanceRef& indication : indications) {
+            const std::string id = text(*indication, "IndicationIdentifier");
+            bool drop = false;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                drop = dropping.count(id) != 0;
+            }
+            if (drop && handOff)
+                handOff->dropped(id, "the recorder drops it");
+            else
+                kept.push_back(indication);
+        }
+        if (!kept.empty())
+            ind::IndicationReceiver::receiveAll(kept, subscription, handOff);
         std::lock_guard<std::mutex> hold(lock);
         if (refusing && handOff)
-            handOff->refuse();
+            handOff->retryLater("the listener refuses");
     }
     void refuse()
     {
         std::lock_guard<std::mutex> hold(lock);
         refusing = true;
+    }
+    void drop(const std::string& id)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        dropping.insert(id);
     }
     std::vector<std::string> all()
     {
@@ -208,26 +229,32 @@ private:
     std::condition_variable changed;
     bool open = true;
     bool refusing = false;
+    std::set<std::string> dropping;
     std::size_t held = 0;
     std::vector<std::string> ids;
 };
 
-// What a sender learns of its batch through its share (ind::HandOff).
+// What a sender learns of its batch through its share (ind::HandOff): the
+// outcome's name, and the identifiers of what was dropped. Its shares are
+// on one line.
 class Told {
 public:
     ind::HandOffRef share()
     {
-        return ind::HandOffRef(new ind::HandOff([this](bool taken) {
+        return ind::HandOffRef(new ind::HandOff([this](const ind::HandOff::Settled& settled) {
             std::lock_guard<std::mutex> hold(lock);
-            told.push_back(taken ? "taken" : "refused");
+            std::string line = ind::HandOff::nameOf(settled.outcome);
+            for (const std::string& id : settled.dropped)
+                line += " " + id;
+            told.push_back(line);
             changed.notify_all();
-        }));
+        }, line));
     }
-    // What it was told, waiting up to the seconds for it.
-    std::vector<std::string> await(unsigned seconds = 60)
+    // What it was told, waiting up to the seconds for count outcomes.
+    std::vector<std::string> await(unsigned seconds = 60, std::size_t count = 1)
     {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait_for(hold, std::chrono::seconds(seconds), [this] { return !told.empty(); });
+        changed.wait_for(hold, std::chrono::seconds(seconds), [&] { return told.size() >= count; });
         return told;
     }
     std::vector<std::string> now()
@@ -240,6 +267,7 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::string> told;
+    const std::shared_ptr<ind::HandOff::Line> line = std::make_shared<ind::HandOff::Line>();
 };
 
 api::InstanceRef listen(const api::SessionRef& session, const mem::RcoRef<Recorder>& recorder)
@@ -1102,11 +1130,11 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     ASSERT_TRUE(held.recorder->holding(1));
     const std::vector<api::InstanceRef> refusedOnes = alerts(refusing.watched, "share-refused-", 2);
     ind::IndicationQueue::sendAll(refusedOnes, refusedTold.share());
-    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.await());
+    EXPECT_EQ(std::vector<std::string>{"retry later"}, refusedTold.await());
     EXPECT_EQ(idsOf(refusedOnes), refusing.recorder->await(2));
     EXPECT_EQ(std::vector<std::string>{}, heldTold.now());
     held.recorder->gate(true);
-    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.await());
+    EXPECT_EQ(std::vector<std::string>{"delivered"}, heldTold.await());
     EXPECT_EQ(idsOf(heldOnes), held.recorder->all());
 
     // The peer gone: the request fails.
@@ -1115,10 +1143,10 @@ TEST(OoppDrainSending, ASendersShareIsSettledByThePeersAnswer)
     link.receiver->shutdown();
     Told goneTold;
     ind::IndicationQueue::sendAll(alerts(gone.watched, "share-gone-", 2), goneTold.share());
-    EXPECT_EQ(std::vector<std::string>{"refused"}, goneTold.await());
+    EXPECT_EQ(std::vector<std::string>{"retry later"}, goneTold.await());
     drain->close();
-    EXPECT_EQ(std::vector<std::string>{"taken"}, heldTold.now());
-    EXPECT_EQ(std::vector<std::string>{"refused"}, refusedTold.now());
+    EXPECT_EQ(std::vector<std::string>{"delivered"}, heldTold.now());
+    EXPECT_EQ(std::vector<std::string>{"retry later"}, refusedTold.now());
     EXPECT_EQ(std::vector<std::string>{}, gone.recorder->all());
 }
 
@@ -1199,6 +1227,57 @@ TEST(OoppDrainSending, AnotherThreadIsNotHeldBackBehindTheOneThatFilledTheBuffer
     drain->flush();
     drain->close();
     EXPECT_EQ(expected, p.recorder->all());
+}
+
+// What is dropped on the way is told to the sender's share by name: what
+// fits in no message by the drain itself, what the peer's destination
+// drops by the peer's answer; the rest is delivered.
+TEST(OoppDrainSending, WhatIsDroppedOnTheWayIsToldToTheSenderByName)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dDropped");
+    p.recorder->drop("dropped-2");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    drain->open();
+    Told told;
+    ind::IndicationQueue::sendAll({alert(p.watched, "dropped-1"), alert(p.watched, "dropped-2"),
+                                   alert(p.watched, "dropped-3", std::string(13000000, 'w')),
+                                   alert(p.watched, "dropped-4")},
+                                  told.share());
+    // Megabytes of documents take their time with the sanitizers.
+    EXPECT_EQ(std::vector<std::string>{"dropped dropped-3 dropped-2"}, told.await(180));
+    EXPECT_EQ((std::vector<std::string>{"dropped-1", "dropped-4"}), p.recorder->all());
+    drain->close();
+}
+
+// A batch behind one of its line that the peer refused is not sent: both
+// are to be retried, so that the sender's retry keeps their order, and the
+// peer never hears the second before the first.
+TEST(OoppDrainSending, ABatchBehindARefusedOneOfItsLineIsNotSent)
+{
+    FastTime fast(20);
+    Sessions sessions;
+    Link link(sessions);
+    Provider p(sessions, "dBehind");
+    oopp::IndicationDrainRef drain(new oopp::IndicationDrain(link.sender));
+    drain->subscribe(p.watched);
+    drain->open();
+    p.recorder->refuse();
+    Told told;
+    {
+        Closed closed(*p.recorder);
+        ind::IndicationQueue::sendAll({alert(p.watched, "behind-1")}, told.share());
+        ASSERT_TRUE(p.recorder->holding(1));
+        // Buffered while the first request waits: the next request.
+        ind::IndicationQueue::sendAll({alert(p.watched, "behind-2")}, told.share());
+    }
+    EXPECT_EQ((std::vector<std::string>{"retry later", "retry later"}), told.await(60, 2));
+    drain->flush();
+    EXPECT_EQ(std::vector<std::string>{"behind-1"}, p.recorder->all());
+    drain->close();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -199,7 +200,8 @@ TEST(OoppHostProgram, AnErrorCodeIsTheExitStatusOnlyFromOneTo255)
 }
 
 // A host that cannot start ends with a failure status and says why in its
-// own log file.
+// own log file; one whose directory another host holds (its lock file
+// locked, the holder's pid in it) loads nothing.
 TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
 {
     struct Case {
@@ -208,6 +210,7 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
         std::string peerPort;
         int status;
         std::vector<std::string> lines;  // messages of the host log
+        bool held = false;
     };
     const std::string S = "ot/" + SESSION;
     const std::string providers = S + "providers=items other broken\n" + S + "provider.items.oopp.enable=true\n" + S +
@@ -235,16 +238,29 @@ TEST(OoppHostProgram, StartFailuresEndWithTheirStatusAndLogLines)
           "Skipped loading provider:  other is not OOPP enabled for OOPP: itemhost, and no up-calls allowed",
           "system error while loading session [ot:broken]: Unable to load \"NoSuchProviderLibrary\": ...",
           "main() failed : C:ERROR_CLASS_SOFTWARE F:ERROR_FAMILY_FAILED SoftwareException: invalid peer port"}},
+        {"directory held by another host", providers, "1", 1,
+         {"main() failed : another host (process 4242) still runs in this host's directory"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ::mkdir((dir.path + "/log").c_str(), 0700);
         writeFile(dir.path + "/host.properties", c.config);
+        const int lock = c.held ? ::open((dir.path + "/QUMO_oopp.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+        if (c.held) {
+            ASSERT_GE(lock, 0);
+            ASSERT_EQ(0, ::flock(lock, LOCK_EX | LOCK_NB));
+            ASSERT_EQ(5, ::write(lock, "4242\n", 5));
+        }
         const HostRun run = runHost({"4711", "itemhost", c.peerPort, "ot", dir.path + "/host.properties", dir.path},
                                 DIGITS + "\n", dir.path);
+        if (lock >= 0)
+            ::close(lock);
         EXPECT_EQ(c.status, run.status) << run.err;
         const std::string log = readFile(dir.path + "/log/QUMO_oopp_itemhost.log");
+        if (c.held) {
+            EXPECT_FALSE(hasMessage(log, "OOPP starting:  ...")) << log;
+        }
         for (std::string l : c.lines) {
             for (std::string::size_type at; (at = l.find("<dir>")) != std::string::npos;)
                 l.replace(at, 5, dir.path);

@@ -68,6 +68,8 @@ const std::vector<std::pair<std::string, Value>>& testValues()
             {"Char16Array", array(Type::TYPE_CHAR16_ARRAY, {Value(api::char16('\\'), Type::TYPE_CHAR16), Value(api::char16(9), Type::TYPE_CHAR16)})},
             {"DateTimeArray", array(Type::TYPE_DATETIME_ARRAY, {Value(stamp, Type::TYPE_DATETIME), Value(interval, Type::TYPE_DATETIME)})},
             {"EmptyStringArray", array(Type::TYPE_STRING_ARRAY, {})},
+            {"NullsInStringArray", array(Type::TYPE_STRING_ARRAY, {Value(Type::TYPE_STRING), Value("", Type::TYPE_STRING), Value(Type::TYPE_STRING)})},
+            {"NullInUint16Array", array(Type::TYPE_UINT16_ARRAY, {Value(uint16_t(2), Type::TYPE_UINT16), Value(Type::TYPE_UINT16)})},
         };
         std::vector<Value> strings;
         int n = 0;
@@ -184,6 +186,14 @@ std::vector<std::unique_ptr<v1::oopp_type>> testDocuments(const com::vantor::pel
         v1::dci_ret_type d;
         d.deleted(false);
         r.dci_ret(d);
+    }
+    {
+        v1::rsp_type& r = response(id++);
+        v1::si_ret_type dropped;
+        dropped.drop().push_back("VANTOR:1");
+        dropped.drop().push_back("VANTOR:2");
+        dropped.why("could not be converted");
+        r.si_ret(dropped);
     }
     {
         v1::rsp_type& r = response(id++);

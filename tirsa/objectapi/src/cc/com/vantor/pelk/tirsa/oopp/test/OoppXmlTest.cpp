@@ -3,6 +3,7 @@
 // and exceptions to and from the prop and exp elements.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 
 #include <functional>
 #include <string>
@@ -134,6 +135,10 @@ TEST(OoppBindings, ReadingAndWritingRules)
          doc("<rsp id=\"1\" req=\"2\"><dci_ret/></rsp>")},
         {"dci_ret deleted false", doc("<rsp id='1' req='2'><dci_ret deleted='false'/></rsp>"),
          doc("<rsp id=\"1\" req=\"2\"><dci_ret deleted=\"false\"/></rsp>")},
+        {"si_ret drops in order, the reason kept", doc("<rsp id='1' req='2'><si_ret why='w'><drop>a</drop><drop/><drop>b</drop></si_ret></rsp>"),
+         doc("<rsp id=\"1\" req=\"2\"><si_ret why=\"w\"><drop>a</drop><drop/><drop>b</drop></si_ret></rsp>")},
+        {"si_ret drop holding an element", doc("<rsp id='1' req='2'><si_ret><drop>a<b/></drop></si_ret></rsp>"),
+         "expected text content"},
         {"cci defaults not written", doc("<req id='1'><cci pers='false' sess='1'><ins>i</ins></cci></req>"),
          doc("<req id=\"1\"><cci><ins>i</ins></cci></req>")},
         {"cci pers and sess written", doc("<req id='1'><cci pers='true' sess='3'/></req>"),
@@ -159,6 +164,8 @@ TEST(OoppBindings, ReadingAndWritingRules)
          doc("<rsp id=\"1\" req=\"2\"><im_ret><ret id=\"r\" ty=\"13\"/></im_ret></rsp>")},
         {"im_ret without ret", doc("<rsp id='1' req='2'><im_ret><prop id='o' ty='65'/></im_ret></rsp>"),
          "expected element not encountered: ret"},
+        {"nil val written with its attribute", doc("<req id='1'><sps id='i'><prop id='p' ty='-63'><val>a</val><val nil='true'/><val nil='false'>c</val><val nil='1'/></prop></sps></req>"),
+         doc("<req id=\"1\"><sps id=\"i\"><prop id=\"p\" ty=\"-63\"><val>a</val><val nil=\"true\"/><val>c</val><val nil=\"true\"/></prop></sps></req>")},
         {"val keeps blanks", doc("<req id='1'><sps id='i'><prop id='p' ty='65'><val> a </val></prop></sps></req>"),
          doc("<req id=\"1\"><sps id=\"i\"><prop id=\"p\" ty=\"65\"><val> a </val></prop></sps></req>")},
         {"val joins text and CDATA, skips comments", doc("<req id='1'><sps id='i'><prop id='p' ty='65'><val>a<!--c--><![CDATA[<b>]]></val></prop></sps></req>"),
@@ -217,6 +224,10 @@ TEST(OoppBindings, WriteAndReadBackGiveAnEqualTree)
     ci.prop().push_back(v1::prop_type("Id", 14));
     ci.prop().back().val().push_back("7");
     ci.cn().push_back(v1::prop_type("k", -63));
+    ci.cn().back().val().push_back("a");
+    v1::val_type nil;
+    nil.nil(true);
+    ci.cn().back().val().push_back(nil);
     req.ci(ci);
     req.di(v1::di_type("d"));
     req.im(v1::im_type("i", "m"));
@@ -250,6 +261,10 @@ TEST(OoppBindings, WriteAndReadBackGiveAnEqualTree)
     v1::dci_ret_type dret;
     dret.deleted(false);
     rsp.dci_ret(dret);
+    v1::si_ret_type sret;
+    sret.drop().push_back("id-1");
+    sret.why("w");
+    rsp.si_ret(sret);
     rsp.exp(v1::exp_type(1, 2, 3, 4, 5, "d"));
     root.rsp(rsp);
 
@@ -316,6 +331,9 @@ const std::vector<ReplyCase>& replyCases()
              v1::prop_type ret(all, -128);
              ret.val().push_back(all);
              ret.val().push_back("");
+             v1::val_type nil;
+             nil.nil(true);
+             ret.val().push_back(nil);
              v1::im_ret_type im(ret);
              im.prop().push_back(v1::prop_type("a", 127));
              im.prop().push_back(ret);
@@ -331,6 +349,14 @@ const std::vector<ReplyCase>& replyCases()
              r.exp(v1::exp_type(0, 0, 0, 0, 0, ""));
          }},
         {"deletion done", [](v1::rsp_type& r) { r.dci_ret(v1::dci_ret_type()); }},
+        {"drops named with their reason", [](v1::rsp_type& r) {
+             v1::si_ret_type d;
+             d.drop().push_back(all);
+             d.drop().push_back("");
+             d.why(all);
+             r.si_ret(d);
+         }},
+        {"no drops and no reason", [](v1::rsp_type& r) { r.si_ret(v1::si_ret_type()); }},
     };
     return cases;
 }
@@ -578,16 +604,26 @@ const HolderClass& holder()
     return h;
 }
 
+// How vals shows, and prop takes, a nil val.
+const char* const NIL = "(nil)";
+
 std::vector<std::string> vals(const v1::prop_type& p)
 {
-    return std::vector<std::string>(p.val().begin(), p.val().end());
+    std::vector<std::string> texts;
+    for (const v1::val_type& v : p.val())
+        texts.push_back(v.nil() ? NIL + std::string(v) : std::string(v));
+    return texts;
 }
 
 v1::prop_type prop(const std::string& id, int ty, const std::vector<std::string>& items)
 {
     v1::prop_type p(id, static_cast<signed char>(ty));
-    for (const std::string& v : items)
-        p.val().push_back(v);
+    for (const std::string& v : items) {
+        const bool nil = v.compare(0, std::strlen(NIL), NIL) == 0;
+        v1::val_type item(nil ? v.substr(std::strlen(NIL)) : v);
+        item.nil(nil);
+        p.val().push_back(item);
+    }
     return p;
 }
 
@@ -643,6 +679,11 @@ TEST(OoppValues, EveryTypeToTheWireAndBack)
         {"real64 infinite", Value(-HUGE_VAL, Type::TYPE_REAL64), 19, {"-inf"}, true},
         {"string", Value("a b", Type::TYPE_STRING), 65, {"a b"}, true},
         {"string array, middle empty", array(Type::TYPE_STRING_ARRAY, {Value("a", Type::TYPE_STRING), Value("", Type::TYPE_STRING), Value("c", Type::TYPE_STRING)}), -63, {"a", "", "c"}, true},
+        {"string array, middle NULL", array(Type::TYPE_STRING_ARRAY, {Value("a", Type::TYPE_STRING), Value(Type::TYPE_STRING), Value("c", Type::TYPE_STRING)}), -63, {"a", NIL, "c"}, true},
+        {"uint16 array, NULL last", array(Type::TYPE_UINT16_ARRAY, {Value(uint16_t(2), Type::TYPE_UINT16), Value(Type::TYPE_UINT16)}), -118, {"2", NIL}, true},
+        {"boolean array, NULL only", array(Type::TYPE_BOOLEAN_ARRAY, {Value(Type::TYPE_BOOLEAN)}), -48, {NIL}, true},
+        {"datetime array, NULL first", array(Type::TYPE_DATETIME_ARRAY, {Value(Type::TYPE_DATETIME), Value(interval, Type::TYPE_DATETIME)}), -54, {NIL, "00000001020304.000005:000"}, true},
+        {"reference array, NULL between empty ones", array(Type::TYPE_REFERENCE_ARRAY, {Value(api::InstanceRef(), Type::TYPE_REFERENCE), Value(Type::TYPE_REFERENCE), Value(api::InstanceRef(), Type::TYPE_REFERENCE)}), -53, {"", NIL, ""}, false},
         {"char16 printable", Value(api::char16('A'), Type::TYPE_CHAR16), 72, {"A"}, true},
         {"char16 line feed", Value(api::char16(10), Type::TYPE_CHAR16), 72, {"\\u000a"}, true},
         {"char16 array", array(Type::TYPE_CHAR16_ARRAY, {Value(api::char16(0x20ac), Type::TYPE_CHAR16)}), -56, {"\\u20ac"}, true},
@@ -791,8 +832,23 @@ TEST(OoppValues, AgainstClassAndMethod)
     EXPECT_EQ(&tirsatest::classes::disk(), &output->getClass());
     // Without a class the name-only definition never embeds.
     EXPECT_EQ(std::vector<std::string>{name}, vals(ops.convertProperty("Anything", Value(disk, Type::TYPE_REFERENCE))));
-    EXPECT_EQ("SoftwareException: cannot convert null value to string: ",
-              failure([&] { ops.convertProperty("NullItem", array(Type::TYPE_UINT8_ARRAY, {Value(Type::TYPE_UINT8)})); }));
+    // A NULL element keeps its place, read against a class and method too.
+    const Value tags = array(Type::TYPE_STRING_ARRAY, {Value(Type::TYPE_STRING), Value("b", Type::TYPE_STRING)});
+    const v1::prop_type nullFirst = ops.convertProperty(api::Property(h.plain, tags));
+    EXPECT_EQ((std::vector<std::string>{NIL, "b"}), vals(nullFirst));
+    EXPECT_TRUE(ops.convertProperty(nullFirst, h.cls, session).getValue() == tags);
+    const Value list = array(Type::TYPE_UINT32_ARRAY, {Value(uint32_t(1), Type::TYPE_UINT32), Value(Type::TYPE_UINT32)});
+    EXPECT_TRUE(ops.convertParam(prop("List", -114, {"1", NIL}), h.run, session).getValue() == list);
+    const api::Property embeddedRefs = ops.convertProperty(prop("Emb", -53, {NIL, vals(embedded)[0]}), h.cls, session);
+    ASSERT_EQ(2u, embeddedRefs.getValue().getArray().size());
+    EXPECT_TRUE(embeddedRefs.getValue().getArray()[0].isNull());
+    EXPECT_TRUE(embeddedRefs.getValue().getArray()[1].getReference()->equals(*disk, api::Instance::COMPARE_ALL_PROPS));
+    // A NULL item holds no text.
+    EXPECT_EQ("SoftwareException: oopp-xml: a NULL item of property Plain holds text",
+              failure([&] { ops.convertProperty(prop("Plain", -63, {"a", std::string(NIL) + "b"}), h.cls, session); }));
+    EXPECT_EQ("SoftwareException: oopp-xml: a NULL item of property P holds text",
+              failure([&] { ops.convertProperty(prop("P", 65, {std::string(NIL) + " "}), api::SessionRef()); }));
+    EXPECT_TRUE(ops.convertProperty(prop("P", 65, {NIL}), api::SessionRef()).getValue().isNull());
 }
 
 TEST(OoppValues, ExceptionsBothWays)

@@ -15,7 +15,10 @@
 //   stubborn   as ignore, but ignoring SIGTERM, with a child that does too
 //   exit       exit 3 at once, reading nothing
 //   sleep:MS   read the first line, sleep MS milliseconds, exit 0
+//   hold       lock QUMO_oopp.lock with its pid in it, as a host does, then
+//              read the first line and wait for a signal
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -93,6 +96,14 @@ int main(int argc, char** argv)
 
     if (mode == "exit")
         return 3;
+    if (mode == "hold") {
+        const int lock = ::open("QUMO_oopp.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0)
+            return 4;
+        const std::string id = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(lock, 0) != 0 || ::write(lock, id.data(), id.size()) != static_cast<ssize_t>(id.size()))
+            return 4;
+    }
 
     std::ostringstream record;
     if (mode == "stubborn") {

@@ -2,13 +2,17 @@
 // their cache file, through the test provider.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1349,6 +1353,142 @@ TEST(CacheJournal, AChangeStoredInPiecesIsReadWholeOrNotAtAll)
         << said[0];
 }
 
+// A large change's announcements, kept past the fold its records made,
+// leave nothing beside the file once all are handed on: the journal is
+// emptied with the last mark, the file not written again; one that is
+// still pending keeps the journal, read back by the next start, whose last
+// mark empties it. A journal that holds only announcements handed on (as
+// an earlier run could leave it) is emptied by the start that reads it.
+TEST(CacheJournal, AnnouncementsAllHandedOnLeaveNoJournal)
+{
+    namespace journal = com::vantor::pelk::tirsa::api::base::journal;
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const uint32_t RECORDS = 200;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journalPath = journalOf(path);
+    std::map<uint32_t, std::string> labels;
+    std::vector<uint64_t> groups;
+    std::string carried;
+    {
+        FileSession s("a1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            labels[id] = std::string(1000, static_cast<char>('a' + id % 26));
+            s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        // Records that outgrow the file, and three groups that come to less
+        // than half of it.
+        Value::InstanceVector announced;
+        for (std::size_t i = 0; i < 3 * GROUP; ++i)
+            announced.push_back(newDisk(s.ref(), 100000 + static_cast<uint32_t>(i), "told"));
+        labels[RECORDS] = std::string(2 * sizeOf(path), 'z');
+        s->cacheInstance(newDisk(s.ref(), RECORDS, labels[RECORDS]), true, 1);
+        const uint64_t first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        groups = {first, first + 1, first + 2};
+        ASSERT_TRUE(waitForFiles(path, [&] {
+            return lines(readAll(path)) == RECORDS + 1 && sizeOf(journalPath) < sizeOf(path) / 2;
+        })) << "folded";
+        const ino_t file = inodeOf(path);
+        carried = readAll(journalPath);
+        ASSERT_FALSE(carried.empty()) << "the announcements stay in the journal";
+        ASSERT_LT(carried.size(), sizeOf(path) / 2);
+        base.handedOn(groups[0]);
+        base.handedOn(groups[1]);
+        EXPECT_LT(0u, sizeOf(journalPath)) << "one group is still to be handed on";
+        base.handedOn(groups[2]);
+        EXPECT_EQ(0u, sizeOf(journalPath)) << "emptied with the last mark";
+        EXPECT_EQ(file, inodeOf(path)) << "the file is not written again";
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+    }
+    {
+        FileSession s("a2", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+        // An announcement of no change of the cache: its record alone.
+        ASSERT_NE(0u, base.flushCachedInstances({newDisk(s.ref(), 200000, "later")}));
+        EXPECT_LT(0u, sizeOf(journalPath));
+    }
+    {
+        FileSession s("a3", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        const std::map<uint64_t, std::vector<std::string>> pending = pendingLabels(s.ref());
+        ASSERT_EQ(1u, pending.size()) << "read back at the next start";
+        base.handedOn(pending.begin()->first);
+        EXPECT_EQ(0u, sizeOf(journalPath)) << "emptied by the next start's last mark";
+    }
+    // What the first session's journal held past its fold, each group
+    // marked: the start empties it.
+    std::string left = carried;
+    for (const uint64_t group : groups)
+        left += journal::frame("H1 " + std::to_string(group));
+    writeFile(journalPath, left);
+    FileSession back("a4", path);
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
+    EXPECT_EQ(0u, sizeOf(journalPath)) << "emptied by the start that read it";
+}
+
+// Whether the folder is writing the file: its temporary file (the file's
+// name, a dot and six characters) lies beside it.
+bool writingWhole(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1) + ".";
+    DIR* listing = ::opendir(path.substr(0, slash).c_str());
+    if (listing == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string seen = entry->d_name;
+        found = found || (seen.size() == name.size() + 6 && seen.compare(0, name.size(), name) == 0);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Announcements marked handed on while the folder writes the file whole
+// (the marks appended after what it folds) leave no journal either: the
+// last mark empties it. The marks come once the folder has begun writing a
+// file of megabytes.
+TEST(CacheJournal, AnnouncementsHandedOnWhileTheFileIsWrittenLeaveNoJournal)
+{
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const uint32_t RECORDS = 2000;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> labels;
+    {
+        FileSession s("w1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            labels[id] = std::string(4000, static_cast<char>('a' + id % 26));
+            s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        Value::InstanceVector announced;
+        for (std::size_t i = 0; i < 5 * GROUP; ++i)
+            announced.push_back(newDisk(s.ref(), 100000 + static_cast<uint32_t>(i), "told"));
+        labels[RECORDS] = std::string(sizeOf(path) + 1000, 'z');
+        s->cacheInstance(newDisk(s.ref(), RECORDS, labels[RECORDS]), true, 1);
+        const uint64_t first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        ASSERT_TRUE(waitForFiles(path, [&] { return writingWhole(path); })) << "no fold";
+        for (uint64_t group = first; group < first + 5; ++group)
+            base.handedOn(group);
+        EXPECT_TRUE(waitForFiles(path, [&] {
+            return lines(readAll(path)) == RECORDS + 1 && sizeOf(journalOf(path)) == 0;
+        })) << sizeOf(journalOf(path)) << " bytes left in the journal";
+    }
+    FileSession back("w2", path);
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
+}
+
 // One framed record of a journal's text: where its frame begins, where
 // its payload does, where it ends, and its payload's kind ("P", "B", ...).
 struct Framed {
@@ -1785,6 +1925,53 @@ TEST(CacheOwner, ASecondProcessIsRefused)
         EXPECT_EQ(3u, cachedLabels(again.ref()).size());
     }
     EXPECT_EQ("opened", childOutcome(path));
+}
+
+// How this process has each of the files open: for each descriptor on one
+// of them, its path and whether it may write.
+std::vector<std::string> openedHere(std::vector<std::string> paths)
+{
+    for (std::string& path : paths)
+        path = std::filesystem::weakly_canonical(path).string();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (failed || std::find(paths.begin(), paths.end(), target) == paths.end())
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        const int mode = static_cast<int>(std::stol(flags, nullptr, 8)) & O_ACCMODE;
+        found.push_back(target + (mode == O_RDONLY ? " reading" : " writing"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What the process keeps open of its files between writes (the hold of the
+// cache file, the descriptors its lines are read through) is open for
+// reading only, after a fold too: a file kept open for writing keeps its
+// file system from being made read-only.
+TEST(CacheOwner, WhatIsKeptOpenBetweenWritesOnlyReads)
+{
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    FileSession s("r1", path);
+    for (uint32_t id = 1; id <= 3; ++id)
+        s->cacheInstance(newDisk(s.ref(), id, "x"), true, 1);
+    const ino_t before = inodeOf(path);
+    s->flushCachedInstances();
+    ASSERT_TRUE(foldedTo(path, 3));
+    ASSERT_NE(before, inodeOf(path)) << "the fold put a new file in place";
+    s->cacheInstance(newDisk(s.ref(), 4, "y"), true, 1);
+    s->flushCachedInstances();
+    const std::string journal = path + ".journal";
+    for (const std::string& line : openedHere({path, journal}))
+        EXPECT_EQ(" reading", line.substr(line.rfind(' '))) << line;
+    EXPECT_FALSE(openedHere({path}).empty()) << "the cache file is held";
 }
 
 // What a kill in the middle of a write of the file or of the journal left

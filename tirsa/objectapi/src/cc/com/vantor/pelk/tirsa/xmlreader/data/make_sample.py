@@ -752,7 +752,8 @@ PORT_PROPS = [
     w("VantorPortName", "string", "Port name within the array"),
     w("VantorPortAttributes", "uint16[]", "Port attributes"),
 ]
-vclass("VANTOR_FrontEndEthernetPort", "CIM_LogicalPort", "A front-end Ethernet port", PORT_PROPS)
+cls("CIM_EthernetPort", "CIM_NetworkPort", [d("An Ethernet port")])
+vclass("VANTOR_FrontEndEthernetPort", "CIM_EthernetPort", "A front-end Ethernet port", PORT_PROPS)
 vclass("VANTOR_BackEndFCPort", "CIM_LogicalPort", "A back-end Fibre Channel port", PORT_PROPS)
 cls("CIM_MediaAccessDevice", "CIM_LogicalDevice", [ABSTRACT, d("A device that reads media")])
 cls("CIM_DiskDrive", "CIM_MediaAccessDevice", [d("A disk drive")], [
@@ -787,6 +788,9 @@ cls("CIM_ProtocolController", "CIM_LogicalDevice", [ABSTRACT, d("Controls access
 cls("CIM_SCSIProtocolController", "CIM_ProtocolController", [d("Controls access to SCSI units")])
 vclass("VANTOR_SCSIProtocolController", "CIM_SCSIProtocolController", "A masking view of an array", [
     w("VantorAdapterRole", "string", "Role of the view"),
+])
+vclass("VANTOR_iSCSINode", "CIM_SCSIProtocolController", "An iSCSI node of an array port", [
+    w("NameFormat", "uint16", "How the name was made"),
 ])
 cls("CIM_VolumeView", "CIM_LogicalElement", [d("A volume with its pool")], [
     ("SPInstanceID", "string", [KEY]), ("SVDeviceID", "string", [KEY]),
@@ -991,6 +995,23 @@ vendor_assoc("VANTOR_SubProfileRequiresProfile", "CIM_SubProfileRequiresProfile"
              [("Antecedent", "CIM_RegisteredProfile"), ("Dependent", "CIM_RegisteredSubProfile")])
 vendor_assoc("VANTOR_HostedAccessPoint", "CIM_HostedAccessPoint", "An endpoint of a processor",
              [("Antecedent", "CIM_System"), ("Dependent", "CIM_ServiceAccessPoint")])
+cls("CIM_SAPSAPDependency", "CIM_Dependency", [ASSOC, d("An access point that needs another")], [
+    ("Antecedent", "REF CIM_ServiceAccessPoint", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ServiceAccessPoint", [ov("Dependent")]),
+])
+cls("CIM_BindsTo", "CIM_SAPSAPDependency", [ASSOC, d("An endpoint that runs over another")], [
+    ("Antecedent", "REF CIM_ProtocolEndpoint", [ov("Antecedent")]),
+    ("Dependent", "REF CIM_ServiceAccessPoint", [ov("Dependent")]),
+])
+vendor_assoc("VANTOR_BindsTo", "CIM_BindsTo", "An endpoint of a port and the one it runs over",
+             [("Antecedent", "CIM_ProtocolEndpoint"), ("Dependent", "CIM_ServiceAccessPoint")])
+cls("CIM_SAPAvailableForElement", quals=[ASSOC, d("An access point through which an element is reached")],
+    props=[
+        ("AvailableSAP", "REF CIM_ServiceAccessPoint", [KEY]),
+        ("ManagedElement", "REF CIM_ManagedElement", [KEY]),
+    ])
+vendor_assoc("VANTOR_SAPAvailableForElement", "CIM_SAPAvailableForElement", "An iSCSI node and its portal group",
+             [("AvailableSAP", "CIM_ServiceAccessPoint"), ("ManagedElement", "CIM_ManagedElement")])
 vendor_assoc("VANTOR_DeviceSAPImplementation", "CIM_DeviceSAPImplementation", "The port behind an endpoint",
              [("Antecedent", "CIM_LogicalDevice"), ("Dependent", "CIM_ServiceAccessPoint")])
 vendor_assoc("VANTOR_SystemPackaging", "CIM_SystemPackaging", "The chassis of an array",
@@ -1134,6 +1155,7 @@ FAMILY_LEAVES = [
     ("FCSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
     ("BackEndSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", "C"),
     ("iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", "CF"),
+    ("iSCSINode", "VANTOR_iSCSINode", "C"),
     ("TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", "CF"),
     ("IPProtocolEndPoint", "VANTOR_IPProtocolEndpoint", "CF"),
     ("FrontEndEthernetPort", "VANTOR_FrontEndEthernetPort", "CF"),
@@ -1520,6 +1542,9 @@ def build_services(a, system, sps, ports, pools, scs, drives, prim):
         ("Disk Drive Lite", "DiskDriveLite", drives),
         ("Multiple Computer System", "MultipleComputerSystem", [system] + sps),
         ("FC Target Ports", "FCTargetPorts", ports),
+        # The session conforms the iSCSI endpoints it makes for the
+        # Ethernet ports to it.
+        ("iSCSI Target Ports", "iSCSITargetPorts", []),
         ("Group Masking and Mapping", "GroupMaskingMapping", [services["GroupMaskingMappingService"]]),
     ]
     for registered, word, elements in subprofiles:

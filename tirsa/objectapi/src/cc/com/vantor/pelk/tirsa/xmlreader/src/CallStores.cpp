@@ -402,12 +402,14 @@ void CallStores::end()
         noted.swap(notedRecords);
         then.swap(after);
     }
+    // Queued as the group stored before the next change may begin, so that
+    // none stored after it is announced first.
+    Outbox::Place announcing = session.announce(std::move(announced), group);
     release();
     kept.clear();
     noted.clear();
-    // Handed on once, the lock free, as the group stored, then what waited
-    // for them.
-    session.announce(std::move(announced), group);
+    // Handed on once, the lock free, then what waited for them.
+    session.handOnAnnounced(announcing);
     for (const std::function<void()>& step : then)
         step();
 }

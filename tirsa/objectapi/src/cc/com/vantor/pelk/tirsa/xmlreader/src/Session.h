@@ -521,10 +521,10 @@ public:
     // The job ends now, as a change of its own (or as a part of the change
     // given, which stores it and then sets its removal): its common step
     // and the action of its Notify, stored; a job whose work cannot be made
-    // or stored ends failed with the reason, its work taken back, once that
-    // end is stored (until then it reads running, and the clock stores it
-    // later). False when neither end could be stored. A job ended already
-    // is left as it is.
+    // or stored ends failed with the reason, its work taken back, and that
+    // end is stored (when the store refuses it too, it is told at once all
+    // the same, and the clock stores it later). False when neither end
+    // could be stored. A job ended already is left as it is.
     bool endJob(const api::InstanceRef& job);
     bool endJob(CallStores& change, const api::InstanceRef& job);
     // Whether the job has ended (PercentComplete 100).
@@ -539,6 +539,9 @@ public:
     // The running job that deletes the volume (a "DeleteVolume" job that
     // lists it), or an empty text.
     std::string deletionPendingFor(const api::InstanceRef& volume) const;
+    // The running replica job that copies the volume (its source), or an
+    // empty text.
+    std::string copyPendingFor(const api::InstanceRef& volume) const;
     // The common step and the action its Notify names, the job's end
     // stored; raised where the work fails.
     // What a creation job's end makes, made before its change opens (so
@@ -559,13 +562,14 @@ public:
         // What their values were written through, taken over by the change.
         std::unique_ptr<api::base::ValueDrafts> drafts;
     };
-    // Null for a job whose end makes no volumes.
+    // Null for a job whose end makes no volumes, or one.
     std::unique_ptr<MadeBeforehand> makeBeforehand(const api::InstanceRef& job);
     void completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand = nullptr,
                      StagedEnd* staged = nullptr);
-    // The job ends failed for the reason, stored (as a part of within, when
-    // given): false when the store refused it (then nothing of it is kept).
-    bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason);
+    // The job ends failed for the reason (as a part of within, when given),
+    // stored when asked, else in memory alone: false when that was refused
+    // (then nothing of it is kept). A job ended already is stored as it is.
+    bool endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason, bool stored);
     bool endJobIn(CallStores* within, const api::InstanceRef& job);
     // A change of the session's own, or a part of within.
     std::unique_ptr<CallStores> openedIn(CallStores* within);
@@ -719,6 +723,12 @@ public:
     // synchronization record, whose SyncType the ErrorDescription that the
     // common step read carries.
     void completeReplica(Change& change, api::InstanceRef& job, const JobCompletion& done);
+    // "CreateGroupReplica": a replica of a target given, whose source and
+    // target must still be there at its end.
+    void completeReplicaPair(Change& change, api::InstanceRef& job, const JobCompletion& done);
+    // Whether the source or the target the replica job names went: the job
+    // then fails, saying which.
+    bool replicaVolumesGone(Change& change, api::InstanceRef& job);
     // The volume registered under the identifier, or with persistence on
     // the one the cache holds under it (registered then); null for none.
     api::InstanceRef knownVolume(Change& change, const std::string& id);
@@ -728,9 +738,12 @@ public:
     // The world-wide name that carries the volume counter's value.
     static std::string wwnOf(uint64_t counter);
     enum class LifeCycle { Creation, Modification, Deletion };
-    // What a change raised, handed on together once it is kept and its
-    // lock is free (CallStores), as the group it was stored as (0: none).
-    void announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    // What a change raised, queued as the group it was stored as (0: none)
+    // while the change still holds its lock, so that no change after it is
+    // announced first; handed on together once the lock is free, the
+    // change's caller waiting as Outbox::handOn says (CallStores).
+    Outbox::Place announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    void handOnAnnounced(Outbox::Place& place) { outbox.handOn(place); }
     // Made for the session: announced by the change once it is kept, sent
     // now by a load; previous only for a modification, and only when not
     // null.
@@ -1017,6 +1030,11 @@ private:
     void persistJob(Change& change, const api::InstanceRef& job);
     // The job ends failed in memory, with that ErrorDescription.
     static void markFailed(Change& change, const api::InstanceRef& job, const std::string& description);
+    // The running job with an entry under its name followed by entry (and
+    // a volume's number, for "dev=") that names the volume, of that Notify
+    // when one is given; an empty text for none.
+    std::string runningJobOn(const api::InstanceRef& volume, const std::string& entry,
+                             const std::string* notify) const;
     // Whether a registered instance has that SystemName; whether the
     // session holds a Farlight instance.
     bool holdsSystem(const std::string& systemName) const;

@@ -99,9 +99,8 @@ const char LAST_CHANGE[] = "TimeOfLastStateChange";
 const int PROGRESS_STEPS = 10;
 const std::chrono::seconds PROGRESS_LEAST(1);
 // A failed end the store refused is stored again after a second, then
-// twice as long each time up to five seconds (one small write: the client
-// learns of the failure soon after the store takes it); a removal it
-// refused after a minute.
+// twice as long each time up to five seconds (one small write, soon kept
+// once the store takes it); a removal it refused after a minute.
 const std::chrono::seconds RETRY_FIRST(1);
 const std::chrono::seconds RETRY_MOST(5);
 const std::chrono::seconds REMOVAL_RETRY(60);
@@ -204,7 +203,7 @@ struct CompletionRow {
 // no work beyond the common step.
 const CompletionRow COMPLETION_ACTIONS[] = {
     {"VantorRefreshSystem", nullptr},
-    {"CreateGroupReplica", nullptr},
+    {"CreateGroupReplica", &Session::completeReplicaPair},
     {"LomarRemoveMembers", nullptr},
     {"CreateVolume", &Session::completeVolumeCreation},
     {"DeleteVolume", &Session::completeVolumeDeletion},
@@ -330,19 +329,21 @@ void Session::markFailed(Change& change, const api::InstanceRef& job, const std:
     job->assurePopulated();
 }
 
-bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason)
+bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, const std::string& reason,
+                           bool stored)
 {
     try {
         const std::unique_ptr<CallStores> change = openedIn(within);
-        if (jobEnded(job))
-            return true;
         // Names in it as a client names them.
-        markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
-        persistJob(*change, job);
+        if (!jobEnded(job))
+            markFailed(*change, job, api::InstanceName::displayNames(reason, api::SessionRef(this)));
+        if (stored)
+            persistJob(*change, job);
         change->commit();
         return true;
     } catch (const api::Exception& e) {
-        const std::string prefix = "the failed end of " + job->instanceName() + " is not stored : ";
+        const std::string prefix = "the failed end of " + job->instanceName() + " is not " +
+                                   (stored ? "stored" : "told") + " : ";
         logException(prefix.c_str(), e);
         return false;
     }
@@ -456,11 +457,15 @@ bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
     if (staging.owns_lock())
         staging.unlock();
     const auto removal = JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0));
-    if (made || endJobFailed(within, job, reason)) {
+    if (made || endJobFailed(within, job, reason, true)) {
         removeLater(within, job, removal);
         return true;
     }
-    // Told to nobody until it is stored: the job reads running meanwhile.
+    // The store refused its failure too. Nothing can contradict that end
+    // (a start ends the job the store holds running failed too): it is
+    // told now, from memory, and only its storing waits for the store.
+    if (endJobFailed(within, job, reason, false))
+        removeLater(within, job, removal);
     JobClock::Job again;
     again.step = JobClock::Step::FailedEnd;
     again.name = job->instanceName();
@@ -586,11 +591,14 @@ void Session::jobStep(const JobClock::Job& step)
         progressJob(step);
         return;
     }
-    if (jobEnded(job))
-        return;
-    if (endJobFailed(nullptr, job, step.reason)) {
-        removeLater(nullptr, job,
-                    JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
+    // Told already, unless memory refused it too: then its removal waits
+    // for this end.
+    const bool told = jobEnded(job);
+    if (endJobFailed(nullptr, job, step.reason, true)) {
+        note(blog::Severity_WARNING, __LINE__, "the failed end of " + job->instanceName() + " is stored");
+        if (!told)
+            removeLater(nullptr, job,
+                        JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0)));
         return;
     }
     JobClock::Job again = step;
@@ -718,22 +726,36 @@ void Session::endUnfinishedJobs()
     }
 }
 
-// ---- deletions pending
+// ---- jobs at work on a volume
 
-std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
+std::string Session::runningJobOn(const api::InstanceRef& volume, const std::string& entry,
+                                  const std::string* notify) const
 {
     if (!volume)
         return std::string();
-    for (const auto& entry : getJobEntriesNaming(api::XMLDataApi::recordText(volume->instanceName()))) {
-        const std::size_t at = entry.first.rfind("dev=");
-        if (at == std::string::npos)
+    for (const auto& named : getJobEntriesNaming(api::XMLDataApi::recordText(volume->instanceName()))) {
+        // The job's own entry: its name, the entry, a volume's number.
+        const std::size_t at = named.first.rfind(entry);
+        if (at == std::string::npos ||
+            named.first.find_first_not_of("0123456789", at + entry.size()) != std::string::npos)
             continue;
-        const std::string jobName = entry.first.substr(0, at);
+        const std::string jobName = named.first.substr(0, at);
         const api::InstanceRef job = GetInstanceRefFromInstIDMap(jobName);
-        if (job && textOf(job, "Notify") == deleteVolume && !jobEnded(job))
+        if (job && !jobEnded(job) && (notify == nullptr || textOf(job, "Notify") == *notify))
             return jobName;
     }
     return std::string();
+}
+
+std::string Session::deletionPendingFor(const api::InstanceRef& volume) const
+{
+    return runningJobOn(volume, "dev=", &deleteVolume);
+}
+
+std::string Session::copyPendingFor(const api::InstanceRef& volume) const
+{
+    // Only a replica job names its source so.
+    return runningJobOn(volume, "+src", nullptr);
 }
 
 // ---- the placeholder a volume is made from

@@ -1,5 +1,6 @@
-// What the session's changes announce: stored with them, handed on once
-// their locks are free on the outbox's thread, handed on again after a stop that left them
+// What the session's changes announce: stored with them, queued in their
+// order under their locks, handed on once the locks are free on the
+// outbox's thread, handed on again after a refusal or a stop that left them
 // pending (Outbox.h); and the stop of the session's clock.
 #include "Session.h"
 
@@ -42,13 +43,14 @@ uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::Indi
     return AnyClassDefSession::flushCachedInstances(indications);
 }
 
-void Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group)
+Outbox::Place Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications,
+                                uint64_t group)
 {
     if (indications.empty())
-        return;
+        return Outbox::Place();
     api::Value::InstanceVector batch(indications.begin(), indications.end());
     indications.clear();
-    outbox.handOn(std::move(batch), group);
+    return outbox.queue(std::move(batch), group);
 }
 
 void Session::stopBackgroundWork()

@@ -16,6 +16,7 @@
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
+#include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
@@ -76,6 +77,36 @@ std::string textOf(const api::InstanceRef& instance, const char* property)
 
 }  // namespace
 
+bool Session::replicaVolumesGone(Change& change, api::InstanceRef& job)
+{
+    static const struct {
+        const char* entry;
+        const char* role;
+    } ENDS[] = {{"+src", "source"}, {"dev=1", "target"}};
+    for (const auto& end : ENDS) {
+        const std::string id = GetInstanceRefFromJobVolRefMap(job->instanceName() + end.entry);
+        if (id.empty() || knownVolume(change, id))
+            continue;
+        // A replica of a volume that went, or into one, is none: nothing
+        // is made, and the client learns it from the job.
+        const std::string why = std::string("The ") + end.role + " volume " +
+                                api::InstanceName::display(id, api::ConstSessionRef(this)) +
+                                " went before the replica was made";
+        change.set(job, "Status", Value("Error", Type::TYPE_STRING));
+        change.set(job, "ErrorDescription", Value(why, Type::TYPE_STRING));
+        job->assurePopulated();
+        note(blog::Severity_ERROR, __LINE__, job->instanceName() + " : " + why);
+        return true;
+    }
+    return false;
+}
+
+void Session::completeReplicaPair(Change& change, api::InstanceRef& job, const JobCompletion&)
+{
+    StackTrack track("completeReplicaPair()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    replicaVolumesGone(change, job);
+}
+
 void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCompletion& done)
 {
     StackTrack track("completeReplica()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
@@ -83,6 +114,8 @@ void Session::completeReplica(Change& change, api::InstanceRef& job, const JobCo
     const std::string pool = job->getProperty("Name").getValue().getString();
     const std::string sourceId = GetInstanceRefFromJobVolRefMap(job->instanceName() + "+src");
     note(blog::Severity_DEBUG, __LINE__, "getJob srcvolInstStr " + sourceId);
+    if (replicaVolumesGone(change, job))
+        return;
     const api::InstanceRef source = knownVolume(change, sourceId);
     api::InstanceRef target;
     api::InstanceRef view;

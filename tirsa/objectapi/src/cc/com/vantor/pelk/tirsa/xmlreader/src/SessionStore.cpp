@@ -427,8 +427,9 @@ void Session::releaseInstances()
     // No job moves any more: the clock holds the session too.
     stopJobs();
     // What the outbox still holds would reach no one once the instances
-    // go, and be marked handed on all the same: it stays stored.
-    outbox.leave();
+    // go, and be marked handed on all the same: it stays stored. Its thread
+    // ends here: a session that outlives its stop keeps none running.
+    outbox.close();
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
     // A change open on another thread ends before anything goes, and one

@@ -118,12 +118,18 @@ std::unique_ptr<Session::MadeBeforehand> Session::makeBeforehand(const api::Inst
         VolumeOrder order;
         if (!orderOf(job, order) || order.pool.find("StorageVolume") != std::string::npos)
             return nullptr;
-        std::unique_ptr<MadeBeforehand> made(new MadeBeforehand);
         // Read before anything of the job is: a write since tells.
-        made->jobVersion = job->contentVersion();
+        const uint64_t version = job->contentVersion();
+        const int count = countOf(job->getProperty("JobStatus").getValue().getString());
+        // One volume holds the change for no time worth saving, and made
+        // within it takes its device id in the order the changes are
+        // stored, with none drawn for a making thrown away.
+        if (count < 2)
+            return nullptr;
+        std::unique_ptr<MadeBeforehand> made(new MadeBeforehand);
+        made->jobVersion = version;
         made->drafts.reset(new api::base::ValueDrafts);
         Beforehand values(*made->drafts);
-        const int count = countOf(job->getProperty("JobStatus").getValue().getString());
         made->count = count;
         const std::string first = order.elementName;
         const std::string jobName = job->instanceName();

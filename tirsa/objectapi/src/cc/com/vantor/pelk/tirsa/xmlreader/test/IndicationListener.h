@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@ namespace api = com::vantor::pelk::tirsa::api;
 // Every life-cycle indication delivered to the listener: "<class> <source
 // instance name>", in order, and the sources themselves; with identified,
 // "<class> <source instance name> <identifier>". While refusing it hears
-// them and refuses the hand-off, as a server does that takes none.
+// them and refuses the hand-off, as a server does that takes none. The
+// next failing batches fail whole, heard by no one, as a destination does
+// that cannot take them now; of the next dropping ones it drops the first
+// indication for good, hearing the rest.
 class Listener : public api::ind::IndicationReceiver {
 public:
     using api::ind::IndicationReceiver::receive;
@@ -36,9 +40,22 @@ public:
     void receiveAll(const api::ind::ConstInstanceVector& indications, const api::InstanceRef& subscription,
                     const com::vantor::pelk::bexl::mem::RcoRef<api::ind::HandOff>& handOff) override
     {
+        if (failing.fetch_sub(1) > 0)
+            throw std::runtime_error("the listener cannot take them now");
+        failing.store(0);
+        if (dropping.fetch_sub(1) > 0 && handOff) {
+            handOff->dropped(indications.front()->getProperty("IndicationIdentifier").getValue().getString(),
+                             "the listener drops it");
+            if (indications.size() > 1)
+                api::ind::IndicationReceiver::receiveAll(
+                    api::ind::ConstInstanceVector(indications.begin() + 1, indications.end()), subscription,
+                    handOff);
+            return;
+        }
+        dropping.store(0);
         api::ind::IndicationReceiver::receiveAll(indications, subscription, handOff);
         if (refusing && handOff)
-            handOff->refuse();
+            handOff->retryLater("the listener refuses");
     }
     void receive(const com::vantor::pelk::bexl::mem::ConstRcoRef<api::CIM_Indication>& indication,
                  const com::vantor::pelk::bexl::mem::RcoRef<api::CIM_IndicationSubscription>&) override
@@ -79,6 +96,8 @@ public:
     // Called in the sender's thread as each indication arrives.
     std::function<void(const api::InstanceRef& source)> onReceive;
     std::atomic<bool> refusing{false};
+    std::atomic<int> failing{0};
+    std::atomic<int> dropping{0};
 
 private:
     std::mutex lock;

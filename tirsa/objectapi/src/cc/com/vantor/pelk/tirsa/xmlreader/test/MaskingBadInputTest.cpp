@@ -134,13 +134,6 @@ public:
     {
         return sim.add("QX_StorageHardwareID", {{"InstanceID", "W+ABC"}}, {{"StorageID", "ABC"}});
     }
-    // An iSCSI initiator's identifier, as an array with iSCSI ports keeps it.
-    tapi::InstanceRef iscsiHardwareId()
-    {
-        return sim.add("QX_StorageHardwareID", {{"InstanceID", "I+IQN.1994-05.COM.REDHAT:ABC124"}},
-                       {{"StorageID", "iqn.1994-05.com.redhat:abc124"}, {"IDType", "5"}});
-    }
-
     AssocSession sim;
     int64_t saved[4] = {};
     tapi::InstanceRef corvCcs, farlCcs, corvHids, farlHids, composition, scs, pool, capabilities,
@@ -255,13 +248,6 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
           "list $CORV+X5-iwwn [QX_StorageHardwareID%InstanceID=W+ABC]",
           "list $CORV-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
-        {"CreateGroup of an initiator group with an iSCSI hardware id", at(&BadInput::corvCcs),
-         "CreateGroup",
-         [](BadInput& t) {
-             return Args{{"GroupName", text("X6")}, {"Type", u16(2)}, {"Members", refs({t.iscsiHardwareId()})}};
-         },
-         "1",
-         {}},
         {"CreateGroup with a number for GroupName", at(&BadInput::corvCcs), "CreateGroup",
          [](BadInput&) { return Args{{"GroupName", u16(7)}, {"Type", u16(4)}}; },
          "raised FAILED 0: Implementation error: Missing case for type UINT16.",
@@ -296,13 +282,6 @@ TEST_F(GroupInput, EveryGroupHandlerAnswersBadInputWithItsCodeAndChangesOnlyItsR
           "changed QX_StorageHardwareID%InstanceID=W+ABC IDType=2",
           "list $CORV+IG-iwwn [QX_StorageHardwareID%InstanceID=W+ABC, QX_StorageHardwareID%InstanceID=W+20000000C900000110000000C9000001]",
           "list W+ABC-wwnToGroup [QX_InitiatorMaskingGroup%InstanceID=$CORV+IG, QX_InitiatorMaskingGroup%InstanceID=$CORV+X5]"}},
-        {"AddMembers of an iSCSI hardware id", at(&BadInput::corvCcs), "AddMembers",
-         [](BadInput& t) {
-             return Args{{"MaskingGroup", ref(t.initiatorGroup)},
-                         {"Members", refs({t.shortHardwareId(), t.iscsiHardwareId()})}};
-         },
-         "1",
-         {}},
         {"RemoveMembers without inputs", at(&BadInput::corvCcs), "RemoveMembers", none, "4096",
          {"+instance job"}},
         {"RemoveMembers with empty Members", at(&BadInput::corvCcs), "RemoveMembers",

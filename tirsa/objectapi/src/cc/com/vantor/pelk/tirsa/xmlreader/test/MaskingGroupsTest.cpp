@@ -334,20 +334,27 @@ const std::vector<CreateCase> CREATE_CASES = {
       {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {"$S+IG1"}},
       {"$S.iqn-wwnToGroup", {"$S+IG1"}},
       {"$S+IG1-Igroup", {}}}},
-    {"an iSCSI initiator is not supported and makes nothing",
+    // The array has iSCSI target ports: an iSCSI initiator joins a group as
+    // a host port does, whatever the form of its id.
+    {"an iSCSI initiator joins beside a host port",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
                      {"Members", refs({t.hid[0], t.identifier("I+IQN.1994-05.COM.REDHAT:ABC124")})}};
      },
-     1, {},
-     {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {}}}},
-    {"an initiator of IDType 5 is not supported whatever its id",
+     0, plain("$S+IG1", "IG1", "true"),
+     {{"$S+IG1-iwwn", {"I+IQN.1994-05.COM.REDHAT:ABC124", "hid0"}},
+      {"$S-iwwn", {"I+IQN.1994-05.COM.REDHAT:ABC124", "hid0"}},
+      {"$S+10000000C9ABCDEF5000C50012345678-wwnToGroup", {"$S+IG1"}},
+      {"I+IQN.1994-05.COM.REDHAT:ABC124-wwnToGroup", {"$S+IG1"}}}},
+    {"an initiator of IDType 5 joins whatever its id",
      [](Array& t) {
          return Args{{"GroupName", text("IG1")}, {"Type", u16(2)},
                      {"Members", refs({t.sim.make("QX_StorageHardwareID", {{"InstanceID", "W+iqn.2001-04.x:y"}},
                                                   {{"StorageID", "iqn.2001-04.x:y"}, {"IDType", "5"}})})}};
      },
-     1, {}, {{"$S+IG1-iwwn", {}}, {"$S-iwwn", {}}, {"W+iqn.2001-04.x:y-wwnToGroup", {}}}},
+     0, plain("$S+IG1", "IG1", "true"),
+     {{"$S+IG1-iwwn", {"W+iqn.2001-04.x:y"}}, {"$S-iwwn", {"W+iqn.2001-04.x:y"}},
+      {"W+iqn.2001-04.x:y-wwnToGroup", {"$S+IG1"}}}},
     {"cascaded initiator group",
      [](Array& t) {
          return Args{{"GroupName", text("$S+IG1")}, {"Type", u16(2)},
@@ -466,9 +473,11 @@ TEST_F(Masking, MembersKeepTheStorageIDTheyWereMadeWith)
     EXPECT_EQ((Names{"W+10000000C9ABCD02", "W+20000000C9ABCD0110000000c9abcd01"}), listed("$S+IG1-iwwn"));
 }
 
-// An iSCSI initiator joins no group: the array has no iSCSI ports. The
-// call is not supported (1), makes no job and changes no list.
-TEST_F(Masking, AnISCSIInitiatorIsNotAddedToAGroup)
+// An iSCSI initiator joins a group as a host port does, the array having
+// iSCSI target ports: the call's job is started and both members are
+// listed, the host port taking the StorageID of its id, the initiator
+// keeping the name it was made with.
+TEST_F(Masking, AnISCSIInitiatorIsAddedToAGroupBesideAHostPort)
 {
     const tapi::InstanceRef group = sim.add("QX_InitiatorMaskingGroup", {{"InstanceID", expand("$S+IG1")}});
     list("$S+IG1-iwwn", {hid[0]});
@@ -477,16 +486,16 @@ TEST_F(Masking, AnISCSIInitiatorIsNotAddedToAGroup)
                                              {{"StorageID", "iqn.1994-05.com.redhat:abc124"}, {"IDType", "5"}});
     tapi::ParameterSet set =
         parameters(CCS, "AddMembers", {{"MaskingGroup", ref(group)}, {"Members", refs({hid[2], iscsi})}});
-    EXPECT_EQ(1, call("AddMembers", set).getSint32());
-    EXPECT_EQ(nullptr, set.find("Job"));
-    EXPECT_EQ(jobs, jobCount());
-    expectLists({{"$S+IG1-iwwn", {"hid0"}},
-                 {"$S-iwwn", {}},
-                 {"$S+2100000E1E0F0A0B-wwnToGroup", {}},
-                 {"I+IQN.1994-05.COM.REDHAT:ABC124-wwnToGroup", {}}},
+    EXPECT_EQ(4096, call("AddMembers", set).getSint32());
+    EXPECT_NE(nullptr, set.find("Job"));
+    EXPECT_EQ(jobs + 1, jobCount());
+    expectLists({{"$S+IG1-iwwn", {"I+IQN.1994-05.COM.REDHAT:ABC124", "hid2", "hid0"}},
+                 {"$S-iwwn", {"I+IQN.1994-05.COM.REDHAT:ABC124", "hid2"}},
+                 {"$S+2100000E1E0F0A0B-wwnToGroup", {"$S+IG1"}},
+                 {"I+IQN.1994-05.COM.REDHAT:ABC124-wwnToGroup", {"$S+IG1"}}},
                 "AddMembers");
     EXPECT_EQ("iqn.1994-05.com.redhat:abc124", shown(iscsi, "StorageID"));
-    EXPECT_EQ("<unset>", shown(hid[2], "StorageID"));
+    EXPECT_EQ("2100000E1E0F0A0B", shown(hid[2], "StorageID"));
 }
 
 // A name names one group of each kind of the system: a second CreateGroup

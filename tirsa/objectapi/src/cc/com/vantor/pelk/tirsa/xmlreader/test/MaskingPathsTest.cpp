@@ -675,6 +675,15 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
         {"the same identifier again keeps the first host",
          {{"StorageID", text("10000000C9ABCDEF")}, {"VantorHostName", text("later")}, {"IDType", u16(2)}},
          "W+10000000C9ABCDEF", "", "10000000C9ABCDEF", "2"},
+        // The array has iSCSI target ports: an initiator's name is kept as
+        // given, its id holds it in upper case.
+        {"an iSCSI name of IDType 5",
+         {{"StorageID", text("iqn.1994-05.com.redhat:abc124")}, {"IDType", u16(5)}},
+         "I+IQN.1994-05.COM.REDHAT:ABC124", "", "iqn.1994-05.com.redhat:abc124", "5"},
+        {"an iSCSI name without IDType", {{"StorageID", text("iqn.1994-05.com.host:c")}},
+         "I+IQN.1994-05.COM.HOST:C", "", "iqn.1994-05.com.host:c", "5"},
+        {"an EUI name of IDType 5", {{"StorageID", text("eui.02004567A425678D")}, {"IDType", u16(5)}},
+         "I+EUI.02004567A425678D", "", "eui.02004567A425678D", "5"},
     };
     for (const HidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -704,8 +713,8 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
     EXPECT_EQ("2", shown(old, "IDType"));
 
     // A call that names no port, a port by anything but its WWN, an iSCSI
-    // initiator (the array has no iSCSI ports: not supported), or a number
-    // where the storage ID's text belongs: nothing made, no output.
+    // initiator by anything but an iSCSI name, or a number where the
+    // storage ID's text belongs: nothing made, no output.
     struct Refused {
         const char* name;
         Args args;
@@ -714,10 +723,14 @@ TEST_F(MaskingPaths, CreateStorageHardwareIDNamesThePortAndKeepsTheFirst)
     const std::vector<Refused> refused = {
         {"nothing given", {}, 5},
         {"an empty storage ID", {{"StorageID", text("")}, {"IDType", u16(2)}}, 5},
-        {"a WWN as an iSCSI name", {{"StorageID", text("10000000C9000011")}, {"IDType", u16(5)}}, 1},
-        {"an iSCSI name as a WWN", {{"StorageID", text("iqn.1994-05.com.host:b")}, {"IDType", u16(2)}}, 1},
-        {"an iSCSI name", {{"StorageID", text("iqn.1994-05.com.redhat:abc124")}, {"IDType", u16(5)}}, 1},
-        {"an iSCSI node ID", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("10000000C9000013")}}, 1},
+        {"a WWN as an iSCSI name", {{"StorageID", text("10000000C9000011")}, {"IDType", u16(5)}}, 5},
+        {"an iSCSI name as a WWN", {{"StorageID", text("iqn.1994-05.com.host:b")}, {"IDType", u16(2)}}, 5},
+        {"an iSCSI node ID beside a WWN", {{"VantorNodeID", text("iqn.x")}, {"StorageID", text("10000000C9000013")}},
+         5},
+        {"an iSCSI name of no kind", {{"StorageID", text("iscsi:host.d")}, {"IDType", u16(5)}}, 5},
+        {"an iSCSI name with a blank", {{"StorageID", text("iqn.1994-05.com.host:e f")}, {"IDType", u16(5)}}, 5},
+        {"an iSCSI name of 224 characters",
+         {{"StorageID", text("iqn.1994-05.com.host:" + std::string(203, 'g'))}, {"IDType", u16(5)}}, 5},
         {"no hexadecimal digits", {{"StorageID", text("ZZZZ-not-hex!")}, {"IDType", u16(2)}}, 5},
         {"sixteen characters, not all digits", {{"StorageID", text("10000000C900001G")}}, 5},
         {"fifteen digits", {{"StorageID", text("10000000C900001")}}, 5},

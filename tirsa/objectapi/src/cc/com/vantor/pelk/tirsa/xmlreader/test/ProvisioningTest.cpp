@@ -130,6 +130,17 @@ protected:
     {
         return outputJob(sim, set, nullptr);
     }
+    // What a call on a volume another job is at work on raises: the words
+    // naming the volume, the work and the job.
+    static Raised refusalOf(const tapi::InstanceRef& volume, const char* work, const tapi::InstanceRef& job)
+    {
+        return Raised{0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
+                      "The volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"" +
+                          shown(volume, "DeviceID") +
+                          "\",SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" +
+                          shown(volume, "SystemName") + "\" is being " + work +
+                          " by the job QX_ConcreteJob.InstanceID=\"" + shown(job, "InstanceID") + "\""};
+    }
     void failNext(const std::string& method, unsigned short count)
     {
         const std::string key = systemName + "+" + method;
@@ -565,12 +576,7 @@ TEST_F(Provisioning, EveryWayToAVolumeBeingDeletedIsRefusedNamingTheJobUntilTheJ
     ASSERT_EQ(4096, call("ReturnToStoragePool", set).getSint32());
     const tapi::InstanceRef job = jobOf(set);
     ASSERT_TRUE(job);
-    const Raised refusal{0, tapi::ERROR_CLASS_SOFTWARE, tapi::ERROR_FAMILY_FAILED,
-                         "The volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"" +
-                             shown(volume, "DeviceID") +
-                             "\",SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" +
-                             shown(volume, "SystemName") + "\" is being deleted by the job QX_ConcreteJob.InstanceID=\"" +
-                             shown(job, "InstanceID") + "\""};
+    const Raised refusal = refusalOf(volume, "deleted", job);
     const tapi::Value big(static_cast<tapi::Value::uint64>(68719476736), T::TYPE_UINT64);
     const struct {
         const char* method;
@@ -609,6 +615,56 @@ TEST_F(Provisioning, EveryWayToAVolumeBeingDeletedIsRefusedNamingTheJobUntilTheJ
     EXPECT_EQ("7", shown(ended(job), "JobState"));
     EXPECT_FALSE(sim.session().GetInstanceRefFromInstIDMap(volume->instanceName()));
     EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(volumes[1]->instanceName()));
+}
+
+// Replica jobs that run five minutes too.
+class ProvisioningWhileCopying : public Provisioning {
+protected:
+    ProvisioningWhileCopying() : Provisioning("76", {{"corv_snap_create_delay_sec", "300"}}) {}
+};
+
+// While a replica job copies a volume, each way to delete it is refused in
+// words naming the job, having made no job and left both volumes of a
+// refused return in place; the job then ends and makes the replica at the
+// volume's size, paired with it, and the volume's deletion is taken.
+TEST_F(ProvisioningWhileCopying, EveryDeletionOfAVolumeBeingCopiedIsRefusedNamingTheJobUntilTheJobEnds)
+{
+    const Refs volumes = all(":Corv_StorageVolume%");
+    ASSERT_GE(volumes.size(), 2u);
+    const tapi::InstanceRef volume = volumes[0];
+    const tapi::InstanceRef replication = first("Corv_ReplicationService");
+    ASSERT_TRUE(replication);
+    const tapi::MethodDef& replicate = replication->getClass().getMethod("CreateElementReplica", false);
+    tapi::ParameterSet set =
+        bound(replicate, {{"SourceElement", ref(volume)},
+                          {"SyncType", tapi::Value(static_cast<tapi::Value::uint16>(8), T::TYPE_UINT16)}});
+    ASSERT_EQ(4096, replication->invokeMethod("CreateElementReplica", set).getSint32());
+    const tapi::InstanceRef job = outputJob(sim, set, &replicate);
+    ASSERT_TRUE(job);
+    const Raised refusal = refusalOf(volume, "copied", job);
+    const struct {
+        const char* method;
+        Args args;
+    } cases[] = {
+        {"ReturnToStoragePool", {{"TheElement", ref(volume)}}},
+        {"ReturnElementsToStoragePool", {{"TheElements", refs({volumes[1], volume})}}},
+        {"VantorReturnToStoragePool", {{"TheElements", refs({volume})}}},
+    };
+    const Names jobs = jobNames();
+    for (const auto& c : cases) {
+        tapi::ParameterSet args = boundLoosely(service->getClass().getMethod(c.method, false), c.args);
+        expectRaised([&] { service->invokeMethod(c.method, args); }, refusal, c.method);
+        EXPECT_EQ(jobs, jobNames()) << c.method;
+        for (const tapi::InstanceRef& v : {volume, volumes[1]})
+            EXPECT_TRUE(sim.session().GetInstanceRefFromInstIDMap(v->instanceName())) << c.method;
+    }
+    ASSERT_TRUE(ended(job));
+    EXPECT_EQ("7", shown(ended(job), "JobState"));
+    const tapi::InstanceRef replica = sim.session().GetInstanceRefFromVoltoVolRefMap(volume);
+    ASSERT_TRUE(replica);
+    for (const char* size : {"BlockSize", "NumberOfBlocks"})
+        EXPECT_EQ(shown(volume, size), shown(replica, size)) << size;
+    EXPECT_EQ(4096, code("ReturnToStoragePool", {{"TheElement", ref(volume)}}));
 }
 
 // A volume returned goes as a deleted one: a client's listener hears of

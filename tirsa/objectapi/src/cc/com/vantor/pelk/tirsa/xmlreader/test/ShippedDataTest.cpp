@@ -189,7 +189,8 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_TCPProtocolEndpoint", "CIM_TCPProtocolEndpoint", PLAIN},
     {"CIM_IPProtocolEndpoint", "CIM_ProtocolEndpoint", PLAIN},
     {"VANTOR_IPProtocolEndpoint", "CIM_IPProtocolEndpoint", PLAIN},
-    {"VANTOR_FrontEndEthernetPort", "CIM_LogicalPort", PLAIN},
+    {"CIM_EthernetPort", "CIM_NetworkPort", PLAIN},
+    {"VANTOR_FrontEndEthernetPort", "CIM_EthernetPort", PLAIN},
     {"VANTOR_BackEndFCPort", "CIM_LogicalPort", PLAIN},
     {"CIM_MediaAccessDevice", "CIM_LogicalDevice", PLAIN},
     {"CIM_DiskDrive", "CIM_MediaAccessDevice", PLAIN},
@@ -205,6 +206,7 @@ const std::vector<ClassRow> CLASSES = {
     {"CIM_ProtocolController", "CIM_LogicalDevice", PLAIN},
     {"CIM_SCSIProtocolController", "CIM_ProtocolController", PLAIN},
     {"VANTOR_SCSIProtocolController", "CIM_SCSIProtocolController", PLAIN},
+    {"VANTOR_iSCSINode", "CIM_SCSIProtocolController", PLAIN},
     {"CIM_VolumeView", "CIM_LogicalElement", PLAIN},
     {"VANTOR_VolumeView", "CIM_VolumeView", PLAIN},
     {"VANTOR_Location", "CIM_ManagedElement", PLAIN},
@@ -258,6 +260,11 @@ const std::vector<ClassRow> CLASSES = {
     {"VANTOR_MediaPresent", "CIM_MediaPresent", ASSOC},
     {"VANTOR_SubProfileRequiresProfile", "CIM_SubProfileRequiresProfile", ASSOC},
     {"VANTOR_HostedAccessPoint", "CIM_HostedAccessPoint", ASSOC},
+    {"CIM_SAPSAPDependency", "CIM_Dependency", ASSOC},
+    {"CIM_BindsTo", "CIM_SAPSAPDependency", ASSOC},
+    {"VANTOR_BindsTo", "CIM_BindsTo", ASSOC},
+    {"CIM_SAPAvailableForElement", "", ASSOC},
+    {"VANTOR_SAPAvailableForElement", "CIM_SAPAvailableForElement", ASSOC},
     {"VANTOR_DeviceSAPImplementation", "CIM_DeviceSAPImplementation", ASSOC},
     {"VANTOR_SystemPackaging", "CIM_SystemPackaging", ASSOC},
     {"VANTOR_ElementCapabilities", "CIM_ElementCapabilities", ASSOC},
@@ -332,6 +339,7 @@ const std::vector<ClassRow> CLASSES = {
     {"Corv_BackEndSCSIProtocolEndpoint", "VANTOR_FCSCSIProtocolEndpoint", PLAIN},
     {"Corv_iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", PLAIN},
     {"Farl_iSCSIProtocolEndpoint", "VANTOR_iSCSIProtocolEndpoint", PLAIN},
+    {"Corv_iSCSINode", "VANTOR_iSCSINode", PLAIN},
     {"Corv_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", PLAIN},
     {"Farl_TCPProtocolEndpoint", "VANTOR_TCPProtocolEndpoint", PLAIN},
     {"Corv_IPProtocolEndPoint", "VANTOR_IPProtocolEndpoint", PLAIN},
@@ -429,7 +437,7 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"Farl_StorageVolume", 40},
     {"Farl_UnifiedStoragePool", 3},
     {"QX_RegisteredProfile", 1},
-    {"QX_RegisteredSubProfile", 7},
+    {"QX_RegisteredSubProfile", 8},
     {"QX_SoftwareIdentity", 1},
     {"QX_StorageHardwareID", 2},
     {"VANTOR_AllocatedFromStoragePool", 86},
@@ -443,19 +451,19 @@ const std::map<std::string, size_t> INSTANCE_COUNTS = {
     {"VANTOR_HostedAccessPoint", 8},
     {"VANTOR_HostedService", 15},
     {"VANTOR_MediaPresent", 32},
-    {"VANTOR_SubProfileRequiresProfile", 7},
+    {"VANTOR_SubProfileRequiresProfile", 8},
     {"VANTOR_SystemDevice", 160},
     {"VANTOR_SystemPackaging", 2},
 };
 
 // Totals of the files: references to classes in property and parameter
 // types, the array classes, records, reference values and other values.
-const size_t REFERENCE_TYPES = 310;
-const size_t ARRAY_CLASSES = 170;
-const size_t INSTANCES_TOTAL = 904;
-const size_t REFERENCES_TOTAL = 1090;
-const size_t VALUES_TOTAL = 7420;
-const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 505}, {"Farlight", 396}, {"host", 2}, {"provider", 1}};
+const size_t REFERENCE_TYPES = 321;
+const size_t ARRAY_CLASSES = 174;
+const size_t INSTANCES_TOTAL = 906;
+const size_t REFERENCES_TOTAL = 1092;
+const size_t VALUES_TOTAL = 7426;
+const std::map<std::string, size_t> FAMILY_COUNTS = {{"Corvanta", 507}, {"Farlight", 396}, {"host", 2}, {"provider", 1}};
 
 // What the session, the simulated instances and their method handlers name
 // of the class definitions, per group of the code that uses it: the class,
@@ -1608,7 +1616,7 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
     // Each subprofile of the Array profile, joined to it, with the elements
     // that implement it.
     const std::string arrayProfile = byLeaf["QX_RegisteredProfile"].at(0)->GetInstanceName();
-    const std::map<std::string, int> subprofiles = {{"QX_RegisteredSubProfile", 7}};
+    const std::map<std::string, int> subprofiles = {{"QX_RegisteredSubProfile", 8}};
     EXPECT_EQ(subprofiles, farEnds("VANTOR_SubProfileRequiresProfile", "Antecedent", arrayProfile));
     const std::map<std::string, std::map<std::string, int>> implementers = {
         {"Block Services", {{"Corv_StorageConfigurationService", 1}}},
@@ -1617,6 +1625,9 @@ TEST_F(ShippedData, ArraysHaveTheirServicesCapabilitiesAndProfile)
         {"Disk Drive Lite", {{"Corv_DiskDrive", 16}}},
         {"Multiple Computer System", {{"Corv_StorageSystem", 1}, {"Corv_StorageProcessorSystem", 2}}},
         {"FC Target Ports", {{"Corv_FrontEndFCPort", 8}}},
+        // The iSCSI endpoints that implement it are the session's, which
+        // it links to it as it makes them (no record of the data names them).
+        {"iSCSI Target Ports", {}},
         {"Group Masking and Mapping", {{"Corv_GroupMaskingMappingService", 1}}}};
     std::map<std::string, std::map<std::string, int>> implemented;
     for (const xr::XMLInstance* sub : byLeaf["QX_RegisteredSubProfile"]) {

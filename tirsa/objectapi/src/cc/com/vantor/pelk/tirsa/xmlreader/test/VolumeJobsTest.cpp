@@ -10,9 +10,11 @@
 #include <future>
 #include <fstream>
 #include <iterator>
-#include <ostream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <regex>
 #include <set>
 #include <streambuf>
 #include <string>
@@ -516,7 +518,9 @@ TEST(VolumeJobTest, WhatNoOneTookIsRaisedAgainAtTheNextStartUnderItsIdentifiers)
 // What the outbox still holds as the session's instances go (a host's
 // stop after its server was killed) is not marked handed on: it reaches
 // no one then, and the next start raises it, what was on its way as a
-// repeat under its first identifiers.
+// repeat under its first identifiers. The release ends the outbox's
+// thread: it returns once the hand-on under way is over, and begins none
+// of what waits behind it.
 TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
 {
     bexltest::TempDir files;
@@ -529,8 +533,11 @@ TEST(VolumeJobTest, WhatIsLeftToHandOnAsTheInstancesGoIsRaisedAtTheNextStart)
         before.read(before.job("Corv", "CreateVolume", pool));
         ASSERT_TRUE(end.held());
         before.read(before.job("Corv", "CreateVolume", pool));
-        before->releaseInstances();
+        std::future<void> released = std::async(std::launch::async, [&] { before->releaseInstances(); });
+        EXPECT_EQ(std::future_status::timeout, released.wait_for(std::chrono::milliseconds(200)))
+            << "the release left the outbox's thread handing on";
         end.release();
+        released.get();
         ASSERT_TRUE(before.announced(EXPECTED_CREATION_INDICATIONS));
         // Until the outbox has done with all it would hand on.
         before->stopBackgroundWork();
@@ -587,6 +594,23 @@ TEST(VolumeJobTest, AStopWaitsForTheStepRunningAndAReleaseForTheChangeOpen)
     EXPECT_TRUE(array->getInstIDMapCopy().empty());
 }
 
+// What the one-volume creations of the jobs announce, in the order of the
+// jobs: per job its volume's and its view's creation and the pool's change.
+Strings creationsOf(Array& array, const std::vector<api::InstanceRef>& jobs)
+{
+    Strings out;
+    for (const api::InstanceRef& job : jobs) {
+        const std::string volume = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
+        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
+        EXPECT_TRUE(view) << volume;
+        if (!view)
+            continue;
+        out.insert(out.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
+                               "TIRSA_InstCreation " + view->instanceName(), "TIRSA_InstModification " + CORV_POOL});
+    }
+    return out;
+}
+
 // What a change stores to announce goes on without it: a job's end held
 // by its listener holds back neither its method's caller nor the next
 // job's end, and a stop returns once everything stored is handed on, in
@@ -612,16 +636,7 @@ TEST(VolumeJobTest, AnEndGoesOnBeforeItsListenerTakesItsAnnouncementsAndAStopHan
     made.get();
     EXPECT_TRUE(answered) << "the second job waited for the first end's listener";
     array->stopBackgroundWork();
-    Strings expected;
-    for (const api::InstanceRef& job : jobs) {
-        const std::string volume = array->GetInstanceRefFromJobVolRefMap(job->instanceName() + "dev=1");
-        const api::InstanceRef view = array.at(array->GetInstanceRefFromJobVolRefMap(volume));
-        ASSERT_TRUE(view);
-        expected.insert(expected.end(), {"TIRSA_InstCreation " + array.at(volume)->instanceName(),
-                                         "TIRSA_InstCreation " + view->instanceName(),
-                                         "TIRSA_InstModification " + CORV_POOL});
-    }
-    EXPECT_EQ(expected, array.listener->all());
+    EXPECT_EQ(creationsOf(array, jobs), array.listener->all());
 }
 
 // The process's log at DEBUG, kept in memory, with a wait for a line that
@@ -978,6 +993,151 @@ TEST(VolumeJobTest, AnEndTooLargeForItsListenerHoldsBackNoOtherCaller)
     EXPECT_EQ(expected, array.listener->all());
 }
 
+// The creations of the volumes heard, as "<device id>" in the order heard,
+// and whether a deletion of the volume came after its creation.
+Strings devicesHeard(const Strings& heard, const std::set<std::string>& volumes)
+{
+    Strings out;
+    for (const std::string& line : heard) {
+        const std::string lead = "TIRSA_InstCreation ";
+        if (line.compare(0, lead.size(), lead) != 0 || volumes.count(line.substr(lead.size())) == 0)
+            continue;
+        const std::size_t at = line.find("%DeviceID=");
+        out.push_back(line.substr(at + 10, line.find('%', at + 1) - at - 10));
+    }
+    return out;
+}
+
+// Changes that wait for room behind a large end (what waits before them is
+// more than may wait) are announced in the order they were stored, however
+// their callers are woken: volumes made by several callers at once are
+// heard in the order of their device ids, which they take as they are
+// stored, and a deletion stored after them after its volume's creation.
+// Each round holds the listener on a small end, queues a large one behind
+// it, and lets the callers wait behind both.
+TEST(VolumeJobTest, ChangesWaitingForRoomAreAnnouncedInTheOrderStored)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:order", files.path());
+    const Settings pool = {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}};
+    const std::size_t many = xr::Outbox::QUEUED_MOST / 3 + 40;
+    const int callers = 6;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        array.listener->clear();
+        FirstHeld end(*array.listener);
+        std::future<void> first = std::async(std::launch::async, [&] { array.read(array.job("Corv", "CreateVolume", pool)); });
+        if (!end.held()) {
+            end.release();
+            first.wait();
+            FAIL() << "the first end announced nothing";
+        }
+        Settings large = pool;
+        large.emplace_back("JobStatus", std::to_string(many));
+        array.read(array.job("Corv", "CreateVolume", large));
+        std::vector<std::promise<std::string>> named(callers);
+        std::vector<std::future<void>> creations;
+        for (int c = 0; c < callers; ++c)
+            creations.push_back(std::async(std::launch::async, [&, c] {
+                array.job("Corv", "CreateVolume", pool,
+                          [&, c](xr::CallStores&, const api::InstanceRef& job) { named[c].set_value(job->instanceName()); });
+            }));
+        std::set<std::string> volumes;
+        std::map<std::string, std::string> byDevice;
+        for (int c = 0; c < callers; ++c) {
+            const std::string job = named[c].get_future().get();
+            std::string volume;
+            ASSERT_TRUE(jobends::within(std::chrono::seconds(30), [&] {
+                volume = array->GetInstanceRefFromJobVolRefMap(job + "dev=1");
+                return !volume.empty();
+            }));
+            volumes.insert(volume);
+            byDevice[text(array.at(volume), "DeviceID")] = volume;
+        }
+        // The volume stored first deleted while the others still wait.
+        const std::string gone = byDevice.begin()->second;
+        std::future<void> deletion = std::async(std::launch::async, [&] {
+            array.job("Corv", "DeleteVolume", {{"JobStatus", "1"}},
+                      [&](xr::CallStores& change, const api::InstanceRef& j) {
+                          array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1", gone);
+                      });
+        });
+        EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return !array.at(gone); }));
+        end.release();
+        first.get();
+        for (std::future<void>& c : creations)
+            c.get();
+        deletion.get();
+        array->stopBackgroundWork();
+        const Strings heard = array.listener->all();
+        Strings stored;
+        for (const auto& d : byDevice)
+            stored.push_back(d.first);
+        EXPECT_EQ(stored, devicesHeard(heard, volumes));
+        const auto at = [&](const std::string& what) {
+            return std::find(heard.begin(), heard.end(), what + " " + gone) - heard.begin();
+        };
+        EXPECT_LT(at("TIRSA_InstCreation"), at("TIRSA_InstDeletion")) << "the deletion of " << gone
+                                                                      << " was heard before its creation";
+        EXPECT_NE(static_cast<std::ptrdiff_t>(heard.size()), at("TIRSA_InstDeletion"));
+    }
+}
+
+// A group a destination cannot take now is handed on again after a short
+// backoff, at run time, under its identifiers, and what was stored after
+// it waits behind it: the listener hears the first end, then the second,
+// each once, and nothing stays pending.
+TEST(VolumeJobTest, ARefusedEndGoesAgainSoonWithWhatWasStoredAfterItBehindIt)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:retry", files.path());
+    const Settings pool = {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}};
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
+    array.listener->failing = 1;
+    std::vector<api::InstanceRef> jobs;
+    for (const char* name : {"first", "second"}) {
+        Settings props = pool;
+        props.emplace_back("ElementName", name);
+        jobs.push_back(array.read(array.job("Corv", "CreateVolume", props)));
+    }
+    ASSERT_TRUE(array.announced(2 * EXPECTED_CREATION_INDICATIONS)) << ::testing::PrintToString(array.listener->all());
+    array->stopBackgroundWork();
+    EXPECT_EQ(creationsOf(array, jobs), array.listener->all());
+    EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return pending(array) == 0; }));
+    const std::string lines = log.fresh();
+    const std::regex refused("WARNING : Group ([0-9]+) of h71b:retry \\(3 indications\\) was not taken on its way on "
+                             "\\(a destination failed: the listener cannot take them now\\); kept, handed on again "
+                             "in 0\\.5 s, what was stored after it waiting behind it");
+    std::smatch group;
+    const Strings warned = tirsatest::LogCapture::select(lines, "WARNING : Group ");
+    ASSERT_EQ(1u, warned.size()) << lines;
+    ASSERT_TRUE(std::regex_match(warned[0], group, refused)) << warned[0];
+    EXPECT_EQ(Strings{"INFO : Group " + group[1].str() + " of h71b:retry was handed on again, after 1 refusal"},
+              tirsatest::LogCapture::select(lines, "INFO : Group "));
+}
+
+// A destination that drops an indication for good settles its group: the
+// group is marked handed on, and its line in the log counts what was
+// dropped.
+TEST(VolumeJobTest, WhatADestinationDropsIsCountedInItsGroupsLine)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:drop", files.path());
+    tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_INFO);
+    array.listener->dropping = 1;
+    array.read(array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}}));
+    ASSERT_TRUE(array.announced(EXPECTED_CREATION_INDICATIONS - 1));
+    array->stopBackgroundWork();
+    EXPECT_EQ(EXPECTED_CREATION_INDICATIONS - 1, array.listener->all().size());
+    EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] { return pending(array) == 0; }));
+    const Strings lines = log.lines("WARNING : Group ");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("WARNING : Group [0-9]+ of h71b:drop: 1 of 3 indications were "
+                                                      "dropped on their way on \\(the listener drops it\\), the rest "
+                                                      "handed on")))
+        << lines[0];
+}
+
 // The cache file's text: every file the session keeps in its folder.
 // Journals first: the session's folder installs a cache file before it
 // shortens its journal, so a read in this order during a fold never sees
@@ -1004,11 +1164,11 @@ std::string storedText(const std::string& dir)
 // file on a full disk, where the job's failure cannot be stored either)
 // makes nothing: a creation's volumes and views are taken back, a growth
 // leaves its volume as it was, a deletion its volume whole, the pool has
-// its space, nothing is announced, and the job still reads running, as the
-// disk holds it. Once the disk takes writes again the job ends failed with
-// the reason its end met, and so a later start finds it: what a reader was
-// told is what the disk holds.
-TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnceStored)
+// its space, nothing is announced, and the job reads failed with the
+// reason its end met at once, which nothing the disk holds contradicts (a
+// start ends the job it holds running failed too). Once the disk takes
+// writes again that end is stored, and so a later start finds it.
+TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureAtOnce)
 {
     enum Kind { CREATION, GROWTH, DELETION, REPLICA };
     struct Case {
@@ -1070,7 +1230,6 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             array->flushCachedInstances(load);
             const std::size_t synchronizations = array->synchronizationsCopy().size();
             jobName = job->instanceName();
-            const Strings running = texts(job, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"});
             // A whole file the folder is writing would take the journal's place.
             for (const auto& entry : std::filesystem::directory_iterator(files.path()))
                 if (entry.path().extension() != ".journal") {
@@ -1083,11 +1242,14 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
             }
             ::unlink(journal.c_str());
             ASSERT_EQ(0, ::symlink("/dev/full", journal.c_str())) << c.name;
+            tirsatest::LogCapture log;
             EXPECT_FALSE(array->endJob(job)) << c.name;
-            // Read as the disk holds it: running.
+            // Told, with nothing stored.
             const api::InstanceRef answer = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(answer) << c.name;
-            EXPECT_EQ(running, texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
+            EXPECT_EQ((Strings{"PercentComplete=100", "OperationalStatus=[17,6]", "JobState=10",
+                               "ErrorDescription=" + reason}),
+                      texts(answer, {"PercentComplete", "OperationalStatus", "JobState", "ErrorDescription"}))
                 << c.name;
             EXPECT_EQ(Strings{}, array.listener->all()) << c.name;
             EXPECT_EQ(pool, text(array.at(CORV_POOL), "RemainingManagedSpace")) << c.name;
@@ -1105,10 +1267,13 @@ TEST(VolumeJobTest, AJobWhoseEndCannotBeStoredMakesNothingAndIsToldItsFailureOnc
                 EXPECT_EQ("2048", text(array.at(made), "ConsumableBlocks")) << c.name;
             }
             // The space comes back with what the disk held: the failed end
-            // is stored, and only then told.
+            // is stored, and reads as it did.
             ASSERT_EQ(0, ::unlink(journal.c_str())) << c.name;
             std::ofstream(journal, std::ios::binary) << onDisk;
-            ASSERT_TRUE(jobends::ends(*array.session, jobName)) << c.name;
+            bool stored = false;
+            EXPECT_TRUE(jobends::within(std::chrono::seconds(30), [&] {
+                return stored = stored || !log.lines("WARNING : the failed end of " + jobName + " is stored").empty();
+            })) << c.name;
             const api::InstanceRef told = array->findInstance(jobName, api::PropertySet::EMPTY);
             ASSERT_TRUE(told) << c.name;
             EXPECT_EQ("100 [17,6] 10", progress(told)) << c.name;
@@ -1448,6 +1613,9 @@ TEST(ReplicaJobTest, ReplicaMakesTargetViewAndSynchronization)
     }
 }
 
+// A snapshot's deletion names no source and gets its volume; a replica
+// whose source went makes nothing and fails, saying so; one whose target
+// cannot be made makes no synchronization.
 TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
 {
     struct Case {
@@ -1457,12 +1625,17 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         std::string pool;
         bool target;
         const char* size;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
     };
+    const std::string gone = "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFC\","
+                             "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM + "\"";
     const Case cases[] = {
-        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472"},
-        {"replica whose source is gone", "CreateReplica", true, "pool", true, "3221225472"},
+        {"snapshot deletion without source", "DeleteSnapshot", false, "pool", true, "3221225472", "7 "},
+        {"replica whose source is gone", "CreateReplica", true, "pool", false, "<absent>",
+         "10 The source volume " + gone + " went before the replica was made"},
         {"replica into a volume to grow that is not there", "CreateReplica", false,
-         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432"},
+         volumeName("Corv", "0FFFD", CORV_SYSTEM), false, "786432", "7 "},
     };
     for (const Case& c : cases) {
         Array array;
@@ -1476,11 +1649,60 @@ TEST(ReplicaJobTest, NoSynchronizationWithoutSourceOrTarget)
         });
         array.read(job);
         EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
         EXPECT_EQ(c.size, text(job, "OtherRecoveryAction")) << c.name;
         EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
         EXPECT_EQ(counter + (c.target ? 1 : 0), xr::Session::uniqueID.load()) << c.name;
         // "pool" names no pool: no view and nothing announced.
         EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+    }
+}
+
+// The job of a replica into a target given ends well while both volumes
+// are there; one whose target went before its end fails, saying so, and
+// makes nothing.
+TEST(ReplicaJobTest, AReplicaIntoATargetThatWentFailsMakingNothing)
+{
+    Array array;
+    api::InstanceRef create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string sourceId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(sourceId));
+    create = array.job("Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "2048"}});
+    array.read(create);
+    const std::string targetId = array->GetInstanceRefFromJobVolRefMap(create->instanceName() + "dev=1");
+    ASSERT_TRUE(array.at(targetId));
+    const std::string gone = volumeName("Corv", "0FFFD", CORV_SYSTEM);
+    const struct {
+        const char* name;
+        std::string target;
+        // JobState and ErrorDescription of the ended job.
+        std::string ended;
+    } cases[] = {
+        {"target there", targetId, "7 "},
+        {"target gone", gone,
+         "10 The target volume Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0FFFD\","
+         "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"" + CORV_SYSTEM +
+             "\" went before the replica was made"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t synchronizations = array->synchronizationsCopy().size();
+        const uint64_t counter = xr::Session::uniqueID.load();
+        array.listener->clear();
+        api::InstanceRef job = array.job("Corv", "CreateGroupReplica", {{"ErrorDescription", "8"}},
+                                         [&](xr::CallStores& change, const api::InstanceRef& j) {
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "+src",
+                                                                                 sourceId);
+                                             array->AddInstanceRefToJobVolRefMap(change, j->instanceName() + "dev=1",
+                                                                                 c.target);
+                                         });
+        array.read(job);
+        EXPECT_EQ("100", text(job, "PercentComplete")) << c.name;
+        EXPECT_EQ(c.ended, text(job, "JobState") + " " + text(job, "ErrorDescription")) << c.name;
+        EXPECT_EQ(synchronizations, array->synchronizationsCopy().size()) << c.name;
+        EXPECT_EQ(counter, xr::Session::uniqueID.load()) << c.name;
+        EXPECT_EQ(Strings(), array.listener->all()) << c.name;
+        EXPECT_TRUE(array.at(sourceId)) << c.name;
     }
 }
 

@@ -22,6 +22,20 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 namespace {
 
+// A descriptor of its own, open for reading only, of the file open as fd:
+// what is kept open to read or to hold a lock must not keep the file open
+// for writing, which would keep its file system from being made read-only.
+// A copy of fd where /proc is not to be had.
+int readingCopy(int fd)
+{
+    if (fd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    const int reading = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    return reading >= 0 ? reading : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
 const std::size_t FLUSH_AT = 1 << 16;
 
 thread_local const bexl::mt::ThreadPool* workerPool = nullptr;
@@ -234,7 +248,7 @@ int CacheOwner::lockCopy(int fd)
         errno = EBADF;
         return -1;
     }
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = readingCopy(fd);
     if (copy < 0)
         return -1;
     if (::flock(copy, LOCK_EX | LOCK_NB) != 0) {
@@ -353,9 +367,7 @@ std::shared_ptr<const StoredFile> StoredFile::open(const std::string& path)
 
 std::shared_ptr<const StoredFile> StoredFile::copyOf(int fd, const std::string& path)
 {
-    const int copy = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        errno = EBADF;
+    const int copy = readingCopy(fd);
     return copy < 0 ? nullptr : adopt(copy, path);
 }
 

@@ -77,8 +77,9 @@ public:
     CacheOwner& operator=(const CacheOwner&) = delete;
     ~CacheOwner();
 
-    // A locked descriptor of the file open as fd (the replacement of the
-    // cache file, before its rename), or -1 with errno set.
+    // A locked descriptor, open for reading only, of the file open as fd
+    // (the replacement of the cache file, before its rename), or -1 with
+    // errno set.
     static int lockCopy(int fd);
     // After the rename: the hold moves to locked, a result of lockCopy.
     void adopt(int locked);
@@ -107,7 +108,8 @@ class StoredFile {
 public:
     // The file at path open for reading; null with errno set.
     static std::shared_ptr<const StoredFile> open(const std::string& path);
-    // The file open as fd, which the caller keeps; null with errno set.
+    // The file open as fd, which the caller keeps, through a descriptor of
+    // its own open for reading only; null with errno set.
     static std::shared_ptr<const StoredFile> copyOf(int fd, const std::string& path);
     // The file open as fd, which it closes at its end.
     static std::shared_ptr<const StoredFile> adopt(int fd, const std::string& path);

@@ -25,10 +25,11 @@
 // committed. Memory holds no record's text, only where
 // the files hold it: a write marshals each record as it frames it, and the
 // journal's entry goes to the file as it grows. Once the journal has
-// outgrown the cache file, the session's folder thread writes the file
-// again whole, each record's line read from where the files hold it, and
-// then keeps in the journal only what was appended meanwhile, after the
-// records of the groups not yet marked handed on.
+// outgrown the cache file, or once the announcements marked handed on
+// that it holds outweigh half the file, the session's folder thread writes
+// the file again whole, each record's line read from where the files hold
+// it, and then keeps in the journal only what was appended meanwhile,
+// after the records of the groups not yet marked handed on.
 // Replaying a record over a cache that already holds it changes nothing,
 // so a crash between those two steps loses nothing. A start reads a
 // damaged journal as far as damage costs only what it touches
@@ -822,11 +823,55 @@ void AnyClassDefSession::noteGroupRecord(uint64_t group, std::size_t at, std::si
         next_group = group + 1;
 }
 
+void AnyClassDefSession::forgetGroup(uint64_t group, std::size_t markBytes) const
+{
+    // A mark is appended: during a fold, after what it folds.
+    const bool folding = fold_from != SIZE_MAX;
+    handed_bytes += markBytes;
+    handed_kept += folding ? markBytes : 0;
+    const auto found = outbox.find(group);
+    if (found == outbox.end())
+        return;
+    for (const auto& range : found->second) {
+        handed_bytes += range.second;
+        handed_kept += folding && range.first >= fold_from ? range.second : 0;
+    }
+    outbox.erase(found);
+}
+
+bool AnyClassDefSession::foldDue() const
+{
+    return journal_bytes > fold_at || handed_bytes > cache_bytes / 2;
+}
+
+void AnyClassDefSession::emptyIfAllHandedOn() const
+{
+    if (!outbox.empty() || journal_bytes == 0 || journal_bytes == SIZE_MAX || handed_bytes != journal_bytes)
+        return;
+    std::shared_ptr<const StoredFile> kept;
+    bool emptied = false;
+    {
+        const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+        emptied = journal::keep(journalPath(), journal_bytes, journal_bytes, kept);
+    }
+    if (!emptied) {
+        logAt(bexl::log::Severity_WARNING, "Could not empty \"" + journalPath() + "\" of the announcements handed on ("
+                                               + bexl::sys::sys_err_string(bexl::sys::sys_err_num())
+                                               + "): the next write of the file whole drops them");
+        return;
+    }
+    if (kept)
+        journal_file = kept;
+    journal_bytes = 0;
+    handed_bytes = 0;
+    fold_at = cache_bytes;
+}
+
 void AnyClassDefSession::handedOn(uint64_t group)
 {
     StackTrack mark("handedOn()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
-    if (outbox.erase(group) == 0)
+    if (outbox.count(group) == 0)
         return;
     const std::string path = journalPath();
     const std::string number = std::to_string(group);
@@ -841,9 +886,18 @@ void AnyClassDefSession::handedOn(uint64_t group)
             if (journal_bytes != SIZE_MAX)
                 journal_bytes += entry.size();
             journal_file = entry.file();
-            return;
+            forgetGroup(group, entry.size());
         }
     }
+    if (done == journal::Append::DONE || done == journal::Append::NOT_CLOSED) {
+        // A large change's announcements, all handed on, would otherwise
+        // stay beside the file until the journal outgrows it.
+        emptyIfAllHandedOn();
+        if (foldDue())
+            askFold();
+        return;
+    }
+    outbox.erase(group);
     if (done == journal::Append::FAILED)
         journal_bytes = SIZE_MAX;
     logAt(bexl::log::Severity_WARNING, "Could not mark announcements handed on in \"" + path + "\" ("
@@ -1336,7 +1390,7 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     // Written whole only as often as the journal has grown by the file's
     // size, and by the folder, a write costs in proportion to what it
     // changes. With no folder (at the end) the file is written here.
-    if (journal_bytes > fold_at && !askFold())
+    if (foldDue() && !askFold())
         fold(lock, throw_error);
     return group;
 }
@@ -1393,6 +1447,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
     const std::vector<StoredLine> lines = storedLines();
+    // What is handed on meanwhile stays in the journal kept as far as it
+    // lies after upto.
+    struct Folding {
+        const AnyClassDefSession& session;
+        ~Folding() { session.fold_from = SIZE_MAX; }
+    } folding{*this};
+    fold_from = upto;
+    handed_kept = 0;
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
@@ -1400,7 +1462,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // of the journal kept with the lock let go too: bytes there change no
     // more, and one group handed on meanwhile leaves bytes nobody reads.
     journal::Ranges early;
-    const std::shared_ptr<const StoredFile> folding = journal_file;
+    const std::shared_ptr<const StoredFile> foldedFrom = journal_file;
     if (letGo)
         for (const auto& group : outbox)
             for (const auto& range : group.second)
@@ -1484,13 +1546,13 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         });
         // Written and synced here, ahead of what the journal kept takes
         // with the lock held.
-        if (synced && !earlyCopied && folding) {
+        if (synced && !earlyCopied && foldedFrom) {
             earlyCopied = journalNext.open();
             std::string piece;
             for (const auto& range : early) {
                 earlyAt.emplace(range.first, std::make_pair(earlyBytes, range.second));
                 earlyBytes += range.second;
-                earlyCopied = earlyCopied && folding->read(range.first, range.second, piece)
+                earlyCopied = earlyCopied && foldedFrom->read(range.first, range.second, piece)
                               && writeAll(journalNext.descriptor(), piece);
             }
             earlyCopied = earlyCopied && ::fdatasync(journalNext.descriptor()) == 0;
@@ -1608,9 +1670,14 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         });
         journal_file = kept;
     }
+    // The announcements copied ahead whose groups were handed on meanwhile
+    // are kept too: bytes of groups handed on.
+    std::size_t earlyLive = 0;
     std::size_t moved = 0;
     for (auto& group : outbox)
         for (auto& range : group.second) {
+            if (letGo && foldedAway(range))
+                earlyLive += range.second;
             if (!foldedAway(range)) {
                 range.first = head + (range.first - from);
             } else if (!letGo) {
@@ -1628,6 +1695,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 range.first = head + (range.first - from);
     journal_bytes = head + (to - from);
     fold_at = cache_bytes + head;
+    handed_bytes = letGo ? handed_kept + (earlyBytes - earlyLive) : 0;
+    files.unlock();
+    // All that was appended meanwhile may be marks of groups handed on.
+    emptyIfAllHandedOn();
 }
 
 bool AnyClassDefSession::askFold() const
@@ -1659,7 +1730,7 @@ void AnyClassDefSession::foldWhenAsked() const
         hold.unlock();
         try {
             StateLock lock(this);
-            if (journal_bytes > fold_at)
+            if (foldDue())
                 fold(lock, false);
         } catch (const std::exception& e) {
             logError(e.what());
@@ -1710,7 +1781,7 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
                 return true;
             }
             if (kind == HANDED_ON_RECORD && fields.number(group) && fields.atEnd()) {
-                outbox.erase(group);
+                forgetGroup(group, frameBytes);
                 if (group >= next_group)
                     next_group = group + 1;
                 return true;
@@ -1773,6 +1844,7 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
         return fields.word(word) && word == kind && fields.number(batch) && fields.atEnd();
     };
     outbox.clear();
+    handed_bytes = 0;
     // The pieces of each batch, read where its commit is.
     std::map<uint64_t, std::vector<One>> pieces;
     const journal::Survey survey(text);
@@ -1949,6 +2021,7 @@ void AnyClassDefSession::loadCache() const
         StateLock held(this);
         fold(held, false);
     }
+    emptyIfAllHandedOn();
     setStatus(LOADED_CACHE);
     const_cast<AnyClassDefSession*>(this)->postCacheLoad();
     if (subs_cache.size() != before)

@@ -7,14 +7,68 @@
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
-HandOff::HandOff(Done done) : done(std::move(done)) {}
+HandOff::HandOff(Done done, std::shared_ptr<Line> line) : done(std::move(done)), line(std::move(line)) {}
+
+void HandOff::retryLater(const std::string& why)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (retryWhy.empty())
+            retryWhy = why;
+    }
+    retry.store(true, std::memory_order_release);
+    if (line)
+        line->refused.store(true, std::memory_order_release);
+}
+
+void HandOff::dropped(const std::string& identifier, const std::string& why)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    droppedIds.push_back(identifier);
+    if (dropWhy.empty())
+        dropWhy = why;
+}
+
+bool HandOff::behindARefusal() const
+{
+    return retry.load(std::memory_order_acquire) || (line && line->broken());
+}
+
+const char* HandOff::nameOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Delivered:
+        return "delivered";
+    case Outcome::NoListener:
+        return "no listener";
+    case Outcome::RetryLater:
+        return "retry later";
+    case Outcome::Dropped:
+        return "dropped";
+    }
+    return "unknown";
+}
 
 HandOff::~HandOff()
 {
     if (!done)
         return;
+    Settled settled;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        settled.dropped.swap(droppedIds);
+        if (retry.load(std::memory_order_acquire)) {
+            settled.outcome = Outcome::RetryLater;
+            settled.why = retryWhy;
+        } else if (!settled.dropped.empty()) {
+            settled.outcome = Outcome::Dropped;
+            settled.why = dropWhy;
+        } else {
+            settled.outcome = handed.load(std::memory_order_relaxed) ? Outcome::Delivered : Outcome::NoListener;
+        }
+    }
     try {
-        done(!refused.load(std::memory_order_relaxed));
+        done(settled);
     } catch (const std::exception& e) {
         indLog(bexl::log::Severity_ERROR, __FILE__, __LINE__,
                [&](std::ostream& os) { os << "after a batch of indications was handed on: " << e.what(); });

@@ -136,15 +136,17 @@ void deliveryFailed(const std::exception& e)
 }
 
 // Hands what passed to the subscription's destination; delivered[i] is set
-// for each indication the destination took. A failure refuses them.
+// for each indication the destination took. A failure has them retried.
 void handOver(const InstanceRef& subscription, const Passed& passed, std::vector<bool>& delivered,
               const HandOffRef& handOff)
 {
     const auto failed = [&handOff](const std::exception& e) {
         deliveryFailed(e);
         if (handOff)
-            handOff->refuse();
+            handOff->retryLater(std::string("a destination failed: ") + e.what());
     };
+    if (handOff)
+        handOff->reached();
     InstanceRef destination;
     try {
         destination = subscription->getProperty("Handler").getValue().getReference();
@@ -246,8 +248,18 @@ void IndicationQueue::sendAll(const Value::InstanceVector& indications, const Ha
                             "sendAll: indications of more than one session");
     }
     const SessionRef session = indications.front()->getSession();
-    if (!dynamic_cast<const base::AnyClassDefSession&>(*session).getIndicationsEnabled())
+    if (!dynamic_cast<const base::AnyClassDefSession&>(*session).getIndicationsEnabled()) {
+        // A sender that keeps them hands them on again once they are taken.
+        if (handOff)
+            handOff->retryLater("indications are disabled in the session");
         return;
+    }
+    // A later batch of a line whose earlier one is to be retried waits for
+    // that retry, so that the order holds.
+    if (handOff && handOff->behindARefusal()) {
+        handOff->retryLater("behind a batch to be handed on again");
+        return;
+    }
     deliver(session, indications, handOff);
 }
 

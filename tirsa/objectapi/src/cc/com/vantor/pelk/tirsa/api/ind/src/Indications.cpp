@@ -1,6 +1,9 @@
 #include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "com/vantor/pelk/bexl/sys/StackTrack.h"
@@ -28,23 +31,50 @@ const char* const IndicationBase::CLASS_NAME = "IndicationBase";
 
 namespace {
 
-// The calling thread's chain, as one of the few this thread took last where
-// it is the same: what one change raises shares one copy.
+// The call chains indications were made in last, shared: what one change
+// raises, from two or three chains, holds one copy of each, whatever
+// thread made it. Keyed by the chain's labels; an entry ends when
+// TRACES_KEPT newer chains or TRACE_BYTES_KEPT bytes of newer ones' text
+// came after it (an indication keeps its own copy for as long as it
+// lives). Any thread.
+class RecentTraces {
+public:
+    std::shared_ptr<const bexl::sys::StackTrace> of(const bexl::sys::StackTrace& now)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (auto kept = recent.begin(); kept != recent.end(); ++kept) {
+            if ((*kept)->trace() != now.trace())
+                continue;
+            std::shared_ptr<const bexl::sys::StackTrace> found = *kept;
+            // The last used first.
+            recent.erase(kept);
+            recent.push_front(found);
+            return found;
+        }
+        auto made = std::make_shared<const bexl::sys::StackTrace>(now);
+        // Its text is built now, so that readers on other threads change
+        // nothing.
+        bytes += made->toString().size();
+        recent.push_front(made);
+        while (recent.size() > TRACES_KEPT || (recent.size() > 1 && bytes > TRACE_BYTES_KEPT)) {
+            bytes -= recent.back()->toString().size();
+            recent.pop_back();
+        }
+        return made;
+    }
+
+private:
+    static constexpr std::size_t TRACES_KEPT = 8;
+    static constexpr std::size_t TRACE_BYTES_KEPT = 64 * 1024;
+    std::mutex lock;
+    std::deque<std::shared_ptr<const bexl::sys::StackTrace>> recent;
+    std::size_t bytes = 0;
+};
+
 std::shared_ptr<const bexl::sys::StackTrace> callersTrace()
 {
-    thread_local std::shared_ptr<const bexl::sys::StackTrace> recent[4];
-    thread_local std::size_t next = 0;
-    bexl::sys::StackTrace now;
-    for (const auto& taken : recent)
-        if (taken && taken->trace() == now.trace())
-            return taken;
-    std::shared_ptr<const bexl::sys::StackTrace>& slot = recent[next];
-    next = (next + 1) % 4;
-    auto made = std::make_shared<const bexl::sys::StackTrace>(now);
-    // Its text is built now, so that readers on other threads change nothing.
-    made->toString();
-    slot = made;
-    return slot;
+    static RecentTraces* const traces = new RecentTraces;
+    return traces->of(bexl::sys::StackTrace());
 }
 
 }  // namespace

@@ -452,6 +452,29 @@ TEST(IndicationTest, IndicationsRaisedFromOneCallChainShareItsTrace)
         EXPECT_EQ(&traceOf(made[i % 3 == 2 ? 2 : 0]), &traceOf(made[i])) << i;
 }
 
+// The chain is the key, not the thread: what two threads raise from one
+// chain (two jobs' ends, each on a thread of its own) shares one trace.
+TEST(IndicationTest, OneCallChainOnTwoThreadsSharesItsTrace)
+{
+    ind::IndicationFactoryRef factory = few().factory();
+    const auto raiseOnAThread = [&] {
+        api::InstanceRef made;
+        std::thread thread([&] {
+            com::vantor::pelk::bexl::sys::StackTrack mark("raiseOnAThread()", "IndicationTest", "tirsatest.ind", 1);
+            made = factory->createInstCreation(few().items.at(0));
+        });
+        thread.join();
+        return made;
+    };
+    const api::InstanceRef first = raiseOnAThread();
+    const api::InstanceRef second = raiseOnAThread();
+    const auto& a = dynamic_cast<const ind::IndicationBase&>(*first).trace();
+    const auto& b = dynamic_cast<const ind::IndicationBase&>(*second).trace();
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.trace(), b.trace());
+    EXPECT_EQ(&a, &b);
+}
+
 TEST(IndicationTest, ClassDefinitions)
 {
     struct Row {

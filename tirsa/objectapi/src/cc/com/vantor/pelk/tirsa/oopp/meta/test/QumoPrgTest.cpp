@@ -843,7 +843,7 @@ TEST(QumoPrgFileParser, SimulatedArrayRegistrationAsGenerated)
         if (!isRoot(def))
             built.push_back(builtClass(*def));
     std::sort(built.begin(), built.end());
-    EXPECT_EQ(303u, expected.size());
+    EXPECT_EQ(311u, expected.size());
     EXPECT_EQ(expected, built);
 }
 

@@ -1,14 +1,18 @@
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPP.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "CI_Closure.h"
 #include "CI_IdleTrimmer.h"
@@ -105,7 +109,20 @@ ipc::tcp::ConnectionSecretRef OOPP::readStartSecret(int fd)
     return secret;
 }
 
-OOPP::OOPP() : go_down(false), exit_status(0), sleep_time(DEFAULT_SLEEP), locker(true), timer(nullptr) {}
+OOPP::OOPP()
+    : go_down(false),
+      exit_status(0),
+      sleep_time(DEFAULT_SLEEP),
+      locker(true),
+      timer(nullptr),
+      step("starting up"),
+      deadline(seam::waitMs(limits::HOST_STOP_MS), STOP_CUT_STATUS, [this] {
+          OOPP_LOG(ERROR, "the stop did not end within " << limits::HOST_STOP_MS / 1000 << " s, while "
+                                                          << step.load() << " (" << req::RequestReceiver::serving()
+                                                          << " calls still served); ending now");
+      })
+{
+}
 
 OOPP::~OOPP() = default;
 
@@ -156,6 +173,34 @@ void OOPP::setConfig(Properties& config)
     } catch (...) {
         failed("failed to load configuration properties: unexpected exception");
         throw;
+    }
+}
+
+void OOPP::holdDirectory()
+{
+    StackTrack mark("holdDirectory()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Never closed: the lock goes with the process, its last act.
+    const int fd = ::open(HOST_LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        throw bexl::sys::system_error(err, std::string("cannot open ") + HOST_LOCK_FILE + ": " + std::strerror(err));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        char held[24] = {};
+        const ssize_t n = ::pread(fd, held, sizeof held - 1, 0);
+        ::close(fd);
+        if (err != EWOULDBLOCK)
+            throw bexl::sys::system_error(err, std::string("cannot lock ") + HOST_LOCK_FILE + ": " + std::strerror(err));
+        std::string who(held, n > 0 ? static_cast<std::size_t>(n) : 0);
+        who = who.substr(0, who.find('\n'));
+        throw std::runtime_error("another host (process " + (who.empty() ? std::string("unknown") : who) +
+                                 ") still runs in this host's directory");
+    }
+    const std::string id = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, id.data(), id.size(), 0) != static_cast<ssize_t>(id.size())) {
+        const int err = errno;
+        throw bexl::sys::system_error(err, std::string("cannot write ") + HOST_LOCK_FILE + ": " + std::strerror(err));
     }
 }
 
@@ -277,6 +322,7 @@ void OOPP::startup(const Properties& config)
     }
     administratorLog->connect(oopp_session);
     api::MetaSession::Startup::runAll();
+    step.store("serving");
 }
 
 void OOPP::run()
@@ -311,6 +357,9 @@ void OOPP::watchParent()
         OOPP_LOG(INFO, "the server told this host to stop");
     else
         OOPP_LOG(WARNING, "the server's stop channel ended; stopping");
+    // Nobody may be left to end this host: it ends itself, at the latest
+    // at the bound.
+    deadline.arm();
     {
         std::lock_guard<std::mutex> hold(wake_lock);
         go_down.store(true);
@@ -329,6 +378,11 @@ void OOPP::watchParent()
     mine->detach();
 }
 
+void OOPP::ending()
+{
+    deadline.disarm();
+}
+
 void OOPP::stopServing()
 {
     bexl::mem::RcoRef<OOPPSession> session;
@@ -345,6 +399,7 @@ void OOPP::shutdown()
     StackTrack mark("shutdown()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // The sessions' own shut-down handlers run in no fixed order: requests
     // end before the first of them does.
+    step.store("answering the calls it took");
     stopServing();
     if (administratorLog) {
         api::AdministratorLog::clear(administratorLog.get());
@@ -355,7 +410,9 @@ void OOPP::shutdown()
         hostTrimmer()->stop();
     Holder hold(locker.acquire());
     OOPP_LOG(TRACE, "shutting down ... ");
+    step.store("running the shut-down tasks");
     api::MetaSession::Shutdown::runAll();
+    step.store("releasing the sessions");
     sessions.clear();
     if (!!oopp_session)
         oopp_session->getPeerEndpoint()->setHostProbe(std::function<ipc::tcp::HostState()>());
@@ -364,6 +421,7 @@ void OOPP::shutdown()
         oopp_session.clear();
     }
     api::Session::releaseSessions(true);
+    step.store("running the shutdown registry");
     CI_ShutdownRegistry::std()->shutdown();
     OOPP_LOG(TRACE, "completed shutdown");
 }

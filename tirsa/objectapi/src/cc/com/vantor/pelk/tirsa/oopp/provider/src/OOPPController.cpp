@@ -1,15 +1,20 @@
 #include "com/vantor/pelk/tirsa/oopp/provider/OOPPController.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -34,6 +39,7 @@
 namespace com::vantor::pelk::tirsa::oopp::provider {
 
 const char* const OOPP_EXEC_ID = "QUMO_oopp";
+const char* const HOST_LOCK_FILE = "QUMO_oopp.lock";
 const char* const OOPPController::CLASS_NAME = "OOPPController";
 const char* const OOPPControllerImpl::CLASS_NAME = "OOPPControllerImpl";
 
@@ -203,11 +209,57 @@ std::string makePrivateDir(const std::string& dir)
     return std::string();
 }
 
+// Where the host of the provider runs: a directory of its own.
+std::string hostDirectoryIn(const std::string& area, const std::string& providerId)
+{
+    return area + "/oopp/" + providerId;
+}
+
 // The provider id names a directory: one plain component only.
 bool namesOneDirectory(const std::string& id)
 {
     return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
            id.find('\0') == std::string::npos;
+}
+
+// The process that holds the lock file at path, by the id it wrote there:
+// 0 when none holds it, -1 when one does and its id cannot be read.
+pid_t lockHolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    pid_t holder = 0;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        holder = -1;
+        char text[24] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        char* end = nullptr;
+        const long id = n > 0 ? std::strtol(text, &end, 10) : 0;
+        if (id > 0 && end != text && *end == '\n')
+            holder = static_cast<pid_t>(id);
+    }
+    ::close(fd);
+    return holder;
+}
+
+// Waits up to ms for the process to end: whether it has (or was gone).
+bool awaitProcessEnd(pid_t pid, std::int64_t ms)
+{
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0)
+        return errno == ESRCH;
+    const std::int64_t until = nowMs() + ms;
+    bool ended = false;
+    for (std::int64_t left = ms; !ended && left > 0; left = until - nowMs()) {
+        pollfd ready{process, POLLIN, 0};
+        const int n = ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+        if (n < 0 && errno != EINTR)
+            break;
+        ended = n > 0;
+    }
+    ::close(process);
+    return ended;
 }
 
 [[noreturn]] void failStart(const std::string& providerId)
@@ -322,7 +374,8 @@ OOPPControllerImpl::OOPPControllerImpl(const std::string& parent, const std::str
       startedAt(0),
       quickFailures(0),
       watchdogs(0),
-      waiting(false)
+      waiting(false),
+      registered(false)
 {
     std::memset(&pipe, 0, sizeof pipe);
     pipe.magic = SI_PIPE_MAGIC_CLOSED;
@@ -374,6 +427,8 @@ void OOPPControllerImpl::start()
 
 OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
 {
+    if (!shutdown.load() && state.load() == Down)
+        awaitPredecessor();
     Holder hold(locker.acquire());
     if (shutdown.load())
         return Refused;
@@ -383,6 +438,40 @@ OOPPControllerImpl::StartResult OOPPControllerImpl::startUnlessShutdown()
     }
     launch();
     return Launched;
+}
+
+void OOPPControllerImpl::awaitPredecessor()
+{
+    if (!namesOneDirectory(providerId))
+        return;
+    const std::string lock = hostDirectoryIn(getWorkArea(), providerId) + "/" + HOST_LOCK_FILE;
+    pid_t holder = lockHolder(lock);
+    if (holder == 0)
+        return;
+    const std::string id = escaped(providerId);
+    if (holder < 0) {
+        OOPP_LOG(WARNING, id << ": another host holds " << escaped(lock) << "; starting all the same");
+        return;
+    }
+    // A server killed a moment ago leaves its host ending, with the array's
+    // files still held: the new host would be refused them.
+    const std::string earlier = "provider host " + id + ": the host of an earlier start (process " +
+                                std::to_string(holder) + ") still runs";
+    OOPP_LOG(WARNING, earlier << "; waiting up to " << seconds(limits::PREDECESSOR_WAIT_MS) << " for it to end");
+    tellLife(false, earlier + "; waiting up to " + seconds(limits::PREDECESSOR_WAIT_MS) + " for it to end");
+    const std::int64_t began = nowMs();
+    const std::int64_t until = began + seam::waitMs(limits::PREDECESSOR_WAIT_MS);
+    while (holder > 0 && awaitProcessEnd(holder, until - nowMs()))
+        holder = lockHolder(lock);
+    if (holder != 0) {
+        OOPP_LOG(ERROR, earlier << " after " << seconds(limits::PREDECESSOR_WAIT_MS) << "; starting all the same");
+        tellLife(true, earlier + " after " + seconds(limits::PREDECESSOR_WAIT_MS) + "; starting all the same");
+        return;
+    }
+    const std::string ended = "provider host " + id + ": the host of an earlier start ended after " +
+                              std::to_string(nowMs() - began) + " ms; starting";
+    OOPP_LOG(INFO, ended);
+    tellLife(false, ended);
 }
 
 void OOPPControllerImpl::refuse(const std::string& reason)
@@ -401,8 +490,8 @@ void OOPPControllerImpl::launch()
     if (!namesOneDirectory(providerId))
         refuse("provider id " + escaped(providerId) + " cannot name a directory");
     const std::string area = getWorkArea();
-    const std::string oopp = area + "/oopp";
-    const std::string dir = oopp + "/" + providerId;
+    const std::string dir = hostDirectoryIn(area, providerId);
+    const std::string oopp = dir.substr(0, dir.rfind('/'));
     for (const std::string& d : {area, oopp}) {
         const std::string failure = makeDir(d);
         if (!failure.empty())
@@ -432,6 +521,7 @@ void OOPPControllerImpl::launch()
         refuse("cannot start host program " + escaped(program) + ": " + errorText(static_cast<int>(err)));
     startedAt = nowMs();
     pid.store(pipe.pid);
+    registered.store(false);
     state.store(Up);
     waiting.store(false);
     peer->setDownReason(std::string());
@@ -469,8 +559,9 @@ OOPPController::State OOPPControllerImpl::check()
     const pid_t ended = pipe.pid;
     finish();
     // A watchdog takes the wait this line names (restartWait).
-    tellLife(true, "provider host " + id + " (process " + std::to_string(ended) + ") ended unexpectedly: " +
-                       howItEnded(exit) +
+    // Which a host was: one that never came up, or one that served.
+    const char* const how = registered.load() ? ") ended unexpectedly: " : ") ended before it registered: ";
+    tellLife(true, "provider host " + id + " (process " + std::to_string(ended) + how + howItEnded(exit) +
                        (watchdogs.load() > 0 ? "; restarting in " + seconds(nextWait()) : "; it is not restarted"));
     return Down;
 }

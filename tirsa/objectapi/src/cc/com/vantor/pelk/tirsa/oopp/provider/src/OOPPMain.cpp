@@ -28,8 +28,10 @@ using oopp::provider::failureStatus;
 // layer down under them.
 [[noreturn]] void failed(const oopp::provider::OOPPRef& host, int status)
 {
-    if (!!host)
+    if (!!host) {
         host->stopServing();
+        host->ending();
+    }
     dv_si_process_exit(status);
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
         com::vantor::pelk::bexl::io::Properties config;
         host->parseArgs(argc, argv);
         host->setConfig(config);
+        host->holdDirectory();
         host->startup(config);
         thread = com::vantor::pelk::bexl::mt::Thread::start(*host, true, nullptr);
     } catch (const com::vantor::pelk::bexl::sys::system_error& e) {
@@ -86,5 +89,6 @@ int main(int argc, char** argv)
         status = code != nullptr ? failureStatus(code->error()) : 1;
     }
     delete thread;
+    host->ending();
     dv_si_process_exit(status);
 }

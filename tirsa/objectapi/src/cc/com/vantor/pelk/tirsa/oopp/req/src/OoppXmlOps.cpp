@@ -345,6 +345,11 @@ void nulCheck(const v1::oopp_type& root)
             one.push_back(r.im_ret()->ret());
             nulProps(one, "ret");
         }
+        if (r.si_ret().present()) {
+            for (const std::string& d : r.si_ret()->drop())
+                nul(d, "element drop");
+            nulOpt(r.si_ret()->why(), "why", "si_ret");
+        }
         if (r.exp().present()) {
             nulAttr(r.exp()->detail(), "detail", "exp");
             for (const v1::ins_type& i : r.exp()->ins())
@@ -382,10 +387,9 @@ bool readShortest(const std::string& txt, Real& v)
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// The text of an item that holds a value.
 std::string to_string_scalar(const api::Value& item, bool embedded)
 {
-    if (item.isNull())
-        throw SoftwareException("cannot convert null value to string: ");
     // Both sides are ours: reals and date-times travel in forms that read
     // back to the very value, not the object layer's display forms.
     switch (item.getType().getBase()) {
@@ -454,13 +458,34 @@ v1::prop_type writeValue(const std::string& name, const api::Value& value, const
     if (value.isNull())
         return prop;
     const bool embedded = def.hasQualifier(EMBEDDED_INSTANCE);
-    if (value.isArray()) {
-        for (const api::Value& item : value.getArray())
-            prop.val().push_back(to_string_scalar(item, embedded));
-    } else {
+    if (!value.isArray()) {
         prop.val().push_back(to_string_scalar(value, embedded));
+        return prop;
+    }
+    // A NULL element keeps its place: an empty text would read back as a
+    // value (an empty string, a zero), and leaving it out would move every
+    // element after it.
+    for (const api::Value& item : value.getArray()) {
+        if (item.isNull()) {
+            v1::val_type nil;
+            nil.nil(true);
+            prop.val().push_back(nil);
+        } else {
+            prop.val().push_back(to_string_scalar(item, embedded));
+        }
     }
     return prop;
+}
+
+// One item of a prop: a nil val is the NULL of the type, and holds no text.
+api::Value readItem(const v1::prop_type& prop, const v1::val_type& item, api::Type::TypeE type,
+                    const api::SessionRef& session, bool embedded, ByName byName)
+{
+    if (!item.nil())
+        return to_value_scalar(type, item, session, embedded, byName);
+    if (!item.empty())
+        throw SoftwareException("oopp-xml: a NULL item of property " + prop.id() + " holds text");
+    return api::Value(type);
 }
 
 // The value of a prop with at least one val.
@@ -468,13 +493,13 @@ api::Value readItems(const v1::prop_type& prop, api::Type::TypeE type, const api
                      bool embedded, ByName byName = ByName::FETCH)
 {
     if (!api::Type::isArray(type))
-        return to_value_scalar(type, prop.val().front(), session, embedded, byName);
+        return readItem(prop, prop.val().front(), type, session, embedded, byName);
     api::Value result(type);
     api::Value::ValueArray& items = result.getArray();
     items.reserve(prop.val().size());
     const api::Type::TypeE base = api::Type::baseType(type);
-    for (const std::string& item : prop.val())
-        items.push_back(to_value_scalar(base, item, session, embedded, byName));
+    for (const v1::val_type& item : prop.val())
+        items.push_back(readItem(prop, item, base, session, embedded, byName));
     return result;
 }
 

@@ -106,7 +106,13 @@ api::SessionRef RequestReceiver::findSession(const std::string& id) const
 void RequestReceiver::respond(Responder& responder, const v1::req_type& req, bool has_session, int64_t n)
 {
     OOPP_LOG(TRACE, "executing...");
-    const uint64_t raisedBefore = IndicationDrain::batchesBufferedOnThisThread();
+    // In a host, what the request raises in its own thread reaches the
+    // server before its answer, so that a client never hears of it after a
+    // subscription it made next; it waits for nothing else.
+    IndicationDrainRef drain;
+    if (!!oopp_session && !oopp_session->isParent())
+        drain = oopp_session->getIndicationDrain();
+    const IndicationDrain::Mark raised = !!drain ? drain->mark() : IndicationDrain::Mark();
     if (has_session && req.trns().present()) {
         api::PropertySet props;
         convertProperties(req.trns()->prop(), props, api::SessionRef());
@@ -121,15 +127,8 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         responder.execute();
     }
     OOPP_LOG(TRACE, "execution completed successfully!");
-    // In a host, what the request raised in its own thread reaches the
-    // server before its answer, so that a client never hears of it after a
-    // subscription it made next; another request's answer waits for nothing.
-    if (IndicationDrain::batchesBufferedOnThisThread() != raisedBefore && !!oopp_session &&
-        !oopp_session->isParent()) {
-        const IndicationDrainRef drain = oopp_session->getIndicationDrain();
-        if (!!drain)
-            drain->flush();
-    }
+    if (!!drain)
+        drain->flush(raised);
     if (GetInstancesResponder* instances = dynamic_cast<GetInstancesResponder*>(&responder))
         if (repliesWrittenDirectly()) {
             sendWired(*instances, n);

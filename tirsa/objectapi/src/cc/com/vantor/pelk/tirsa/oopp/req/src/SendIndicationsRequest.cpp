@@ -35,8 +35,17 @@ void SendIndications::compose(xml::v1::req_type& req)
     req.si(si);
 }
 
-bool SendIndications::decompose(const xml::v1::rsp_type&)
+bool SendIndications::decompose(const xml::v1::rsp_type& rsp)
 {
+    told.outcome = api::ind::HandOff::Outcome::Delivered;
+    if (!rsp.si_ret().present())
+        return false;
+    const xml::v1::si_ret_type& ret = rsp.si_ret().get();
+    told.dropped.assign(ret.drop().begin(), ret.drop().end());
+    if (ret.why().present())
+        told.why = ret.why().get();
+    if (!told.dropped.empty())
+        told.outcome = api::ind::HandOff::Outcome::Dropped;
     return false;
 }
 

@@ -53,13 +53,23 @@ void SendIndicationsResponder::execute()
         module += record;
     }
     // Raised here by the drain, which also drops the echo of its own.
-    oopp_session->getIndicationDrain()->repeat(session, indications);
+    told = oopp_session->getIndicationDrain()->repeat(session, indications);
 }
 
-std::size_t SendIndicationsResponder::collect(xml::v1::rsp_type&, bool& last)
+std::size_t SendIndicationsResponder::collect(xml::v1::rsp_type& rsp, bool& last)
 {
     last = true;
-    return 0;
+    if (told.dropped.empty())
+        return 0;
+    xml::v1::si_ret_type ret;
+    std::size_t bytes = told.why.size();
+    for (const std::string& id : told.dropped) {
+        ret.drop().push_back(id);
+        bytes += id.size();
+    }
+    ret.why(told.why);
+    rsp.si_ret(ret);
+    return bytes;
 }
 
 }  // namespace com::vantor::pelk::tirsa::oopp::req

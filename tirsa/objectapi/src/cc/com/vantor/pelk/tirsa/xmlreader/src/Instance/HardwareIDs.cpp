@@ -68,7 +68,6 @@ api::PropertySet idKeys(const api::ClassDef& type, const std::string& id)
     return keys;
 }
 
-const char GROUP_MASKING_HIDS_CLASS[] = "Corv_StorageHardwareIDManagementService";
 // The longest iSCSI name (RFC 3720).
 const std::size_t ISCSI_NAME_MOST = 223;
 
@@ -79,11 +78,15 @@ std::string upper(std::string s)
     return s;
 }
 
-// An iSCSI name of IDType 5: printable, without blanks, of at most 223
-// characters.
+// An iSCSI name of IDType 5: one of the three kinds of name (RFC 3720:
+// "iqn.", "eui." or "naa." in either case), printable, without blanks, of
+// at most 223 characters.
 bool iscsiName(const std::string& given, uint16_t idType)
 {
-    if (idType != ISCSI_NAME || given.empty() || given.size() > ISCSI_NAME_MOST)
+    if (idType != ISCSI_NAME || given.size() > ISCSI_NAME_MOST)
+        return false;
+    const std::string kind = upper(given.substr(0, 4));
+    if (kind != "IQN." && kind != "EUI." && kind != "NAA.")
         return false;
     for (const char c : given)
         if (c <= ' ' || c > '~')
@@ -201,15 +204,6 @@ void madeAgain(CallStores& change, Session& session, const std::string& id)
 
 }  // namespace
 
-bool Instance::isIscsiHardwareId(const api::Instance& hid)
-{
-    const api::FoundProperty kind = hid.findProperty("IDType");
-    if (kind != nullptr && !kind->getValue().isNull())
-        return kind->getValue().toString() == std::to_string(ISCSI_NAME);
-    const api::FoundProperty id = hid.findProperty("InstanceID");
-    return id != nullptr && !id->getValue().isNull() && id->getValue().toString().compare(0, 1, "I") == 0;
-}
-
 void Instance::identifyMember(Change& change, api::Instance& hid)
 {
     if (!valued(hid, "StorageID"))
@@ -285,19 +279,13 @@ api::Value Instance::invokeMethodCreateStorageHardwareID(CallStores& change, api
             idType = given->getUint16();
         }
         // A port is named by its WWN (a node too, when given), an iSCSI
-        // initiator by its name; anything else is refused (5). The group
-        // masking array has no iSCSI ports, as its capabilities say: an iSCSI
-        // name is not supported there (1). Neither makes anything.
+        // initiator by its name; anything else is refused (5) and makes
+        // nothing.
         const bool iscsi = idType == ISCSI_NAME || iscsiForm;
-        const api::ClassDef* groupMasking = session.findClass(GROUP_MASKING_HIDS_CLASS, true);
         std::string storageId;
         std::string nodeId;
         std::string id;
-        if (iscsi && groupMasking != nullptr && getClass().isA(*groupMasking)) {
-            methodlog::error(__FILE__, __LINE__,
-                             "invokeMethodCreateStorageHardwareID: no iSCSI ports: " + givenId.substr(0, 256));
-            code = 1;
-        } else if (iscsi ? !iscsiName(givenId, idType)
+        if (iscsi ? !iscsiName(givenId, idType)
                          : idType != PORT_WWN || !portName(givenId, storageId) ||
                                (!givenNode.empty() && !portName(givenNode, nodeId))) {
             methodlog::error(__FILE__, __LINE__,

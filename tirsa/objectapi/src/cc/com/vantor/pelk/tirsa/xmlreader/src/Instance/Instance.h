@@ -165,10 +165,6 @@ public:
     // (2, a port's WWN, for the "W" form; 5, an iSCSI name, for "I"):
     // those it lacks are taken from its InstanceID. True when it changed.
     static bool identifyHardwareId(Change& change, api::Instance& hid);
-    // Whether the identifier names an iSCSI initiator (IDType 5, or the "I"
-    // form where it has no IDType): the array has no iSCSI ports, so no
-    // group takes one.
-    static bool isIscsiHardwareId(const api::Instance& hid);
     // A group member that is a host port's identifier keeps the StorageID it
     // was made with; one without (kept by an earlier version) takes the last
     // 16 characters of its id. Then as identifyHardwareId.
@@ -341,8 +337,9 @@ public:
     // far is then withdrawn.
     api::InstanceRef createJob(CallStores& change, std::string methodName);
     // Raised by a method asked to delete again, resize, mask or copy a
-    // volume whose deletion job is still running, in words naming the job;
-    // the handlers' guards let it through to the client.
+    // volume whose deletion job is still running, or to delete one that a
+    // replica job still copies, in words naming the job; the handlers'
+    // guards let it through to the client.
     class DeletionPending : public api::Exception {
     public:
         explicit DeletionPending(const std::string& text)
@@ -352,6 +349,9 @@ public:
     };
     // Raises DeletionPending for such a volume (anything else passes).
     static void refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element);
+    // The same for a volume to delete, which a replica job's copy holds
+    // too.
+    static void refuseDeletionWhileInUse(const Session& session, const api::InstanceRef& element);
     // The same for each reference the parameter gives, one or an array;
     // a parameter of another type is left to the handler.
     static void refuseWhileBeingDeleted(const Session& session, const api::ParameterSet& parameters,

@@ -126,14 +126,19 @@ api::InstanceRef Instance::createJob(CallStores& change, std::string methodName)
     }
 }
 
-void Instance::refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element)
+namespace {
+
+// Raises DeletionPending, naming the job, where the volume has a running
+// job that pending gives (anything that is no volume passes).
+void refuseWhileWorkedOn(const Session& session, const api::InstanceRef& element,
+                         std::string (Session::*pending)(const api::InstanceRef&) const, const char* work)
 {
     const api::ClassDef* volumeClass = session.findClass("CIM_StorageVolume", true);
     if (!element || volumeClass == nullptr || !element->getClass().isA(*volumeClass))
         return;
     std::string job;
     try {
-        job = session.deletionPendingFor(element);
+        job = (session.*pending)(element);
     } catch (const api::Exception&) {
         // An element without its keys is left to the method, which refuses it.
         return;
@@ -141,8 +146,23 @@ void Instance::refuseWhileBeingDeleted(const Session& session, const api::Instan
     if (job.empty())
         return;
     const api::ConstSessionRef shown(&session);
-    throw DeletionPending("The volume " + api::InstanceName::display(element->instanceName(), shown) +
-                          " is being deleted by the job " + api::InstanceName::display(job, shown));
+    throw Instance::DeletionPending("The volume " + api::InstanceName::display(element->instanceName(), shown) +
+                                    " is being " + work + " by the job " + api::InstanceName::display(job, shown));
+}
+
+}  // namespace
+
+void Instance::refuseWhileBeingDeleted(const Session& session, const api::InstanceRef& element)
+{
+    refuseWhileWorkedOn(session, element, &Session::deletionPendingFor, "deleted");
+}
+
+void Instance::refuseDeletionWhileInUse(const Session& session, const api::InstanceRef& element)
+{
+    refuseWhileBeingDeleted(session, element);
+    // A replica job reads its source until it ends: the replica would be
+    // made of a volume that went.
+    refuseWhileWorkedOn(session, element, &Session::copyPendingFor, "copied");
 }
 
 void Instance::refuseWhileBeingDeleted(const Session& session, const api::ParameterSet& parameters,

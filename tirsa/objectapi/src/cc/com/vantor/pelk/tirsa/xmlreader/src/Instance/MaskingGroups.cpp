@@ -28,7 +28,6 @@ const char TARGET_GROUP[] = "QX_TargetMaskingGroup";
 const char INITIATOR_GROUP[] = "QX_InitiatorMaskingGroup";
 const char HARDWARE_ID[] = "QX_StorageHardwareID";
 const char VOLUME[] = "Corv_StorageVolume";
-const char ENDPOINT[] = "Corv_FCSCSIProtocolEndpoint";
 const char NULL_SETTING[] = "NULL";
 // The kinds of group by Type (2 initiators, 3 ports, 4 volumes), as a
 // group's key names its kind.
@@ -323,7 +322,7 @@ api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterS
             api::Value(p->getValue().getBoolean(), api::Type::TYPE_BOOLEAN);
     const api::ClassDef* groupClass = &requireClass(session, kind);
     creation.volume = &requireClass(session, VOLUME);
-    creation.endpoint = &requireClass(session, ENDPOINT);
+    creation.endpoint = &requireClass(session, TARGET_PORT_CLASS);
     creation.hardwareId = &requireClass(session, HARDWARE_ID);
     creation.initiatorGroupClass = &requireClass(session, INITIATOR_GROUP);
 
@@ -377,16 +376,12 @@ api::Value Instance::invokeMethodCreateGroup(CallStores& change, api::ParameterS
     naming.unlock();
 
     creation.members = membersOf(parameters, PARAM_NAME_Members);
-    // A host port is in one initiator group of the system at a time, and
-    // an iSCSI initiator in none: the array has no iSCSI ports.
+    // A host port, or an iSCSI initiator, is in one initiator group of the
+    // system at a time.
     if (type == 2)
         for (const api::InstanceRef& member : creation.members) {
             if (!isA(member, *creation.hardwareId))
                 continue;
-            if (Instance::isIscsiHardwareId(*member)) {
-                methodlog::error(__FILE__, __LINE__, "CreateGroup: no iSCSI ports for " + idOf(member));
-                return sint32Value(1);
-            }
             for (const api::InstanceRef& holder : session.getStrVecRefMap(idOf(member) + "-wwnToGroup"))
                 if (holder && idOf(holder).find(systemName) != std::string::npos) {
                     methodlog::error(__FILE__, __LINE__,

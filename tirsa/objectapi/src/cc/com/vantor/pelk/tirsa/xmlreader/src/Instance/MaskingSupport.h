@@ -24,6 +24,10 @@
 
 namespace com::vantor::pelk::tirsa::xmlreader::masking {
 
+// What a target masking group holds: the array's SCSI target endpoints,
+// Fibre Channel and iSCSI alike.
+const char TARGET_PORT_CLASS[] = "CIM_SCSIProtocolEndpoint";
+
 // "<handler>: <text> @", a line feed and the trace.
 inline void logCaught(const std::string& handler, const api::Exception& e)
 {

@@ -36,7 +36,7 @@ struct MemberClasses {
           initiatorGroup(requireClass(session, "QX_InitiatorMaskingGroup")),
           hardwareId(requireClass(session, "QX_StorageHardwareID")),
           targetGroup(requireClass(session, "QX_TargetMaskingGroup")),
-          endpoint(requireClass(session, "Corv_FCSCSIProtocolEndpoint"))
+          endpoint(requireClass(session, TARGET_PORT_CLASS))
     {
     }
     const api::ClassDef& volume;
@@ -191,24 +191,6 @@ void removeReplication(CallStores& change, Session& session, const api::ClassDef
     }
 }
 
-// The id of an iSCSI initiator the call would put into an initiator group;
-// empty when none. Inputs that are no references are left to the call's
-// own reading.
-std::string iscsiInitiatorAdded(const MemberClasses& classes, const api::ParameterSet& parameters)
-{
-    const api::Parameter* masking = parameters.find("MaskingGroup");
-    const api::Parameter* members = parameters.find(Instance::PARAM_NAME_Members);
-    if (masking == nullptr || members == nullptr || !masking->getValue() || !members->getValue() ||
-        masking->getValue().getType().getType() != api::Type::TYPE_REFERENCE ||
-        members->getValue().getType().getType() != api::Type::TYPE_REFERENCE_ARRAY ||
-        !isA(masking->getValue().getReference(), classes.initiatorGroup))
-        return std::string();
-    for (const api::InstanceRef& member : members->getValue().getReferenceArray())
-        if (isA(member, classes.hardwareId) && Instance::isIscsiHardwareId(*member))
-            return idOf(member);
-    return std::string();
-}
-
 // The standard's group masking service names the group a job changed
 // (through the job's affected element); the controller configuration
 // service's jobs lead to nothing.
@@ -229,13 +211,6 @@ api::Value Instance::invokeMethodAddMembers(CallStores& change, api::ParameterSe
     const std::string systemName = getProperty(PARAM_NAME_SystemName).getValue().getString();
     Session& session = simulatedSession(getSession());
     const MemberClasses classes(session);
-    // The array has no iSCSI ports: such a member is not supported, and
-    // nothing is made.
-    const std::string iscsi = iscsiInitiatorAdded(classes, parameters);
-    if (!iscsi.empty()) {
-        methodlog::error(__FILE__, __LINE__, "invokeMethodAddMembers: no iSCSI ports for " + iscsi);
-        return sint32Value(1);
-    }
     refuseWhileBeingDeleted(session, parameters, PARAM_NAME_Members);
     bool completed = true;
     try {

@@ -403,7 +403,7 @@ api::Value Instance::invokeMethodReturnToStoragePool(CallStores& change, api::Pa
         }
         for (const api::InstanceRef& element : elements) {
             systemName = systemNameOf(*element);
-            refuseWhileBeingDeleted(session, element);
+            refuseDeletionWhileInUse(session, element);
         }
         // The job deletes them as it ends: until then they are listed, and
         // a job that fails leaves them whole.
@@ -442,7 +442,7 @@ api::Value Instance::invokeMethodVantorReturnToStoragePool(CallStores& change, a
     try {
         for (const api::InstanceRef& element : elements->getReferenceArray())
             if (element)
-                refuseWhileBeingDeleted(session, element);
+                refuseDeletionWhileInUse(session, element);
         api::InstanceRef job = createJob(change, Session::deleteVolume);
         recordDeletions(change, session, job, elements->getReferenceArray());
         addJob(session, parameters, METH_NAME_VantorReturnToStoragePool, job);

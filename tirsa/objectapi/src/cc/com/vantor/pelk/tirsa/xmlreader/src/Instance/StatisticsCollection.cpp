@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Instance/Instance.h"
+#include "Instance/NumberArrays.h"
 #include "Instance/StatisticsHelpers.h"
 #include "PDCConfigDataParser.h"
 #include "Session.h"
@@ -142,7 +143,7 @@ api::Value Instance::invokeMethodGetStatisticsCollection(CallStores& change, api
     Session& session = simulatedSession(getSession());
     std::vector<uint16_t> types = {2, 3, 8, 6, 7, 10};
     if (const api::Value* requested = given(parameters, PARAM_NAME_ElementTypes)) {
-        const std::vector<uint16_t> list = requested->getUint16Array();
+        const std::vector<uint16_t> list = numbersGiven(*requested, PARAM_NAME_ElementTypes).getUint16Array();
         if (!list.empty())
             types = list;
     }

@@ -34,12 +34,14 @@ std::vector<std::string> until(const Methods& m, const std::string& job)
 
 class SimArrayCapacity : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
+    // A volume's job runs long enough to be seen running.
+    void SetUp() override { start({{"corv_vol_create_delay_sec", "1"}}); }
+    // The server with those settings, in process or out of it.
+    void start(const std::vector<std::pair<std::string, std::string>>& conf)
     {
         Options o;
         o.outOfProcess = GetParam();
-        // A volume's job runs long enough to be seen running.
-        o.conf = {{"corv_vol_create_delay_sec", "1"}};
+        o.conf = conf;
         run.reset(new SimRun(o));
         ASSERT_TRUE(run->started) << run->diagnostics();
         if (GetParam()) {
@@ -520,17 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Processes, SimArrayCapacity, ::testing::Values(false, t
 // end).
 class SimArrayPendingDeletion : public SimArrayCapacity {
 protected:
-    void SetUp() override
-    {
-        Options o;
-        o.outOfProcess = GetParam();
-        o.conf = {{"corv_vol_delete_delay_sec", "120"}};
-        run.reset(new SimRun(o));
-        ASSERT_TRUE(run->started) << run->diagnostics();
-        if (GetParam()) {
-            ASSERT_TRUE(cimomtest::waitUntil([&] { return run->hosts().size() == 1; }, 60)) << run->diagnostics();
-        }
-    }
+    void SetUp() override { start({{"corv_vol_delete_delay_sec", "120"}}); }
 };
 
 // Two clients return one volume at the same instant: one is told of the
@@ -593,6 +585,64 @@ TEST_P(SimArrayPendingDeletion, AVolumeBeingDeletedIsRefusedToEveryOtherChangeIn
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, SimArrayPendingDeletion, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OutOfProcess" : "InProcess");
+                         });
+
+// A clone's job that runs two minutes (the server stops before its end).
+class SimArrayPendingCopy : public SimArrayCapacity {
+protected:
+    void SetUp() override { start({{"corv_snap_create_delay_sec", "120"}}); }
+};
+
+// A client asks for a clone of a shipped volume and returns the volume at
+// once: the return, and every other way to delete the volume, is refused
+// in words naming the clone's job, which reads running still; none of
+// them makes a job or changes either volume of the request.
+TEST_P(SimArrayPendingCopy, AVolumeBeingCopiedIsRefusedToEveryDeletionInWordsNamingTheJob)
+{
+    const Masking m(*run);
+    const std::string service = m.service();
+    std::string volume, other;
+    for (const std::string& v : m.names("Corv_StorageVolume")) {
+        if (key(v, "DeviceID") == "0A01")
+            volume = v;
+        else if (other.empty())
+            other = v;
+    }
+    ASSERT_EQ("0A01", key(volume, "DeviceID")) << run->diagnostics();
+    ASSERT_NE("", other);
+    const servertest::Reply cloned =
+        m.invoke(m.only("Corv_ReplicationService"), "CreateElementReplica",
+                 reference("SourceElement", volume) + tirsae2e::param("SyncType", "uint16", "8"));
+    ASSERT_EQ("", jobAnswered(cloned));
+    const std::string job = outReference(cloned, "Job");
+    const std::string refusal =
+        "1 A general error occurred that is not covered by a more specific error code. (The volume "
+        "Corv_StorageVolume.CreationClassName=\"Corv_StorageVolume\",DeviceID=\"0A01\","
+        "SystemCreationClassName=\"Corv_StorageSystem\",SystemName=\"CORVANTA-+-000290017351\" is being "
+        "copied by the job QX_ConcreteJob.InstanceID=\"" + key(job, "InstanceID") + "\")";
+    const std::vector<std::string> jobs = m.names("CIM_ConcreteJob");
+    const std::string shown = m.get(volume).body;
+    const std::string otherShown = m.get(other).body;
+    const struct {
+        const char* method;
+        std::string params;
+    } refused[] = {
+        {"ReturnToStoragePool", reference("TheElement", volume)},
+        {"ReturnElementsToStoragePool", references("TheElements", {other, volume})},
+        {"VantorReturnToStoragePool", references("TheElements", {volume})},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(refusal, error(m.invoke(service, r.method, r.params))) << r.method;
+        EXPECT_EQ(jobs, m.names("CIM_ConcreteJob")) << r.method;
+        EXPECT_EQ(shown, m.get(volume).body) << r.method;
+        EXPECT_EQ(otherShown, m.get(other).body) << r.method;
+    }
+    EXPECT_EQ("4", property(m.get(job).body, "JobState"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, SimArrayPendingCopy, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OutOfProcess" : "InProcess");
                          });

@@ -264,10 +264,14 @@ protected:
         EXPECT_TRUE(handingOn) << run->diagnostics();
         return handingOn ? job : std::string();
     }
+    // Killed, and what it sent before read whole by the listener, so that
+    // nothing of it is taken for what a later start raised.
     void killServer()
     {
         EXPECT_EQ(0, ::kill(run->server().pid(), SIGKILL));
         run->server().ended();
+        EXPECT_TRUE(cimomtest::waitUntil([&] { return !connectedAt(listener.port); }, 60))
+            << "the listener still reads what the killed server sent";
     }
     // The volumes of the job, in the order made.
     std::vector<std::string> devicesOf(const std::string& job) const
@@ -325,9 +329,12 @@ protected:
     // One byte of a record the end of job changes, the journal then text:
     // the start'th start leaves the end out and says so, the job fails,
     // none of its volumes is there, the whole array is as before, and a
-    // volume made next is the first heard since the index'th body.
+    // volume made next is heard after what the server had taken of the
+    // end before it was killed and not yet delivered (a run of taken, in
+    // that order; none where taken is empty), and nothing else.
     void expectEndLeftOut(const std::string& job, const std::string& text,
-                          const std::map<std::string, std::vector<std::string>>& before, size_t start)
+                          const std::map<std::string, std::vector<std::string>>& before, size_t start,
+                          const std::vector<std::string>& taken)
     {
         const End end = lastAnnouncingEnd(text);
         const auto changed =
@@ -353,7 +360,26 @@ protected:
         ASSERT_EQ("", failure);
         EXPECT_EQ("", differences(before, after));
         const std::string marker = create("marker", 1);
-        expectEveryButOne(marker, 1, std::string::npos, since);
+        const std::vector<std::string> reads = client->readUntilComplete(marker);
+        EXPECT_EQ("100", reads.empty() ? std::string() : reads.back());
+        const std::vector<std::string> made = raisedBut(devicesOf(marker), std::string::npos);
+        ASSERT_EQ(3u, made.size()) << run->diagnostics();
+        size_t twice = 0;
+        const auto endsWithMarker = [&] {
+            const std::vector<std::string> heard = heardFrom(listener, since, twice);
+            return heard.size() >= made.size() && std::equal(made.begin(), made.end(), heard.end() - made.size());
+        };
+        EXPECT_TRUE(cimomtest::waitUntil(endsWithMarker, 120)) << run->diagnostics();
+        const std::vector<std::string> heard = heardFrom(listener, since, twice);
+        ASSERT_GE(heard.size(), made.size());
+        const size_t ofTheEnd = heard.size() - made.size();
+        const std::vector<std::string> late(heard.begin(), heard.begin() + static_cast<long>(ofTheEnd));
+        const auto from = late.empty() ? taken.begin() : std::find(taken.begin(), taken.end(), late.front());
+        EXPECT_TRUE(static_cast<size_t>(taken.end() - from) >= late.size() && std::equal(late.begin(), late.end(), from))
+            << "heard before the marker, not what the server had taken and not yet delivered, in order: "
+            << ::testing::PrintToString(late);
+        EXPECT_EQ(made, std::vector<std::string>(heard.begin() + static_cast<long>(ofTheEnd), heard.end()));
+        EXPECT_EQ(0u, twice);
     }
 
     wxn_test::ScratchDir scratch;
@@ -416,7 +442,8 @@ TEST_F(SimArrayDamagedJournal, ADamagedAnnouncementCostsItselfAndADamagedEndTheE
     ASSERT_EQ("", failure);
     const std::string lost = createWhileHeld("lost", WHOLE);
     ASSERT_FALSE(lost.empty());
-    expectEndLeftOut(lost, wxn_test::readFile(journal()), before, 2);
+    // Held from the server, nothing of it was taken.
+    expectEndLeftOut(lost, wxn_test::readFile(journal()), before, 2, {});
 }
 
 // In process, killed right after the job's end was read: one byte of a
@@ -437,8 +464,12 @@ TEST_F(SimArrayDamagedJournal, InProcessADamagedEndCostsTheEndAndTheStartSaysSo)
     ASSERT_EQ("", failure);
     const std::string lost = create("lost", 20);
     ASSERT_EQ("100", client->readUntilComplete(lost).back());
+    // Whatever of its announcements the server took before the kill, its
+    // store delivers after the start.
+    const std::vector<std::string> taken = raisedBut(devicesOf(lost), std::string::npos);
+    ASSERT_EQ(60u, taken.size());
     killServer();
-    expectEndLeftOut(lost, wxn_test::readFile(journal()), before, 0);
+    expectEndLeftOut(lost, wxn_test::readFile(journal()), before, 0, taken);
 }
 
 }  // namespace

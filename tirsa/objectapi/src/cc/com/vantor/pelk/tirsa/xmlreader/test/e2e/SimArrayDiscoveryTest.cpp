@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SimArrayProvisioningE2E.h"
@@ -320,6 +323,159 @@ TEST_P(SimArrayDiscovery, AnUnknownMethodIsNotFound)
               "method of class Corv_StorageSystem.)\"/>",
               errorOf(r))
         << r.body.substr(0, 3000);
+}
+
+// An element of the array's iSCSI target ports: its class and keys.
+struct Element {
+    std::string cls;
+    std::vector<std::pair<std::string, std::string>> keys;
+
+    std::string nameXml() const { return tirsae2e::instanceName(cls, keys); }
+    // "Class.Key=value,..." in key order.
+    std::string text() const
+    {
+        std::vector<std::pair<std::string, std::string>> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        std::string out = cls;
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            out += (i == 0 ? "." : ",") + sorted[i].first + "=" + sorted[i].second;
+        return out;
+    }
+};
+
+// "Class.Key=value,..." of an INSTANCENAME, its keys in key order (a
+// reference key's value is the referenced name in the same form).
+std::string textOf(const std::string& instanceNameXml)
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    static const std::regex binding("<KEYBINDING NAME=\"([^\"]*)\">\\s*<KEYVALUE[^>]*>([^<]*)</KEYVALUE>");
+    for (std::sregex_iterator it(instanceNameXml.begin(), instanceNameXml.end(), binding), end; it != end; ++it)
+        keys.emplace_back((*it)[1].str(), unescaped((*it)[2].str()));
+    std::sort(keys.begin(), keys.end());
+    std::string out = classOf(instanceNameXml);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        out += (i == 0 ? "." : ",") + keys[i].first + "=" + keys[i].second;
+    return out;
+}
+
+// The array's iSCSI target ports as a client reads them, from every element
+// of theirs: the iSCSI Target Ports subprofile, a subprofile of the Array
+// profile, names the portal group
+// (iSCSI endpoint) of each of the two Ethernet ports, which the port's
+// processor hosts and the port implements; the group runs over its TCP
+// endpoint, which runs over the port's IP endpoint, which the port
+// implements too; the group's iSCSI node is reached through it. Each
+// element's AssociatorNames through each of those associations are the far
+// ends of its ReferenceNames through it, both exactly what the model says,
+// and every association named reads back; unfiltered too, for the
+// subprofile, the nodes, the groups and their TCP endpoints, whose every
+// association is one of those.
+TEST_P(SimArrayDiscovery, TheIscsiTargetPortsAnswerAlikeFromEitherEnd)
+{
+    const std::string array = "CORVANTA-+-000290017351";
+    const std::string plus = "-+-";
+    const Element subprofile{"QX_RegisteredSubProfile", {{"InstanceID", array + plus + "iSCSITargetPorts"}}};
+    // (association class, one end, other end)
+    std::vector<std::tuple<std::string, Element, Element>> links;
+    std::vector<Element> elements{subprofile};
+    std::vector<std::string> unfiltered{subprofile.text()};
+    links.emplace_back("VANTOR_SubProfileRequiresProfile",
+                       Element{"QX_RegisteredProfile", {{"InstanceID", array + plus + "Array"}}}, subprofile);
+    for (const char* adapter : {"20G", "21G"}) {
+        const std::string device = std::string("SE-") + adapter + plus + "0";
+        const std::string system = array + plus + device;
+        const std::string node = "iqn.2001-05.com.corvanta:000290017351" + std::string(adapter, 2) + "0";
+        const Element group{"Corv_iSCSIProtocolEndpoint",
+                            {{"CreationClassName", "Corv_iSCSIProtocolEndpoint"},
+                             {"Name", node + ",t,0x0001"},
+                             {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                             {"SystemName", system}}};
+        const Element tcp{"Corv_TCPProtocolEndpoint",
+                          {{"CreationClassName", "Corv_TCPProtocolEndpoint"},
+                           {"Name", node + ",t,0x0001"},
+                           {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                           {"SystemName", system}}};
+        const Element ip{"Corv_IPProtocolEndPoint",
+                         {{"CreationClassName", "Corv_IPProtocolEndPoint"},
+                          {"Name", "iqn.2001-05.com.corvanta:0002900173510,t,0x0001"},
+                          {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                          {"SystemName", system + plus + "0"}}};
+        const Element iscsiNode{"Corv_iSCSINode",
+                                {{"CreationClassName", "Corv_iSCSINode"},
+                                 {"DeviceID", node},
+                                 {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                                 {"SystemName", system}}};
+        const Element processor{"Corv_StorageProcessorSystem",
+                                {{"CreationClassName", "Corv_StorageProcessorSystem"},
+                                 {"Name", array + plus + "SE-" + adapter}}};
+        const Element port{"Corv_FrontEndEthernetPort",
+                           {{"CreationClassName", "Corv_FrontEndEthernetPort"},
+                            {"DeviceID", device},
+                            {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                            {"SystemName", array}}};
+        links.emplace_back("VANTOR_ElementConformsToProfile", subprofile, group);
+        links.emplace_back("VANTOR_HostedAccessPoint", processor, group);
+        links.emplace_back("VANTOR_DeviceSAPImplementation", port, group);
+        links.emplace_back("VANTOR_BindsTo", tcp, group);
+        links.emplace_back("VANTOR_BindsTo", ip, tcp);
+        links.emplace_back("VANTOR_DeviceSAPImplementation", port, ip);
+        links.emplace_back("VANTOR_SAPAvailableForElement", iscsiNode, group);
+        for (const Element& e : {group, tcp, ip, iscsiNode, processor, port})
+            elements.push_back(e);
+        for (const Element& e : {group, tcp, iscsiNode})
+            unfiltered.push_back(e.text());
+    }
+    const char* const ASSOCIATIONS[] = {"VANTOR_SubProfileRequiresProfile", "VANTOR_ElementConformsToProfile",
+                                        "VANTOR_HostedAccessPoint",
+                                        "VANTOR_DeviceSAPImplementation", "VANTOR_BindsTo",
+                                        "VANTOR_SAPAvailableForElement"};
+    for (const Element& e : elements) {
+        std::vector<std::string> through(std::begin(ASSOCIATIONS), std::end(ASSOCIATIONS));
+        if (std::find(unfiltered.begin(), unfiltered.end(), e.text()) != unfiltered.end())
+            through.push_back(std::string());
+        for (const std::string& association : through) {
+            SCOPED_TRACE(e.text() + " through " + (association.empty() ? "any association" : association));
+            std::vector<std::string> expected;
+            for (const auto& link : links)
+                if (association.empty() || std::get<0>(link) == association) {
+                    if (std::get<1>(link).text() == e.text())
+                        expected.push_back(std::get<2>(link).text());
+                    else if (std::get<2>(link).text() == e.text())
+                        expected.push_back(std::get<1>(link).text());
+                }
+            std::sort(expected.begin(), expected.end());
+            const std::string object = iparam("ObjectName", e.nameXml());
+            const servertest::Reply associated =
+                call(NS, "AssociatorNames",
+                     object + (association.empty() ? std::string() : iparam("AssocClass", className(association))));
+            ASSERT_EQ("", errorOf(associated)) << associated.body.substr(0, 3000);
+            std::vector<std::string> ends;
+            for (const std::string& n : instanceNames(associated.body))
+                ends.push_back(textOf(n));
+            std::sort(ends.begin(), ends.end());
+            EXPECT_EQ(expected, ends);
+
+            const servertest::Reply referring =
+                call(NS, "ReferenceNames",
+                     object + (association.empty() ? std::string() : iparam("ResultClass", className(association))));
+            ASSERT_EQ("", errorOf(referring)) << referring.body.substr(0, 3000);
+            std::vector<std::string> farEnds;
+            for (const std::string& named : outerNames(referring.body)) {
+                if (!association.empty())
+                    EXPECT_EQ(association, classOf(named));
+                // The ends are the names inside the association's name.
+                const std::vector<std::string> inside = instanceNames(named.substr(named.find('>') + 1));
+                EXPECT_EQ(2u, inside.size()) << named;
+                for (const std::string& end : inside)
+                    if (textOf(end) != e.text())
+                        farEnds.push_back(textOf(end));
+                const servertest::Reply read = call(NS, "GetInstance", iparam("InstanceName", named));
+                EXPECT_EQ("", errorOf(read)) << named;
+            }
+            std::sort(farEnds.begin(), farEnds.end());
+            EXPECT_EQ(expected, farEnds);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcess, SimArrayDiscovery, ::testing::Values(false));

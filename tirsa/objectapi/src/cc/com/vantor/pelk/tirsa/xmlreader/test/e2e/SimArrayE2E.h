@@ -310,11 +310,13 @@ private:
             }
         }
         if (_options.outOfProcess) {
+            // Before the test's own, which may change them.
             const std::string provider = std::string(SESSION_KEYS) + "provider." + providerId + ".";
-            settings.push_back({provider + "oopp.enable", "true"});
-            settings.push_back({provider + "oopp.provider", HOST_ID});
-            settings.push_back({std::string(SESSION_KEYS) + "oopp.providers", HOST_ID});
-            settings.push_back({std::string(SESSION_KEYS) + "oopp.provider.auto_restart.enable", "true"});
+            settings.insert(settings.begin(), {{provider + "oopp.enable", "true"},
+                                               {provider + "oopp.provider", HOST_ID},
+                                               {std::string(SESSION_KEYS) + "oopp.providers", HOST_ID},
+                                               {std::string(SESSION_KEYS) + "oopp.provider.auto_restart.enable",
+                                                "true"}});
         }
         for (const auto& s : settings) {
             bool replaced = false;
@@ -378,6 +380,28 @@ inline bool unreadAt(int port)
             continue;
         if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
             std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether a server on the port of this machine still has a connection
+// open (/proc/net/tcp: any state but listening): one a killed peer sent
+// bytes on stays until the server has read them and closed it.
+inline bool connectedAt(int port)
+{
+    std::istringstream table(wxn_test::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (!(fields >> slot >> local >> remote >> state))
+            continue;
+        const size_t colon = local.find(':');
+        if (colon == std::string::npos || state == "0A" || state == "06")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port)
             return true;
     }
     return false;
@@ -519,15 +543,17 @@ inline std::string between(const std::string& text, const std::string& from, con
     return b == std::string::npos ? std::string() : text.substr(a + from.size(), b - a - from.size());
 }
 
-// Enumerate and Pulls of maxElements until EndOfSequence: the answers'
-// files in order (empty, with failure set, when one was not a success).
+// Enumerate (the body's element) and Pulls of maxElements until
+// EndOfSequence: the answers' files in order (empty, with failure set, when
+// one was not a success).
 inline std::vector<std::string> wsmanEnumerate(const SimRun& run, const std::string& cls, unsigned maxElements,
-                                               std::string& failure)
+                                               std::string& failure,
+                                               const std::string& enumerate = "<wsen:Enumerate/>")
 {
     std::vector<std::string> files;
     std::string file;
     unsigned id = 1;
-    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, "<wsen:Enumerate/>", id++), file);
+    Reply r = run.wsman(wsmanEnvelope(run, "Enumerate", cls, enumerate, id++), file);
     if (r.status != 200) {
         failure = "Enumerate: " + std::to_string(r.status) + " " + r.body.substr(0, 3000);
         return {};

@@ -9,10 +9,10 @@
 // restart is what the clients were told. A volume's deletion is not made
 // at the next start, a hardware ID or a host's initiator is not written by
 // the next call that is stored, a creation or deletion job whose end falls
-// while nothing can be stored reads running, its work not made, until its
-// failure with the store's reason is stored once space is back, which its
-// reads answer then and after the restart, and it never completes later;
-// a completed job reads as it ended however often it is read. A clone's
+// while nothing can be stored reads failed with the store's reason at once,
+// its work not made, and that failure is stored once space is back, which
+// its reads answer then and after the restart, and it never completes
+// later; a completed job reads as it ended however often it is read. A clone's
 // source whose deletion cannot be stored keeps its synchronization too.
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ struct Case {
     std::function<std::string(const SimRun&, const Masking&, const std::string& prepared)> fail;
     std::function<std::string(const std::string& reason)> told;
     // Once space is back, before the restart: what the array tells then.
-    std::function<void(const Masking&, const std::string& prepared, const std::string& reason)> freed;
+    std::function<void(const SimRun&, const Masking&, const std::string& prepared, const std::string& reason)> freed;
     // After the restart, once space is back: what shows the call was not
     // made and the array goes on.
     std::function<void(const Masking&, const std::string& prepared, const std::string& reason, End end)> after;
@@ -93,21 +93,36 @@ std::string jobRead(const servertest::Reply& r)
     return error(r).substr(0, 1) + " " + property(r.body, "JobState") + " " + property(r.body, "ErrorDescription");
 }
 
-// The job's reads once its end came due while nothing could be stored
-// (the log names its failed end that was not stored): running.
+// Whether the log says so within a minute.
+bool logged(const SimRun& run, const std::string& text)
+{
+    return cimomtest::waitUntil([&] { return (run.tirsaLog() + run.hostLog()).find(text) != std::string::npos; }, 60);
+}
+
+// The job's reads once its end came due while nothing could be stored (the
+// log names its failed end that was not stored), as soon as they tell its
+// end: failed, while the store still takes nothing.
 std::string endRefused(const SimRun& run, const Masking& m, const std::string& job)
 {
-    const std::string logged = "InstanceID=" + key(job, "InstanceID") + " is not stored";
-    if (!cimomtest::waitUntil([&] { return (run.tirsaLog() + run.hostLog()).find(logged) != std::string::npos; }, 60))
+    if (!logged(run, "InstanceID=" + key(job, "InstanceID") + " is not stored"))
         return "no failed end logged";
+    // Told right after that line, on the thread that wrote it.
+    cimomtest::waitUntil([&] { return jobRead(m.get(job)) != "0 4 "; }, 10);
     return jobRead(m.get(job)) + "| " + jobRead(m.get(job));
 }
 
-// Once space is back, the job's failure is stored, and then told.
-void failureStored(const Masking& m, const std::string& job, const std::string& reason)
+// Once space is back, the job's failure is stored (the log says so), and
+// it reads as it did.
+void failureStored(const SimRun& run, const Masking& m, const std::string& job, const std::string& reason)
 {
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return jobRead(m.get(job)) != "0 4 "; }, 60));
+    EXPECT_TRUE(logged(run, "InstanceID=" + key(job, "InstanceID") + " is stored"));
     EXPECT_EQ("0 10 " + reason, jobRead(m.get(job)));
+}
+
+// Two reads of a job told failed with the store's reason.
+std::string toldFailed(const std::string& reason)
+{
+    return "0 10 " + reason + "| 0 10 " + reason;
 }
 
 // A job whose work could not be stored reads failed for good, with the
@@ -197,9 +212,9 @@ const std::vector<Case>& cases()
              return outReference(made, "Job");
          },
          [](const SimRun& run, const Masking& m, const std::string& job) { return endRefused(run, m, job); },
-         [](const std::string&) { return "0 4 | 0 4 "; },
-         [](const Masking& m, const std::string& job, const std::string& reason) {
-             failureStored(m, job, reason);
+         toldFailed,
+         [](const SimRun& run, const Masking& m, const std::string& job, const std::string& reason) {
+             failureStored(run, m, job, reason);
              EXPECT_EQ(std::vector<std::string>{}, m.associators(job, "CIM_StorageVolume"));
          },
          [](const Masking& m, const std::string& job, const std::string& reason, End) {
@@ -218,9 +233,9 @@ const std::vector<Case>& cases()
              return outReference(returned, "Job") + APART + volume;
          },
          [](const SimRun& run, const Masking& m, const std::string& both) { return endRefused(run, m, jobOf(both)); },
-         [](const std::string&) { return "0 4 | 0 4 "; },
-         [](const Masking& m, const std::string& both, const std::string& reason) {
-             failureStored(m, jobOf(both), reason);
+         toldFailed,
+         [](const SimRun& run, const Masking& m, const std::string& both, const std::string& reason) {
+             failureStored(run, m, jobOf(both), reason);
              EXPECT_EQ("doomed", property(m.get(both.substr(both.find(APART) + 1)).body, "ElementName"));
          },
          [](const Masking& m, const std::string& both, const std::string& reason, End) {
@@ -243,9 +258,9 @@ const std::vector<Case>& cases()
              return outReference(returned, "Job") + APART + both;
          },
          [](const SimRun& run, const Masking& m, const std::string& all) { return endRefused(run, m, jobOf(all)); },
-         [](const std::string&) { return "0 4 | 0 4 "; },
-         [](const Masking& m, const std::string& all, const std::string& reason) {
-             failureStored(m, jobOf(all), reason);
+         toldFailed,
+         [](const SimRun& run, const Masking& m, const std::string& all, const std::string& reason) {
+             failureStored(run, m, jobOf(all), reason);
              cloneWhole(m, partOf(all, 1), partOf(all, 2));
          },
          [](const Masking& m, const std::string& all, const std::string& reason, End) {
@@ -376,7 +391,7 @@ TEST_P(SimArrayFailedWrites, ACallThatCannotBeStoredLeavesTheWholeArrayAsItWasAf
     for (std::size_t i = 0; i < cases().size(); ++i) {
         SCOPED_TRACE(cases()[i].what);
         if (cases()[i].freed)
-            cases()[i].freed(m, prepared[i], reason);
+            cases()[i].freed(run, m, prepared[i], reason);
     }
     if (p.end == End::STOPPED) {
         ASSERT_EQ(4, run.stop()) << run.diagnostics();

@@ -466,17 +466,32 @@ TEST_P(SimArrayLsmcli, MasksAVolumeToAnAccessGroup)
     EXPECT_EQ("", list("access_groups"));
 }
 
-// A host the array has never seen: its ports' identifiers made by the
-// client as it puts them in groups, one volume masked to two groups that
-// have no view yet (the client makes each view with a port group of every
-// front-end port's endpoint and a device group, both named after the
-// access group), listed from either side, unmasked and the groups
-// deleted, which takes away the view and groups the client made for each.
-// Every answer is checked whole against what the array holds, every
-// association it lists reads back, the identifiers with the StorageID and
-// IDType the client reads. An
-// iSCSI host stays refused, as the capabilities say, whether as a new
-// group or as a group's new member.
+// The kinds of host the array's target ports take: three ports of a Fibre
+// Channel host, or three iSCSI initiators, as lsmcli writes them, and the
+// class of the endpoints the client puts in a group's port group.
+struct HostKind {
+    const char* name;
+    const char* ports[3];
+    const char* endpointClass;
+};
+const HostKind HOST_KINDS[] = {
+    {"fc", {NEW_HOST_PORT, SECOND_NEW_HOST_PORT, THIRD_NEW_HOST_PORT}, "Corv_FCSCSIProtocolEndpoint"},
+    {"iscsi",
+     {"iqn.1994-05.com.example:new-host", "iqn.1994-05.com.example:second-host", "iqn.1994-05.com.example:third-host"},
+     "Corv_iSCSIProtocolEndpoint"},
+};
+
+// A host the array has never seen, of each kind the array has target ports
+// for: its ports' identifiers made by the client as it puts them in
+// groups, one volume masked to two groups that have no view yet (the
+// client makes each view with a port group of every target endpoint of the
+// host's kind and a device group, both named after the access group),
+// listed from either side, unmasked and the groups deleted, which takes
+// away the view and groups the client made for each. Every answer is
+// checked whole against what the array holds, every association it lists
+// reads back, the identifiers with the StorageID and IDType the client
+// reads. The array's two iSCSI target ports are listed with its Fibre
+// Channel ones, and a port group made for an iSCSI host holds the two.
 TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
 {
     if (!run)
@@ -484,93 +499,101 @@ TEST_P(SimArrayLsmcli, GivesANewHostAccessToAVolume)
     const std::vector<std::string> shipped = tirsae2e::lines(list("volumes"));
     ASSERT_FALSE(shipped.empty());
     const std::string volume = shipped[0].substr(0, shipped[0].find('|'));
-    const char* const first = "lsm_new_host";
-    const char* const second = "lsm_second_host";
     const simarraye2e::Masking m(*run);
     const std::vector<std::string> maskingBefore = simarraye2e::maskingNames(m);
+    std::vector<std::string> iscsiPorts;
+    for (const std::string& line : tirsae2e::lines(list("target_ports")))
+        if (fields(line, 1) == "iSCSI")
+            iscsiPorts.push_back(fields(line, 2));
+    std::sort(iscsiPorts.begin(), iscsiPorts.end());
+    EXPECT_EQ((std::vector<std::string>{"iqn.2001-05.com.corvanta:000290017351200",
+                                        "iqn.2001-05.com.corvanta:000290017351210"}),
+              iscsiPorts);
 
-    const Printed made = lsmcli({"access-group-create", "--name", first, "--init", NEW_HOST_PORT, "--sys", SYSTEM});
-    ASSERT_EQ(0, made.status) << made.err;
-    EXPECT_EQ("", check("access_groups", made.out, {"--name", first}));
-    EXPECT_EQ(std::string(NEW_HOST_PORT), fields(made.out, 2)) << made.out;
-    const std::string one = fields(made.out, 0);
-    const Printed other =
-        lsmcli({"access-group-create", "--name", second, "--init", SECOND_NEW_HOST_PORT, "--sys", SYSTEM});
-    ASSERT_EQ(0, other.status) << other.err;
-    EXPECT_EQ("", check("access_groups", other.out, {"--name", second}));
-    const std::string two = fields(other.out, 0);
-    EXPECT_EQ("", check("access_groups", list("access_groups")));
+    for (const HostKind& kind : HOST_KINDS) {
+        SCOPED_TRACE(kind.name);
+        const std::string first = std::string("lsm_new_") + kind.name;
+        const std::string second = std::string("lsm_second_") + kind.name;
+        const Printed made =
+            lsmcli({"access-group-create", "--name", first, "--init", kind.ports[0], "--sys", SYSTEM});
+        ASSERT_EQ(0, made.status) << made.err;
+        EXPECT_EQ("", check("access_groups", made.out, {"--name", first}));
+        EXPECT_EQ(std::string(kind.ports[0]), fields(made.out, 2)) << made.out;
+        const std::string one = fields(made.out, 0);
+        const Printed other =
+            lsmcli({"access-group-create", "--name", second, "--init", kind.ports[1], "--sys", SYSTEM});
+        ASSERT_EQ(0, other.status) << other.err;
+        EXPECT_EQ("", check("access_groups", other.out, {"--name", second}));
+        const std::string two = fields(other.out, 0);
+        EXPECT_EQ("", check("access_groups", list("access_groups")));
 
-    const Printed added = lsmcli({"access-group-add", "--ag", one, "--init", THIRD_NEW_HOST_PORT});
-    EXPECT_EQ(0, added.status) << added.err;
-    EXPECT_EQ("", check("access_groups", added.out, {"--name", first}));
-    EXPECT_NE(std::string::npos, added.out.find(THIRD_NEW_HOST_PORT)) << added.out;
-    const Printed removed = lsmcli({"access-group-remove", "--ag", one, "--init", THIRD_NEW_HOST_PORT});
-    EXPECT_EQ(0, removed.status) << removed.err;
-    EXPECT_EQ("", check("access_groups", removed.out, {"--name", first}));
-    EXPECT_EQ(made.out, removed.out);
+        const Printed added = lsmcli({"access-group-add", "--ag", one, "--init", kind.ports[2]});
+        EXPECT_EQ(0, added.status) << added.err;
+        EXPECT_EQ("", check("access_groups", added.out, {"--name", first}));
+        EXPECT_NE(std::string::npos, added.out.find(kind.ports[2])) << added.out;
+        const Printed removed = lsmcli({"access-group-remove", "--ag", one, "--init", kind.ports[2]});
+        EXPECT_EQ(0, removed.status) << removed.err;
+        EXPECT_EQ("", check("access_groups", removed.out, {"--name", first}));
+        EXPECT_EQ(made.out, removed.out);
 
-    noSupport({"access-group-create", "--name", "lsm_iscsi", "--init", "iqn.1994-05.com.example:host1", "--sys",
-               SYSTEM},
-              "NO_SUPPORT(153): Target SMI-S provider does not support iSCSI target port, which not allow "
-              "creating iSCSI IQN access group");
-    EXPECT_EQ("", check("access_groups", list("access_groups")));
-    // Nor does an iSCSI initiator join a group: the array answers that it
-    // does not support one (1), which the plug-in passes on as any answer
-    // it does not expect. Nothing is kept of it, and every later command
-    // works on the group as before.
-    const std::string groupsBefore = list("access_groups");
-    const Printed iscsi = lsmcli({"access-group-add", "--ag", one, "--init", "iqn.1994-05.com.redhat:abc124"});
-    EXPECT_EQ(PLUGIN_ERROR, iscsi.status) << iscsi.out << iscsi.err;
-    EXPECT_EQ("PLUGIN_BUG(2): invoke_method_wait(): Got unexpected rc code 1, out: []", iscsi.err);
-    EXPECT_EQ("", iscsi.out);
-    EXPECT_EQ(groupsBefore, list("access_groups"));
+        for (const std::string& group : {one, two}) {
+            const Printed masked = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
+            EXPECT_EQ(0, masked.status) << group << ": " << masked.err;
+            EXPECT_EQ("", masked.out);
+        }
+        for (const std::string& name : {first, second}) {
+            const Printed shown = lsmcli({"access-group-volumes", "--ag", name == first ? one : two});
+            EXPECT_EQ(0, shown.status) << shown.err;
+            EXPECT_EQ("", check("ag_volumes", shown.out, {"--name", name}));
+            EXPECT_EQ(volume, fields(shown.out, 0)) << name;
+            // The port group made for the group holds the target endpoints
+            // of the host's kind, all of them.
+            std::vector<std::string> held, endpoints;
+            for (const std::string& g : m.names("CIM_TargetMaskingGroup"))
+                if (g.find(name) != std::string::npos)
+                    for (const std::string& e : m.associatorNames(g, "CIM_ProtocolEndpoint", "CIM_MemberOfCollection"))
+                        held.push_back(simarraye2e::named(e));
+            for (const std::string& e : m.names(kind.endpointClass))
+                endpoints.push_back(simarraye2e::named(e));
+            std::sort(held.begin(), held.end());
+            std::sort(endpoints.begin(), endpoints.end());
+            EXPECT_FALSE(endpoints.empty());
+            EXPECT_EQ(endpoints, held) << name;
+        }
+        const Printed granted = lsmcli({"volume-access-group", "--vol", volume});
+        EXPECT_EQ(0, granted.status) << granted.err;
+        EXPECT_EQ("", check("granted", granted.out, {"--id", volume}));
+        EXPECT_EQ(2u, tirsae2e::lines(granted.out).size()) << granted.out;
+        // Every association listed reads back, the groups' members too.
+        EXPECT_EQ(std::vector<std::string>{},
+                  simarraye2e::unread(simarraye2e::readBack(*run, simarraye2e::ASSOCIATIONS)));
 
-    for (const std::string& group : {one, two}) {
-        const Printed masked = lsmcli({"volume-mask", "--vol", volume, "--ag", group});
-        EXPECT_EQ(0, masked.status) << group << ": " << masked.err;
-        EXPECT_EQ("", masked.out);
+        for (const std::string& group : {one, two}) {
+            const Printed unmasked = lsmcli({"volume-unmask", "--vol", volume, "--ag", group});
+            EXPECT_EQ(0, unmasked.status) << group << ": " << unmasked.err;
+            EXPECT_EQ("", unmasked.out);
+        }
+        for (const std::string& name : {first, second}) {
+            const Printed none = lsmcli({"access-group-volumes", "--ag", name == first ? one : two});
+            EXPECT_EQ(0, none.status) << none.err;
+            EXPECT_EQ("", none.out);
+            EXPECT_EQ("", check("ag_volumes", none.out, {"--name", name}));
+        }
+        const Printed noGroup = lsmcli({"volume-access-group", "--vol", volume});
+        EXPECT_EQ(0, noGroup.status) << noGroup.err;
+        EXPECT_EQ("", noGroup.out);
+        EXPECT_EQ("", check("granted", noGroup.out, {"--id", volume}));
+
+        for (const std::string& group : {one, two}) {
+            const Printed deleted = lsmcli({"-f", "access-group-delete", "--ag", group});
+            EXPECT_EQ(0, deleted.status) << group << ": " << deleted.err;
+            EXPECT_EQ("", deleted.out);
+        }
+        EXPECT_EQ("", list("access_groups"));
+        // What the client made for each group (its view, a port group and a
+        // device group) went with it.
+        EXPECT_EQ(maskingBefore, simarraye2e::maskingNames(m));
     }
-    for (const char* name : {first, second}) {
-        const std::string id = name == first ? one : two;
-        const Printed shown = lsmcli({"access-group-volumes", "--ag", id});
-        EXPECT_EQ(0, shown.status) << shown.err;
-        EXPECT_EQ("", check("ag_volumes", shown.out, {"--name", name}));
-        EXPECT_EQ(volume, fields(shown.out, 0)) << name;
-    }
-    const Printed granted = lsmcli({"volume-access-group", "--vol", volume});
-    EXPECT_EQ(0, granted.status) << granted.err;
-    EXPECT_EQ("", check("granted", granted.out, {"--id", volume}));
-    EXPECT_EQ(2u, tirsae2e::lines(granted.out).size()) << granted.out;
-    // Every association listed reads back, the groups' members too.
-    EXPECT_EQ(std::vector<std::string>{},
-              simarraye2e::unread(simarraye2e::readBack(*run, simarraye2e::ASSOCIATIONS)));
-
-    for (const std::string& group : {one, two}) {
-        const Printed unmasked = lsmcli({"volume-unmask", "--vol", volume, "--ag", group});
-        EXPECT_EQ(0, unmasked.status) << group << ": " << unmasked.err;
-        EXPECT_EQ("", unmasked.out);
-    }
-    for (const char* name : {first, second}) {
-        const Printed none = lsmcli({"access-group-volumes", "--ag", name == first ? one : two});
-        EXPECT_EQ(0, none.status) << none.err;
-        EXPECT_EQ("", none.out);
-        EXPECT_EQ("", check("ag_volumes", none.out, {"--name", name}));
-    }
-    const Printed noGroup = lsmcli({"volume-access-group", "--vol", volume});
-    EXPECT_EQ(0, noGroup.status) << noGroup.err;
-    EXPECT_EQ("", noGroup.out);
-    EXPECT_EQ("", check("granted", noGroup.out, {"--id", volume}));
-
-    for (const std::string& group : {one, two}) {
-        const Printed deleted = lsmcli({"-f", "access-group-delete", "--ag", group});
-        EXPECT_EQ(0, deleted.status) << group << ": " << deleted.err;
-        EXPECT_EQ("", deleted.out);
-    }
-    EXPECT_EQ("", list("access_groups"));
-    // What the client made for each group (its view, a port group and a
-    // device group) went with it.
-    EXPECT_EQ(maskingBefore, simarraye2e::maskingNames(m));
 }
 
 // The WBEM library the client is written on reads each method's answer in
@@ -684,8 +707,8 @@ TEST_P(SimArrayLsmcli, AnAdministratorsDayOutlivesARestart)
 
 // libstoragemgmt's own test of a plug-in, unmodified, against the shipped
 // array: it passes whole, and what it skips is what the array's
-// capabilities leave out. With an access group made first it masks and
-// unmasks a volume of its own to it.
+// capabilities leave out. It masks and unmasks volumes of its own to iSCSI
+// groups it makes, and leaves an access group made first as it was.
 class SimArrayPluginTest : public SimArrayLsmcli {
 protected:
     // The skipped cases and their reasons, one "case: reason" a line, and
@@ -783,9 +806,10 @@ TEST_P(SimArrayPluginTest, PassesOnTheShippedArray)
     std::string skipped, calls;
     EXPECT_EQ("", pluginTest(skipped, calls));
     EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
-    // Its access groups were made and deleted again.
-    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_create")) << calls;
-    EXPECT_EQ("4 answered, 0 failed", counted(calls, "access_group_delete")) << calls;
+    // Its access groups were made and deleted again, of iSCSI initiators
+    // too.
+    EXPECT_EQ("9 answered, 0 failed", counted(calls, "access_group_create")) << calls;
+    EXPECT_EQ("9 answered, 0 failed", counted(calls, "access_group_delete")) << calls;
     EXPECT_EQ("", list("access_groups"));
 }
 
@@ -798,11 +822,12 @@ TEST_P(SimArrayPluginTest, MasksAndUnmasksToAnAccessGroupMadeFirst)
     std::string skipped, calls;
     EXPECT_EQ("", pluginTest(skipped, calls));
     EXPECT_EQ(PLUGIN_TEST_SKIPS, skipped);
-    // It masked its volume and unmasked it (the second call of each, of
-    // no change, is refused and not counted).
+    // It masked a volume of its own and unmasked it twice, each time to an
+    // iSCSI group of its own, the array taking iSCSI hosts (the second call
+    // of each, of no change, is refused and not counted).
     for (const char* call : {"volume_mask", "volume_unmask"})
-        EXPECT_EQ("1 answered, 0 failed", counted(calls, call)) << calls;
-    // Its volume came and went; the group is left with no volume.
+        EXPECT_EQ("2 answered, 0 failed", counted(calls, call)) << calls;
+    // Its volumes came and went; the group made first is left with none.
     EXPECT_EQ("", check("access_groups", list("access_groups"), {"--name", GROUP}));
     const Printed none = lsmcli({"access-group-volumes", "--ag", fields(made.out, 0)});
     EXPECT_EQ(0, none.status) << none.err;

@@ -464,8 +464,8 @@ TEST_F(SimArrayMasking, AViewMadeOverWsManagementOrRestAnswersAsOverCimXml)
 // groups are deleted too, a second restart brings none of them back.
 // What a client names is taken whole and only for what it is, in process
 // and out of process: a host port by its WWN (pairs joined by colons
-// taken, kept as 16 upper-case digits), anything else refused with 5 and
-// an iSCSI name not supported (1), neither kept; groups of any kind and
+// taken, kept as 16 upper-case digits), an iSCSI initiator by its name
+// (kept as given), anything else refused with 5 and not kept; groups of any kind and
 // name, separators in it or not, each with an id of its own and its name
 // as given, a second group of a name and kind refused.
 class SimArrayNamesTaken : public ::testing::TestWithParam<bool> {};
@@ -489,7 +489,7 @@ TEST_P(SimArrayNamesTaken, IdentifiersAndGroupNamesAreTakenWholeAndForWhatTheyAr
         {"ZZZZ-not-hex!", "5"},
         {"10000000C9ABCD7", "5"},
         {std::string(1 << 20, 'A'), "5"},
-        {"iqn.1994-05.com.redhat:abc124", "1"},
+        {"iqn.1994-05.com.redhat:abc 124", "5"},
     };
     for (const auto& r : refused) {
         const servertest::Reply answer = m.createHardwareId(hids, r.storageId, "host");
@@ -503,6 +503,12 @@ TEST_P(SimArrayNamesTaken, IdentifiersAndGroupNamesAreTakenWholeAndForWhatTheyAr
     const std::string made = outReference(port, "HardwareID");
     EXPECT_EQ("W-+-10000000C9ABCD77", key(made, "InstanceID"));
     EXPECT_EQ("10000000C9ABCD77 2", property(m.get(made).body, "StorageID") + " " + property(m.get(made).body, "IDType"));
+    const servertest::Reply initiator = m.createHardwareId(hids, "iqn.1994-05.com.redhat:abc124", "host");
+    ASSERT_EQ("0", returnValue(initiator)) << initiator.body;
+    const std::string named = outReference(initiator, "HardwareID");
+    EXPECT_EQ("I-+-IQN.1994-05.COM.REDHAT:ABC124", key(named, "InstanceID"));
+    EXPECT_EQ("iqn.1994-05.com.redhat:abc124 5",
+              property(m.get(named).body, "StorageID") + " " + property(m.get(named).body, "IDType"));
 
     const struct {
         GroupKind kind;

@@ -181,32 +181,19 @@ public:
                             const std::string& parameters) const
     {
         const std::string cls = classOf(target);
-        std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
-        for (const auto& k : keysOf(target))
-            selectors += "<wsman:Selector Name=\"" + k.first + "\">" + tirsae2e::xmlEscaped(k.second) +
-                         "</wsman:Selector>";
-        static unsigned id = 0;
-        char uuid[48];
-        std::snprintf(uuid, sizeof uuid, "uuid:00000000-0000-4000-8000-%012u", ++id);
-        const std::string envelope =
-            "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-            "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-            "xmlns:wsman=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\"><s:Header>"
-            "<wsa:To s:mustUnderstand=\"true\">" +
-            _run.httpUrl() + "/wsman</wsa:To><wsman:ResourceURI s:mustUnderstand=\"true\">" + WSMAN_CLASS + cls +
-            "</wsman:ResourceURI><wsa:ReplyTo><wsa:Address s:mustUnderstand=\"true\">"
-            "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address></wsa:ReplyTo>"
-            "<wsa:Action s:mustUnderstand=\"true\">" +
-            WSMAN_CLASS + cls + "/" + method +
-            "</wsa:Action><wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>"
-            "<wsa:MessageID>" +
-            uuid + "</wsa:MessageID><wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout><wsman:SelectorSet>" +
-            selectors + "</wsman:SelectorSet></s:Header><s:Body><p:" + method + "_INPUT xmlns:p=\"" + WSMAN_CLASS +
-            cls + "\">" + parameters + "</p:" + method + "_INPUT></s:Body></s:Envelope>";
-        std::string file;
-        const Reply r = _run.wsman(envelope, file);
-        return std::to_string(r.status) + "\n" + r.body;
+        return wsmanSend(target, WSMAN_CLASS + cls + "/" + method,
+                         "<p:" + method + "_INPUT xmlns:p=\"" + WSMAN_CLASS + cls + "\">" + parameters + "</p:" +
+                             method + "_INPUT>");
     }
+    // A Put of the instance with the body's properties: the status, a line
+    // feed and the answer.
+    std::string wsmanPut(const std::string& target, const std::string& properties) const
+    {
+        const std::string cls = classOf(target);
+        return wsmanSend(target, "http://schemas.xmlsoap.org/ws/2004/09/transfer/Put",
+                         "<p:" + cls + " xmlns:p=\"" + WSMAN_CLASS + cls + "\">" + properties + "</p:" + cls + ">");
+    }
+
     // A reference parameter's content: wrapped in an EndpointReference, or
     // (bare) its Address and ReferenceParameters alone, as DSP0230 gives it.
     static std::string wsmanReference(const std::string& instanceNameXml, bool bare = false)
@@ -301,6 +288,24 @@ public:
         return r;
     }
 
+    // A REST PUT of the instance; the body a JSON or Atom document.
+    Reply restPut(const std::string& target, const std::string& type, const std::string& body) const
+    {
+        static int n = 0;
+        const std::string file = _run.dir + "/rest-put" + std::to_string(++n);
+        cimomtest::writeFile(file + ".in", body);
+        const std::string command =
+            "curl -s --max-time 120 -X PUT -u " + servertest::quoted(_run.credentials()) + " -H " +
+            servertest::quoted("Accept: " + type) + " -H " + servertest::quoted("Content-Type: " + type) +
+            " --data-binary @" + servertest::quoted(file + ".in") + " -o " + servertest::quoted(file) +
+            " -w '%{http_code}' " + servertest::quoted(_run.httpUrl() + "/qumo/tavra/" + NS + restPath(target)) +
+            " 2>/dev/null";
+        Reply r;
+        r.status = atoi(servertest::run(command).c_str());
+        r.body = wxn_test::readFile(file);
+        return r;
+    }
+
     // ---- jobs
 
     // GetInstance of the job until PercentComplete reads 100 (at most
@@ -317,6 +322,37 @@ public:
     }
 
 private:
+    // The envelope of the action on the instance with the body, posted:
+    // the status, a line feed and the answer.
+    std::string wsmanSend(const std::string& target, const std::string& action, const std::string& body) const
+    {
+        std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
+        for (const auto& k : keysOf(target))
+            selectors += "<wsman:Selector Name=\"" + k.first + "\">" + tirsae2e::xmlEscaped(k.second) +
+                         "</wsman:Selector>";
+        static unsigned id = 0;
+        char uuid[48];
+        std::snprintf(uuid, sizeof uuid, "uuid:00000000-0000-4000-8000-%012u", ++id);
+        const std::string envelope =
+            "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+            "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+            "xmlns:wsman=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\"><s:Header>"
+            "<wsa:To s:mustUnderstand=\"true\">" +
+            _run.httpUrl() + "/wsman</wsa:To><wsman:ResourceURI s:mustUnderstand=\"true\">" + WSMAN_CLASS +
+            classOf(target) +
+            "</wsman:ResourceURI><wsa:ReplyTo><wsa:Address s:mustUnderstand=\"true\">"
+            "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address></wsa:ReplyTo>"
+            "<wsa:Action s:mustUnderstand=\"true\">" +
+            action +
+            "</wsa:Action><wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>"
+            "<wsa:MessageID>" +
+            uuid + "</wsa:MessageID><wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout><wsman:SelectorSet>" +
+            selectors + "</wsman:SelectorSet></s:Header><s:Body>" + body + "</s:Body></s:Envelope>";
+        std::string file;
+        const Reply r = _run.wsman(envelope, file);
+        return std::to_string(r.status) + "\n" + r.body;
+    }
+
     const SimRun& _run;
 };
 

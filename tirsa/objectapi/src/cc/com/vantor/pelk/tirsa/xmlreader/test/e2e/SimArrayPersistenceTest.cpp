@@ -415,12 +415,12 @@ INSTANTIATE_TEST_SUITE_P(Processes, SimArrayUnclosedJournal, ::testing::Values(f
 
 // A volume creation whose end cannot be stored (the journal beside the
 // cache file on a full disk, where the job's failure cannot be stored
-// either) makes nothing, and tells nothing until its failure is stored:
-// while the disk is full the job reads running; no volume of the job, none
-// more of the system, the pool's space as it was. Once the disk takes
-// writes the job ends failed with the reason its end met, which every
-// read answers, in this run and after a restart.
-TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStoredAndMakesNothing)
+// either) makes nothing, and fails at once with the reason its end met,
+// which nothing on the disk contradicts (a start ends a job the disk holds
+// running failed too): no volume of the job, none more of the system, the
+// pool's space as it was. Once the disk takes writes the failure is
+// stored, and every read answers it, in this run and after a restart.
+TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobAtOnceAndMakesNothing)
 {
     wxn_test::ScratchDir scratch;
     Options options;
@@ -449,22 +449,25 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStored
         return error(read) + " " + property(read.body, "JobState") + " " + property(read.body, "ErrorDescription");
     };
     ASSERT_EQ("0 4 ", state()) << "the job ended before the disk was full";
-    // Its end comes due and is not stored, nor its failure.
-    ASSERT_TRUE(cimomtest::waitUntil(
-        [&] { return run.tirsaLog().find("InstanceID=" + key(job, "InstanceID") + " is not stored") != std::string::npos; },
-        60))
-        << run.diagnostics();
+    // Its end comes due and is not stored, nor its failure, which is told
+    // right after on the thread that logged it.
+    const auto logged = [&](const std::string& what) {
+        return cimomtest::waitUntil(
+            [&] { return run.tirsaLog().find("InstanceID=" + key(job, "InstanceID") + what) != std::string::npos; }, 60);
+    };
+    ASSERT_TRUE(logged(" is not stored")) << run.diagnostics();
+    cimomtest::waitUntil([&] { return state() != "0 4 "; }, 10);
+    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
     for (int read = 0; read < 2; ++read)
-        EXPECT_EQ("0 4 ", state()) << "read " << read;
+        EXPECT_EQ("0 10 " + reason, state()) << "read " << read;
     EXPECT_EQ(volumes, devicesOf(client.associators(system, "CIM_StorageVolume")));
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
     EXPECT_EQ(before, space());
-    // The space back, with what the disk held: the failure is stored, then
-    // told.
+    // The space back, with what the disk held: the failure is stored, and
+    // reads as it did.
     ASSERT_EQ(0, ::unlink(journal.c_str()));
     ASSERT_EQ(0, ::rename(kept.c_str(), journal.c_str()));
-    const std::string reason = "Error writing \"xmlReaderSession.TirsaProvider.InstCache.db.journal\": No space left on device";
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return state() != "0 4 "; }, 60));
+    ASSERT_TRUE(logged(" is stored")) << run.diagnostics();
     EXPECT_EQ("0 10 " + reason, state());
 
     ASSERT_EQ(4, run.stop()) << run.diagnostics();
@@ -475,6 +478,16 @@ TEST(SimArrayPersistence, AVolumeCreationThatCannotBeStoredFailsItsJobOnceStored
     EXPECT_TRUE(client.associators(job, "CIM_StorageVolume").empty());
     EXPECT_EQ("", danglingEnds(run));
     EXPECT_EQ(4, run.stop());
+}
+
+// One creation of count volumes named name in the array's pool, by one
+// job: 100 MiB each, so that the pool holds them all.
+servertest::Reply createMany(const Provisioning& client, const std::string& name, unsigned count)
+{
+    return client.invoke(client.service(), CREATE,
+                         reference("InPool", client.pool()) + tirsae2e::param("ElementName", "string", name) +
+                             tirsae2e::param("Size", "uint64", "104857600") +
+                             tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(count)));
 }
 
 // One creation with the reads of its job, in an array that has made
@@ -502,12 +515,7 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
     ASSERT_FALSE(system.empty() || service.empty() || pool.empty()) << run.diagnostics();
     const std::size_t volumes = client.associatorNames(system, "CIM_StorageVolume").size();
 
-    const servertest::Reply many = client.invoke(
-        service, CREATE,
-        // 100 MiB each, so that the pool holds them all.
-        reference("InPool", pool) + tirsae2e::param("ElementName", "string", "many") +
-            tirsae2e::param("Size", "uint64", "104857600") +
-            tirsae2e::param("VantorNumberOfDevices", "uint32", std::to_string(MADE)));
+    const servertest::Reply many = createMany(client, "many", MADE);
     ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
     const std::string manyJob = outReference(many, "Job");
     const std::vector<std::string> manyReads = client.readUntilComplete(manyJob, 1000, JOB_SECONDS);
@@ -538,6 +546,44 @@ TEST(SimArrayCacheWrites, ACreationAmongTenThousandMadeVolumesWritesLessThanOneP
     ASSERT_EQ(1u, client.associatorNames(job, "CIM_StorageVolume").size()) << run.diagnostics();
     EXPECT_EQ(volumes + MADE + 1, client.associatorNames(system, "CIM_StorageVolume").size());
     EXPECT_EQ(4, run.stop()) << run.diagnostics();
+}
+
+// Out of process every change keeps what it announces with it (the host's
+// drain listens to the array), until the server has it. A creation of many
+// volumes leaves none of its announcements beside the cache file once they
+// are handed on: not after the stop, nor after the next start and stop,
+// which read every volume back.
+TEST(SimArrayCacheWrites, OutOfProcessAnnouncementsHandedOnLeaveNothingBesideTheCacheFile)
+{
+    const unsigned MADE = 200;
+    wxn_test::ScratchDir scratch;
+    Options options;
+    options.outOfProcess = true;
+    options.conf = {{"persist_to_disk", "yes"}, {"db.dir", scratch.path()}};
+    SimRun run(options);
+    ASSERT_TRUE(run.started) << run.diagnostics();
+    const Provisioning client(run);
+    const std::string system = client.only("Corv_StorageSystem");
+    ASSERT_FALSE(system.empty()) << run.diagnostics();
+    const std::size_t volumes = client.associatorNames(system, "CIM_StorageVolume").size();
+    const std::string journal = scratch.path() + "/xmlReaderSession.TirsaProvider.InstCache.db.journal";
+    // The announcements the journal holds: a record each.
+    const auto announcements = [&] { return count(wxn_test::readFile(journal), "\nO1 "); };
+
+    const servertest::Reply many = createMany(client, "told", MADE);
+    ASSERT_EQ("4096", returnValue(many)) << many.body.substr(0, 3000);
+    ASSERT_EQ("100", client.readUntilComplete(outReference(many, "Job")).back()) << run.diagnostics();
+    // Each volume's creation, its view's and the pool's modification, handed
+    // on after the job's end was stored.
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return announcements() == 0; }, 120))
+        << announcements() << " announcements beside the cache file";
+    ASSERT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_EQ(0u, announcements()) << "after the stop";
+    ASSERT_TRUE(run.start()) << run.diagnostics();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
+    EXPECT_EQ(volumes + MADE, client.associatorNames(system, "CIM_StorageVolume").size()) << run.diagnostics();
+    EXPECT_EQ(4, run.stop()) << run.diagnostics();
+    EXPECT_EQ(0u, announcements()) << "after the next start and stop";
 }
 
 }  // namespace

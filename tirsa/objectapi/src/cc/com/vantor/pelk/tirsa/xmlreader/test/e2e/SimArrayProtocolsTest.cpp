@@ -161,4 +161,57 @@ TEST_F(SimArrayProtocols, ACreationOverWsManagementAndRestAnswersAsOverCimXml)
     EXPECT_EQ(protocols.size(), std::set<std::string>(jobs.begin(), jobs.end()).size());
 }
 
+// An XPath filter of an enumeration names a volume's properties with the
+// instance's prefix or without it, and names them alike in a path, a
+// comparison and a count: each volume's fragment holds its DeviceID, and
+// the expressions over it agree with it.
+TEST_F(SimArrayProtocols, AnXPathFilterNamesThePropertiesAlikeInEveryExpression)
+{
+    const Methods methods(*run);
+    std::vector<std::string> ids;
+    for (const std::string& name : methods.names("Corv_StorageVolume"))
+        ids.push_back(keysOf(name)["DeviceID"]);
+    ASSERT_FALSE(ids.empty()) << run->diagnostics();
+    ASSERT_NE(ids.end(), std::find(ids.begin(), ids.end(), "0A03"));
+    // Each item's fragment as text, its elements' tags left out.
+    const auto fragments = [&](const std::string& expression) {
+        std::string failure;
+        const std::vector<std::string> files =
+            wsmanEnumerate(*run, "Corv_StorageVolume", 20, failure,
+                           "<wsen:Enumerate><wsman:Filter Dialect=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">" +
+                               tirsae2e::xmlEscaped(expression) + "</wsman:Filter></wsen:Enumerate>");
+        std::vector<std::string> texts;
+        if (!failure.empty())
+            return std::vector<std::string>{failure};
+        static const std::regex fragment("<wsman:XmlFragment[^>]*>([\\s\\S]*?)</wsman:XmlFragment>");
+        static const std::regex tag("<[^>]*>");
+        for (const std::string& file : files) {
+            const std::string body = wxn_test::readFile(file);
+            for (std::sregex_iterator it(body.begin(), body.end(), fragment), end; it != end; ++it)
+                texts.push_back(std::regex_replace((*it)[1].str(), tag, ""));
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    const struct {
+        const char* expression;
+        std::function<std::string(const std::string& id)> expected;
+    } rows[] = {
+        {"DeviceID", [](const std::string& id) { return id; }},
+        {"i:DeviceID", [](const std::string& id) { return id; }},
+        {"concat(DeviceID, ' ', DeviceID = '0A03')",
+         [](const std::string& id) { return id + (id == "0A03" ? " true" : " false"); }},
+        {"concat(i:DeviceID, ' ', i:DeviceID = '0A03', ' ', count(DeviceID), ' ', count(i:DeviceID))",
+         [](const std::string& id) { return id + (id == "0A03" ? " true" : " false") + " 1 1"; }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.expression);
+        std::vector<std::string> expected;
+        for (const std::string& id : ids)
+            expected.push_back(r.expected(id));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, fragments(r.expression));
+    }
+}
+
 }  // namespace

@@ -6,11 +6,13 @@
 // the parameter or property, what it was given and what it takes; no volume
 // is made and none is changed. An empty element of an array of numbers
 // (the volume's OperationalStatus, the Size of the multiple creation) is
-// refused at its place in the same text over every protocol. And a NULL
+// refused at its place in the same text over every protocol. A NULL
 // element of a volume's VantorTags, written over each protocol, keeps its
-// place in the array.
+// place in the array, in process and through the provider host; a NULL
+// element of a method's numbers is refused at its place.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,53 +73,34 @@ std::string cimxmlRefused(const std::string& what, const std::string& name, cons
     return "One or more parameter values passed to the method are not valid. (" + refusal(what, name, given) + ")";
 }
 
-class SimArrayValueText : public SharedRunTest<SimArrayValueText> {
+// A method call made over CIM-XML, WS-Management and REST, its arguments in
+// each protocol's form, refused by each as an invalid parameter in the
+// array's words.
+void expectInvokeRefused(const Methods& methods, const std::string& target, const char* method,
+                         const std::string& cimxml, const std::string& wsman, const std::string& rest,
+                         const std::string& words)
+{
+    const Reply invoked = methods.invoke(target, method, cimxml);
+    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + words + ")"}),
+              fromCimXml(invoked))
+        << invoked.body.substr(0, 3000);
+    const std::string wsmanInvoked = methods.wsmanInvoke(target, method, wsman);
+    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", words}), fromWsman(wsmanInvoked))
+        << wsmanInvoked.substr(0, 3000);
+    std::string file;
+    const Reply action = methods.restInvoke(target, method, rest, file);
+    EXPECT_EQ((Refused{"400", "", words}), fromRest(action)) << action.body;
+}
+
+// The suite's runs: in process, as shipped, and through the provider host.
+template <bool OutOfProcess>
+class ValueTextSuite : public SharedRunTest<ValueTextSuite<OutOfProcess>> {
 public:
-    static Options options() { return Options(); }
-
-    // A WS-Management Put of the instance with the body's properties.
-    static std::string wsmanPut(const std::string& target, const std::string& properties)
+    static Options options()
     {
-        const std::string cls = classOf(target);
-        std::string selectors = "<wsman:Selector Name=\"__cimnamespace\">" + std::string(NS) + "</wsman:Selector>";
-        for (const auto& k : keysOf(target))
-            selectors += "<wsman:Selector Name=\"" + k.first + "\">" + tirsae2e::xmlEscaped(k.second) +
-                         "</wsman:Selector>";
-        const std::string envelope =
-            "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-            "xmlns:wsa=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-            "xmlns:wsman=\"http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd\"><s:Header>"
-            "<wsa:To s:mustUnderstand=\"true\">" +
-            run->httpUrl() + "/wsman</wsa:To><wsman:ResourceURI s:mustUnderstand=\"true\">" + WSMAN_CLASS + cls +
-            "</wsman:ResourceURI><wsa:ReplyTo><wsa:Address s:mustUnderstand=\"true\">"
-            "http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address></wsa:ReplyTo>"
-            "<wsa:Action s:mustUnderstand=\"true\">http://schemas.xmlsoap.org/ws/2004/09/transfer/Put</wsa:Action>"
-            "<wsman:MaxEnvelopeSize s:mustUnderstand=\"true\">512000</wsman:MaxEnvelopeSize>"
-            "<wsa:MessageID>uuid:00000000-0000-4000-8000-000000000129</wsa:MessageID>"
-            "<wsman:OperationTimeout>PT60.000S</wsman:OperationTimeout><wsman:SelectorSet>" +
-            selectors + "</wsman:SelectorSet></s:Header><s:Body><p:" + cls + " xmlns:p=\"" + WSMAN_CLASS + cls +
-            "\">" + properties + "</p:" + cls + "></s:Body></s:Envelope>";
-        std::string file;
-        const Reply r = run->wsman(envelope, file);
-        return std::to_string(r.status) + "\n" + r.body;
-    }
-
-    // A REST PUT of the instance; the body a JSON or Atom document.
-    static Reply restPut(const std::string& target, const std::string& type, const std::string& body)
-    {
-        static int n = 0;
-        const std::string file = run->dir + "/rest-put" + std::to_string(++n);
-        cimomtest::writeFile(file + ".in", body);
-        const std::string command =
-            "curl -s --max-time 120 -X PUT -u " + servertest::quoted(run->credentials()) + " -H " +
-            servertest::quoted("Accept: " + type) + " -H " + servertest::quoted("Content-Type: " + type) +
-            " --data-binary @" + servertest::quoted(file + ".in") + " -o " + servertest::quoted(file) +
-            " -w '%{http_code}' " +
-            servertest::quoted(run->httpUrl() + "/qumo/tavra/" + NS + Methods::restPath(target)) + " 2>/dev/null";
-        Reply r;
-        r.status = atoi(servertest::run(command).c_str());
-        r.body = wxn_test::readFile(file);
-        return r;
+        Options o;
+        o.outOfProcess = OutOfProcess;
+        return o;
     }
 
     // An Atom entry whose content is the instance of the class with the
@@ -128,6 +111,9 @@ public:
                " xmlns:q=\"" + TAVRA_SCHEMA + cls + "\">" + properties + "</q:" + cls + "></content></entry>";
     }
 };
+
+using SimArrayValueText = ValueTextSuite<false>;
+using SimArrayValueTextOutOfProcess = ValueTextSuite<true>;
 
 TEST_F(SimArrayValueText, ASizeThatIsNoUnsignedNumberMakesNoVolumeOverAnyProtocol)
 {
@@ -150,30 +136,18 @@ TEST_F(SimArrayValueText, ASizeThatIsNoUnsignedNumberMakesNoVolumeOverAnyProtoco
         SCOPED_TRACE(given);
         const std::string text = given;
         const std::string name = "negative " + text;
-        const Reply cimxml = methods.invoke(service, CREATE,
-                                            reference("InPool", pool) +
-                                                tirsae2e::param("ElementName", "string", name) +
-                                                tirsae2e::param("Size", "uint64", text));
-        EXPECT_EQ((Refused{"4", "", cimxmlRefused("Parameter", "Size", text)}), fromCimXml(cimxml))
-            << cimxml.body.substr(0, 3000);
-
-        const std::string wsman = methods.wsmanInvoke(
-            service, CREATE,
-            "<p:ElementName>" + tirsae2e::xmlEscaped(name) + "</p:ElementName><p:InPool>" +
-                Methods::wsmanReference(pool) + "</p:InPool><p:Size>" + text + "</p:Size>");
-        EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", refusal("Parameter", "Size", text)}), fromWsman(wsman))
-            << wsman.substr(0, 3000);
-
         // A JSON number where the text is one, else a JSON string: neither
         // is a number the type takes.
         const bool jsonNumber = text == "-1" || text == "-1073741824";
-        std::string file;
-        const Reply rest = methods.restInvoke(service, CREATE,
-                                              "\"ElementName\":" + Methods::jsonText(name) +
-                                                  ",\"InPool\":" + Methods::jsonReference(pool) + ",\"Size\":" +
-                                                  (jsonNumber ? text : Methods::jsonText(text)),
-                                              file);
-        EXPECT_EQ((Refused{"400", "", refusal("Parameter", "Size", text)}), fromRest(rest)) << rest.body;
+        expectInvokeRefused(methods, service, CREATE,
+                            reference("InPool", pool) + tirsae2e::param("ElementName", "string", name) +
+                                tirsae2e::param("Size", "uint64", text),
+                            "<p:ElementName>" + tirsae2e::xmlEscaped(name) + "</p:ElementName><p:InPool>" +
+                                Methods::wsmanReference(pool) + "</p:InPool><p:Size>" + text + "</p:Size>",
+                            "\"ElementName\":" + Methods::jsonText(name) + ",\"InPool\":" +
+                                Methods::jsonReference(pool) + ",\"Size\":" +
+                                (jsonNumber ? text : Methods::jsonText(text)),
+                            refusal("Parameter", "Size", text));
     }
     EXPECT_EQ(before, state());
 }
@@ -187,7 +161,7 @@ TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoun
     const std::string blockSize = property(stored, "BlockSize");
     ASSERT_FALSE(blockSize.empty()) << stored.substr(0, 3000);
 
-    const std::string wsman = wsmanPut(volume, "<p:BlockSize>-1</p:BlockSize>");
+    const std::string wsman = methods.wsmanPut(volume, "<p:BlockSize>-1</p:BlockSize>");
     EXPECT_EQ((Refused{"400", "wxf:InvalidRepresentation", refusal("Property", "BlockSize", "-1")}),
               fromWsman(wsman))
         << wsman.substr(0, 3000);
@@ -202,11 +176,11 @@ TEST_F(SimArrayValueText, ABlockSizeOfMinusOneIsRefusedForItsValueBeforeItIsFoun
     EXPECT_EQ((Refused{"4", "", cimxmlRefused("Property", "BlockSize", "-1")}), fromCimXml(cimxml))
         << cimxml.body.substr(0, 3000);
 
-    const Reply json = restPut(volume, "application/json",
+    const Reply json = methods.restPut(volume, "application/json",
                                "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
                                    ",\"BlockSize\":-1}}");
     EXPECT_EQ((Refused{"400", "", refusal("Property", "BlockSize", "-1")}), fromRest(json)) << json.body;
-    const Reply atom = restPut(volume, "application/atom+xml",
+    const Reply atom = methods.restPut(volume, "application/atom+xml",
                                atomEntry(classOf(volume), "<q:BlockSize>-1</q:BlockSize>"));
     EXPECT_EQ((Refused{"400", "", refusal("Property", "BlockSize", "-1")}), fromRest(atom)) << atom.body;
 
@@ -245,13 +219,13 @@ TEST_F(SimArrayValueText, AnEmptyElementOfANumberArrayIsRefusedAtItsPlaceOverEve
               fromCimXml(cimxml))
         << cimxml.body.substr(0, 3000);
     const std::string wsman =
-        wsmanPut(volume, "<p:OperationalStatus>2</p:OperationalStatus><p:OperationalStatus></p:OperationalStatus>");
+        methods.wsmanPut(volume, "<p:OperationalStatus>2</p:OperationalStatus><p:OperationalStatus></p:OperationalStatus>");
     EXPECT_EQ((Refused{"400", "wxf:InvalidRepresentation", status}), fromWsman(wsman)) << wsman.substr(0, 3000);
-    const Reply json = restPut(volume, "application/json",
+    const Reply json = methods.restPut(volume, "application/json",
                                "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
                                    ",\"OperationalStatus\":[2,\"\"]}}");
     EXPECT_EQ((Refused{"400", "", status}), fromRest(json)) << json.body;
-    const Reply atom = restPut(volume, "application/atom+xml",
+    const Reply atom = methods.restPut(volume, "application/atom+xml",
                                atomEntry(classOf(volume), "<q:OperationalStatus><q:OperationalStatus>2</q:OperationalStatus>"
                                                           "<q:OperationalStatus></q:OperationalStatus></q:OperationalStatus>"));
     EXPECT_EQ((Refused{"400", "", status}), fromRest(atom)) << atom.body;
@@ -259,29 +233,19 @@ TEST_F(SimArrayValueText, AnEmptyElementOfANumberArrayIsRefusedAtItsPlaceOverEve
     const char* const multiple = "VantorCreateMultipleTypeElementsFromStoragePool";
     const std::string size = "Parameter 'Size' cannot take \"\" at index 0: it takes an array, each element a whole "
                              "number from 0 to 18446744073709551615 (uint64).";
-    const Reply invoked = methods.invoke(
-        service, multiple,
+    expectInvokeRefused(
+        methods, service, multiple,
         references("InPool", {pool}) +
             "<PARAMVALUE NAME=\"ElementNames\" PARAMTYPE=\"string\"><VALUE.ARRAY><VALUE>empty size</VALUE>"
             "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"Size\" PARAMTYPE=\"uint64\"><VALUE.ARRAY><VALUE/>"
             "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"VantorNumberOfDeviceForEachConfig\" PARAMTYPE=\"uint32\">"
-            "<VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY></PARAMVALUE>");
-    EXPECT_EQ((Refused{"4", "", "One or more parameter values passed to the method are not valid. (" + size + ")"}),
-              fromCimXml(invoked))
-        << invoked.body.substr(0, 3000);
-    const std::string wsmanInvoked = methods.wsmanInvoke(
-        service, multiple,
+            "<VALUE.ARRAY><VALUE>1</VALUE></VALUE.ARRAY></PARAMVALUE>",
         "<p:InPool>" + Methods::wsmanReference(pool) +
             "</p:InPool><p:ElementNames>empty size</p:ElementNames><p:Size></p:Size>"
-            "<p:VantorNumberOfDeviceForEachConfig>1</p:VantorNumberOfDeviceForEachConfig>");
-    EXPECT_EQ((Refused{"400", "wsman:InvalidParameter", size}), fromWsman(wsmanInvoked)) << wsmanInvoked.substr(0, 3000);
-    std::string file;
-    const Reply action = methods.restInvoke(service, multiple,
-                                            "\"InPool\":[" + Methods::jsonReference(pool) +
-                                                "],\"ElementNames\":[\"empty size\"],\"Size\":[\"\"],"
-                                                "\"VantorNumberOfDeviceForEachConfig\":[1]",
-                                            file);
-    EXPECT_EQ((Refused{"400", "", size}), fromRest(action)) << action.body;
+            "<p:VantorNumberOfDeviceForEachConfig>1</p:VantorNumberOfDeviceForEachConfig>",
+        "\"InPool\":[" + Methods::jsonReference(pool) +
+            "],\"ElementNames\":[\"empty size\"],\"Size\":[\"\"],\"VantorNumberOfDeviceForEachConfig\":[1]",
+        size);
 
     EXPECT_EQ(before, state());
 }
@@ -304,42 +268,104 @@ std::string tagsArray(const std::vector<std::string>& elements)
     return out + "</VALUE.ARRAY>\n";
 }
 
-// A NULL among a volume's VantorTags keeps its place through the object
-// layer, written over CIM-XML, WS-Management and REST and read back whole
-// over CIM-XML and REST.
-TEST_F(SimArrayValueText, ANullTagKeepsItsPlaceOverEveryProtocol)
+// A REST JSON answer's body through jq's filter.
+std::string restJson(const SimRun& run, const std::string& path, const std::string& filter)
 {
-    const Methods methods(*run);
-    const std::string volume = methods.only("Corv_StorageVolume");
-    ASSERT_FALSE(volume.empty()) << run->diagnostics();
-    const std::string original = tagsOf(methods.get(volume).body);
-    ASSERT_FALSE(original.empty()) << methods.get(volume).body.substr(0, 3000);
-
-    const Reply cimxml = run->intrinsic(
-        "ModifyInstance",
-        tirsae2e::iparam("ModifiedInstance",
-                         "<VALUE.NAMEDINSTANCE>" + volume + "<INSTANCE CLASSNAME=\"Corv_StorageVolume\">" +
-                             "<PROPERTY.ARRAY NAME=\"VantorTags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>a</VALUE>"
-                             "<VALUE.NULL/><VALUE>c</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>" +
-                             "</INSTANCE></VALUE.NAMEDINSTANCE>") +
-            tirsae2e::iparam("PropertyList", "<VALUE.ARRAY><VALUE>VantorTags</VALUE></VALUE.ARRAY>"));
-    EXPECT_EQ("0", error(cimxml)) << cimxml.body.substr(0, 3000);
-    EXPECT_EQ(tagsArray({"<VALUE>a</VALUE>", "<VALUE.NULL/>", "<VALUE>c</VALUE>"}), tagsOf(methods.get(volume).body));
-
-    const std::string wsman =
-        wsmanPut(volume, "<p:VantorTags xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>"
-                         "<p:VantorTags>x</p:VantorTags><p:VantorTags>y</p:VantorTags>");
-    EXPECT_EQ("200", wsman.substr(0, wsman.find('\n'))) << wsman.substr(0, 3000);
-    EXPECT_EQ(tagsArray({"<VALUE.NULL/>", "<VALUE>x</VALUE>", "<VALUE>y</VALUE>"}), tagsOf(methods.get(volume).body));
-
-    const Reply json = restPut(volume, "application/json",
-                               "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
-                                   ",\"VantorTags\":[\"p\",\"q\",null]}}");
-    EXPECT_EQ(200, json.status) << json.body;
-    EXPECT_EQ(tagsArray({"<VALUE>p</VALUE>", "<VALUE>q</VALUE>", "<VALUE.NULL/>"}), tagsOf(methods.get(volume).body));
     std::string file;
-    const Reply read = run->rest(Methods::restPath(volume), "application/json", file);
-    EXPECT_EQ("[\"p\",\"q\",null]", jq(read.body, ".entries[0].content[\"i$VantorTags\"]|tojson")) << read.body;
+    return jq(run.rest(path, "application/json", file).body, filter);
+}
+
+// A NULL among a volume's VantorTags keeps its place through the object
+// layer, in process and through the provider host: written over CIM-XML,
+// WS-Management and REST, and read back whole over CIM-XML and REST. A
+// NULL among the numbers a method takes is no number: it is refused at its
+// place over each protocol, as an empty element is, and nothing changes.
+void expectNullsKeepTheirPlace(SimRun& run, bool outOfProcess)
+{
+    if (outOfProcess) {
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return run.hosts().size() == 1; }, 60)) << run.diagnostics();
+    }
+    const Methods methods(run);
+    const std::string volume = methods.only("Corv_StorageVolume");
+    const std::string statistics = methods.only("Corv_BlockStatisticsService");
+    ASSERT_FALSE(volume.empty() || statistics.empty()) << run.diagnostics();
+    ASSERT_FALSE(tagsOf(methods.get(volume).body).empty()) << methods.get(volume).body.substr(0, 3000);
+
+    const char* const nil = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"";
+    const struct {
+        const char* protocol;
+        std::function<std::string()> write;  // what the write answered: "0" or 200 for success
+        std::vector<std::string> tags;       // as CIM-XML gives them back
+        const char* json;                    // as REST gives them back
+    } writes[] = {
+        {"CIM-XML",
+         [&] {
+             return error(run.intrinsic(
+                 "ModifyInstance",
+                 tirsae2e::iparam("ModifiedInstance",
+                                  "<VALUE.NAMEDINSTANCE>" + volume + "<INSTANCE CLASSNAME=\"Corv_StorageVolume\">" +
+                                      "<PROPERTY.ARRAY NAME=\"VantorTags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>a"
+                                      "</VALUE><VALUE.NULL/><VALUE>c</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>" +
+                                      "</INSTANCE></VALUE.NAMEDINSTANCE>") +
+                     tirsae2e::iparam("PropertyList", "<VALUE.ARRAY><VALUE>VantorTags</VALUE></VALUE.ARRAY>")));
+         },
+         {"<VALUE>a</VALUE>", "<VALUE.NULL/>", "<VALUE>c</VALUE>"}, "[\"a\",null,\"c\"]"},
+        {"WS-Management",
+         [&] {
+             const std::string put = methods.wsmanPut(volume, "<p:VantorTags " + std::string(nil) +
+                                                                  "/><p:VantorTags>x</p:VantorTags>"
+                                                                  "<p:VantorTags>y</p:VantorTags>");
+             return put.substr(0, put.find('\n'));
+         },
+         {"<VALUE.NULL/>", "<VALUE>x</VALUE>", "<VALUE>y</VALUE>"}, "[null,\"x\",\"y\"]"},
+        {"REST",
+         [&] {
+             return std::to_string(
+                 methods
+                     .restPut(volume, "application/json",
+                              "{\"content\":{\"@type\":" + Methods::jsonText(TAVRA_SCHEMA + classOf(volume)) +
+                                  ",\"VantorTags\":[\"p\",\"q\",null]}}")
+                     .status);
+         },
+         {"<VALUE>p</VALUE>", "<VALUE>q</VALUE>", "<VALUE.NULL/>"}, "[\"p\",\"q\",null]"},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.protocol);
+        const std::string answered = w.write();
+        EXPECT_TRUE(answered == "0" || answered == "200") << answered << "\n" << run.diagnostics();
+        EXPECT_EQ(tagsArray(w.tags), tagsOf(methods.get(volume).body));
+        EXPECT_EQ(w.json, restJson(run, Methods::restPath(volume), ".entries[0].content[\"i$VantorTags\"]|tojson"));
+    }
+
+    // The array's volumes and jobs, whole, as REST gives them.
+    const auto state = [&] {
+        return restJson(run, "/types/CIM_StorageVolume/instances", "[.entries[].content]") +
+               restJson(run, "/types/CIM_ConcreteJob/instances", "[.entries[].content]");
+    };
+    const std::string before = state();
+    // The array's refusal, in the object layer's form of its family.
+    const std::string types = "Invalid parameter: Parameter 'ElementTypes' cannot take NULL at index 1: it takes an "
+                              "array, each element a whole number from 0 to 65535 (uint16).";
+    const char* const method = "GetStatisticsCollection";
+    expectInvokeRefused(
+        methods, statistics, method,
+        "<PARAMVALUE NAME=\"ElementTypes\" PARAMTYPE=\"uint16\"><VALUE.ARRAY><VALUE>2</VALUE><VALUE.NULL/>"
+        "</VALUE.ARRAY></PARAMVALUE><PARAMVALUE NAME=\"StatisticsFormat\" PARAMTYPE=\"uint16\"><VALUE>2</VALUE>"
+        "</PARAMVALUE>",
+        "<p:ElementTypes>2</p:ElementTypes><p:ElementTypes " + std::string(nil) +
+            "/><p:StatisticsFormat>2</p:StatisticsFormat>",
+        "\"ElementTypes\":[2,null],\"StatisticsFormat\":2", types);
+    EXPECT_EQ(before, state());
+}
+
+TEST_F(SimArrayValueText, NullsKeepTheirPlaceOverEveryProtocol)
+{
+    expectNullsKeepTheirPlace(*run, false);
+}
+
+TEST_F(SimArrayValueTextOutOfProcess, NullsKeepTheirPlaceOverEveryProtocol)
+{
+    expectNullsKeepTheirPlace(*run, true);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ KIND is one of
                  either way), --size is then its size
   disks          the disk drives with the size of their primordial extent
   target_ports   the front-end FC ports of each system and of the systems
-                 inside it
+                 inside it, and the iSCSI target portal groups they host
+                 (where the array registers iSCSI Target Ports)
   capabilities   which capabilities the array's capabilities and
                  registered profiles offer (every line of FILE is one)
   access_groups  the initiator masking groups of each system with their
@@ -191,11 +192,16 @@ def initiator_groups(array, system):
 
 
 def access_group_rows(array, group, system):
-    """A group as lsmcli prints it: its first host port on the group's line,
-    each further one on a line of its own."""
-    ports = [h for h in array.associators(group, "CIM_MemberOfCollection", "CIM_StorageHardwareID")
-             if h.get("IDType") == "2"]
-    wwpns = [":".join(h.get("StorageID").lower()[i:i + 2] for i in range(0, 16, 2)) for h in ports] or [""]
+    """A group as lsmcli prints it: its first host port (a WWPN in pairs, or
+    an iSCSI name as given) on the group's line, each further one on a line
+    of its own."""
+    wwpns = []
+    for h in array.associators(group, "CIM_MemberOfCollection", "CIM_StorageHardwareID"):
+        if h.get("IDType") == "2":
+            wwpns.append(":".join(h.get("StorageID").lower()[i:i + 2] for i in range(0, 16, 2)))
+        elif h.get("IDType") == "5":
+            wwpns.append(h.get("StorageID"))
+    wwpns = wwpns or [""]
     return [[md5(group.get("InstanceID")), group.get("ElementName"), wwpns[0], system.get("Name")]] + \
         [["", "", w, ""] for w in wwpns[1:]]
 
@@ -206,6 +212,30 @@ def view_volumes(array, view):
     for group in array.associators(view, "CIM_AssociatedDeviceMaskingGroup", "CIM_DeviceMaskingGroup"):
         out += array.associators(group, "CIM_OrderedMemberOfCollection", "CIM_StorageVolume")
     return out
+
+
+def portal_group_rows(array, at, system):
+    """The iSCSI target portal groups the system at hosts, as lsmcli prints
+    them: a line for each iSCSI node reached through the group, each IP
+    address under each TCP endpoint the group runs over, and each Ethernet
+    port behind the address (its MAC address in pairs, none without one)."""
+    rows = []
+    for group in array.associators(at, "CIM_HostedAccessPoint", "CIM_iSCSIProtocolEndpoint"):
+        if group.get("Role") != "3":
+            continue
+        nodes = [n.get("Name") for n in array.associators(group, "CIM_SAPAvailableForElement",
+                                                          "CIM_SCSIProtocolController")
+                 if n.get("NameFormat") == "3"]
+        for tcp in array.associators(group, "CIM_BindsTo", "CIM_TCPProtocolEndpoint"):
+            for ip in array.associators(tcp, "CIM_BindsTo", "CIM_IPProtocolEndpoint"):
+                address = "%s:%s" % (ip.get("IPv4Address"), tcp.get("PortNumber"))
+                macs = [e.get("PermanentAddress") or "" for e in
+                        array.associators(ip, "CIM_DeviceSAPImplementation", "CIM_EthernetPort")] or [""]
+                for mac in macs:
+                    shown = ":".join(mac.lower()[i:i + 2] for i in range(0, 12, 2)) if mac else ""
+                    rows += [[md5("%s:%s:%s" % (shown, address, node)), "iSCSI", node, address, system.get("Name")]
+                             for node in nodes]
+    return rows
 
 
 def volume_id(v):
@@ -244,6 +274,7 @@ def expected(array, kind, name, ident, size, problems):
                          status(d, DISK_STATUS), d.get("SystemName"), "", "", "No Support", "No Support"])
         return rows
     if kind == "target_ports":
+        iscsi = "iSCSI Target Ports" in profiles(array)
         rows = []
         for s in systems(array):
             inside = [s]
@@ -256,6 +287,8 @@ def expected(array, kind, name, ident, size, problems):
                     wwpn = ":".join(p.get("PermanentAddress").lower()[i:i + 2] for i in range(0, 16, 2))
                     kind_of = "FCoE" if p.get("LinkTechnology") == "2" else "FC"
                     rows.append([md5(p.get("DeviceID")), kind_of, wwpn, wwpn, s.get("Name")])
+                if iscsi:
+                    rows += portal_group_rows(array, at, s)
         return rows
     if kind == "access_groups":
         groups = [(g, s) for s in systems(array) for g in initiator_groups(array, s)
@@ -320,7 +353,7 @@ def offered(array):
                     names.add("VOLUME_REPLICATE_COPY")
     if "Disk Drive Lite" in registered:
         names.add("DISKS")
-    if "FC Target Ports" in registered:
+    if "FC Target Ports" in registered or "iSCSI Target Ports" in registered:
         names.add("TARGET_PORTS")
     if "Masking and Mapping" in registered:
         raise SystemExit("the array registers Masking and Mapping, which this check does not know")
@@ -329,6 +362,8 @@ def offered(array):
                   "VOLUME_MASK", "ACCESS_GROUP_INITIATOR_DELETE"}
         if "FC Target Ports" in registered:
             names |= {"ACCESS_GROUP_CREATE_WWPN", "ACCESS_GROUP_INITIATOR_ADD_WWPN"}
+        if "iSCSI Target Ports" in registered:
+            names |= {"ACCESS_GROUP_CREATE_ISCSI_IQN", "ACCESS_GROUP_INITIATOR_ADD_ISCSI_IQN"}
         for s in systems(array):
             caps = array.associators(s, "CIM_ElementCapabilities", "CIM_GroupMaskingMappingCapabilities")[0]
             actions = caps.numbers("SupportedSynchronousActions") + caps.numbers("SupportedAsynchronousActions")

@@ -219,7 +219,11 @@ Value decodeValue(Input& in, World& w, Type::TypeE& type)
         std::vector<std::string> numbers;
         for (int n = in.byte() % 4; n > 0; --n)
             numbers.push_back(std::to_string(in.u16()));
-        return xr::Instance::Convert(numbers, type, w.ref);
+        Value array = xr::Instance::Convert(numbers, type, w.ref);
+        // A NULL element where a client's protocol carries one.
+        if ((in.byte() & 3) == 0)
+            array.getArray().emplace_back(Type::TYPE_UINT16);
+        return array;
     }
     case 9: {
         type = Type::TYPE_REFERENCE_ARRAY;

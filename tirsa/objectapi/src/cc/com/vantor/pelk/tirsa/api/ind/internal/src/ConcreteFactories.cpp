@@ -1,5 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/ind/internal/ConcreteFactories.h"
 
+#include <exception>
 #include <string>
 
 #include "com/vantor/pelk/bexl/mt/MutexHolder.h"
@@ -419,9 +420,13 @@ void IndicationReceiver::receiveAll(const ConstInstanceVector& indications, cons
 {
     try {
         receiveAll(indications, subscription);
+    } catch (const std::exception& e) {
+        if (handOff)
+            handOff->retryLater(std::string("the receiver failed: ") + e.what());
+        throw;
     } catch (...) {
         if (handOff)
-            handOff->refuse();
+            handOff->retryLater("the receiver failed");
         throw;
     }
 }

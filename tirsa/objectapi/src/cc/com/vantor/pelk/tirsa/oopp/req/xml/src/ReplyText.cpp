@@ -152,7 +152,7 @@ private:
             flag("last", rsp.last());
         number("req", rsp.req());
         const bool empty = rsp.ns().empty() && rsp.cls().empty() && rsp.ins().empty() && !rsp.im_ret() &&
-                           !rsp.dci_ret() && !rsp.exp();
+                           !rsp.dci_ret() && !rsp.si_ret() && !rsp.exp();
         if (empty) {
             out += "/>";
             return;
@@ -177,6 +177,8 @@ private:
                 flag("deleted", rsp.dci_ret()->deleted());
             out += "/>";
         }
+        if (rsp.si_ret())
+            dropped(rsp.si_ret().get());
         if (rsp.exp())
             exception(rsp.exp().get());
         out += "</rsp>";
@@ -215,11 +217,30 @@ private:
             return;
         }
         out += '>';
-        for (const std::string& v : prop.val())
-            textElement("val", v, Place{nullptr, "val", &prop.id()});
+        for (const v1::val_type& v : prop.val()) {
+            out += "<val";
+            if (v.nil() != v1::val_type::nil_default_value())
+                flag("nil", v.nil());
+            closeText("val", v, Place{nullptr, "val", &prop.id()});
+        }
         out += "</";
         out += name;
         out += '>';
+    }
+
+    void dropped(const v1::si_ret_type& ret)
+    {
+        out += "<si_ret";
+        if (ret.why())
+            attribute("why", ret.why().get(), "si_ret");
+        if (ret.drop().empty()) {
+            out += "/>";
+            return;
+        }
+        out += '>';
+        for (const std::string& d : ret.drop())
+            textElement("drop", d, Place{nullptr, "drop", nullptr});
+        out += "</si_ret>";
     }
 
     void exception(const v1::exp_type& e)
@@ -245,6 +266,13 @@ private:
     {
         out += '<';
         out += name;
+        closeText(name, value, place);
+    }
+
+    // The rest of an element whose start tag is written up to its
+    // attributes: closed in that tag when it holds no text.
+    void closeText(const char* name, const std::string& value, const Place& place)
+    {
         if (value.empty()) {
             out += "/>";
             return;

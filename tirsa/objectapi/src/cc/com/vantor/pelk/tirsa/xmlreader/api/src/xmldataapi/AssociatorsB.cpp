@@ -239,25 +239,32 @@ bool holds(const Query& q, const char* name)
     return p != nullptr && p->getValue().isAssigned();
 }
 
+// The TCP endpoint of that name on that system, of the query's family.
+tapi::InstanceRef tcpEndpointNamed(const Query& q, const std::string& name, const std::string& system)
+{
+    const std::string cls = farlight(q) ? "Farl_TCPProtocolEndpoint" : "Corv_TCPProtocolEndpoint";
+    tapi::InstanceRef x = build(q, concreteClass(q, cls, "VANTOR_TCPProtocolEndpoint"),
+                                {{"CreationClassName", cls},
+                                 {"SystemCreationClassName", systemClass(q)},
+                                 {"Name", name},
+                                 {"SystemName", system}});
+    x->setProperty("PortNumber", u32(3260));
+    x->setProperty("ElementName", tx(name));
+    x->assurePopulated();
+    return keep(q, x);
+}
+
 Next tcpEndpoint(const Query& q)
 {
     // A port without its names has no endpoint to serve.
     if (!holds(q, "Name") || !holds(q, "SystemName"))
         return CONTINUE;
-    const std::string cls = farlight(q) ? "Farl_TCPProtocolEndpoint" : "Corv_TCPProtocolEndpoint";
-    tapi::InstanceRef x = build(q, concreteClass(q, cls, "VANTOR_TCPProtocolEndpoint"),
-                                {{"CreationClassName", cls},
-                                 {"SystemCreationClassName", systemClass(q)},
-                                 {"Name", q.prop("Name")},
-                                 {"SystemName", q.prop("SystemName")}});
-    x->setProperty("PortNumber", u32(3260));
-    x->setProperty("ElementName", tx(q.prop("Name")));
-    x->assurePopulated();
-    q.emit(keep(q, x));
+    q.emit(tcpEndpointNamed(q, q.prop("Name"), q.prop("SystemName")));
     return END;
 }
 
-Next ipEndpoint(const Query& q)
+// The IP endpoint of the Ethernet port the query is about.
+tapi::InstanceRef ipEndpointOf(const Query& q)
 {
     const std::string d = q.prop("DeviceID");
     const std::string y = q.prop("SystemName");
@@ -279,8 +286,94 @@ Next ipEndpoint(const Query& q)
          {"SystemName", farlight(q) ? y : y + plus() + d + plus() + "0"}});
     x->setProperty("IPv4Address", tx("192.168.2.10"));
     x->assurePopulated();
-    q.emit(keep(q, x));
+    return keep(q, x);
+}
+
+Next ipEndpoint(const Query& q)
+{
+    q.emit(ipEndpointOf(q));
     return CONTINUE;
+}
+
+// A record of the association joining the two ends, each named as the
+// session registers it, pushed once to both ends' lists: associators and
+// references answer it from either end alike. The association and its
+// ends live in memory: after a restart the rules make them again.
+void linkOnce(const Query& q, const char* leaf, const char* firstRole, const tapi::ConstInstanceRef& first,
+              const std::string& firstName, const char* secondRole, const tapi::ConstInstanceRef& second)
+{
+    // A schema without the class has no such association.
+    if (q.findClass(leaf) == nullptr || linked(q, *first, leaf, second->instanceName()))
+        return;
+    XMLInstance record;
+    record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
+    record.SetLeafClass(leaf);
+    record.AddProperty(firstRole, "REFERENCE", "TRUE", firstName);
+    record.AddProperty(secondRole, "REFERENCE", "TRUE", second->instanceName());
+    Load derived;
+    sessionOf(q).pushToAssociationMap(derived, first.get(), record);
+    sessionOf(q).pushToAssociationMap(derived, second.get(), record);
+}
+
+void linkOnce(const Query& q, const char* leaf, const char* firstRole, const tapi::ConstInstanceRef& first,
+              const char* secondRole, const tapi::ConstInstanceRef& second)
+{
+    linkOnce(q, leaf, firstRole, first, first->instanceName(), secondRole, second);
+}
+
+// What an iSCSI client of the array's target ports reads of a Corvanta
+// Ethernet port's iSCSI endpoint (its portal group): the port implements it
+// and the processor of the port hosts it, it runs over its TCP endpoint,
+// which runs over the port's IP endpoint (that the port implements too),
+// its iSCSI node is reached through it, and the array's iSCSI Target Ports
+// subprofile names it.
+void linkIscsiEndpoint(const Query& q, const tapi::InstanceRef& endpoint)
+{
+    // What a schema does not define is not made; the rest is.
+    const auto defined = [&q](const char* name) { return q.findClass(name) != nullptr; };
+    const std::string array = q.prop("SystemName");
+    const std::string portal = Query::prop(endpoint, "Name");
+    const std::string system = Query::prop(endpoint, "SystemName");
+    linkOnce(q, "VANTOR_DeviceSAPImplementation", "Antecedent", q.source, "Dependent", endpoint);
+    if (defined("Corv_StorageProcessorSystem")) {
+        // The endpoint's system is its processor's name and its port's
+        // number.
+        const tapi::InstanceRef processor =
+            q.lookup(build(q, "Corv_StorageProcessorSystem",
+                           {{"CreationClassName", "Corv_StorageProcessorSystem"},
+                            {"Name", system.substr(0, system.rfind(plus()))}})
+                         ->instanceName());
+        if (processor)
+            linkOnce(q, "VANTOR_HostedAccessPoint", "Antecedent", processor, "Dependent", endpoint);
+    }
+    if (defined("VANTOR_TCPProtocolEndpoint") && defined("VANTOR_IPProtocolEndpoint")) {
+        const tapi::InstanceRef tcp = tcpEndpointNamed(q, portal, system);
+        linkOnce(q, "VANTOR_BindsTo", "Antecedent", tcp, "Dependent", endpoint);
+        const tapi::InstanceRef ip = ipEndpointOf(q);
+        linkOnce(q, "VANTOR_BindsTo", "Antecedent", ip, "Dependent", tcp);
+        linkOnce(q, "VANTOR_DeviceSAPImplementation", "Antecedent", q.source, "Dependent", ip);
+    }
+    // The subprofile is a record of the data, registered under its record's
+    // name.
+    const std::string subprofile = sessionOf(q).registeredIdOf(
+        "root/vantor:QX_RegisteredSubProfile%InstanceID=" + array + plus() + "iSCSITargetPorts");
+    if (const tapi::InstanceRef registered = q.lookup(subprofile))
+        linkOnce(q, "VANTOR_ElementConformsToProfile", "ConformantStandard", registered, subprofile,
+                 "ManagedElement", endpoint);
+    if (!defined("Corv_iSCSINode"))
+        return;
+    // The node of a portal group "<node>,t,<tag>".
+    const std::string node = portal.substr(0, portal.find(",t,"));
+    tapi::InstanceRef x = build(q, "Corv_iSCSINode",
+                                {{"CreationClassName", "Corv_iSCSINode"},
+                                 {"DeviceID", node},
+                                 {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
+                                 {"SystemName", system}});
+    x->setProperty("Name", tx(node));
+    x->setProperty("NameFormat", u16(3));
+    x->setProperty("ElementName", tx(node));
+    x->assurePopulated();
+    linkOnce(q, "VANTOR_SAPAvailableForElement", "ManagedElement", keep(q, x), "AvailableSAP", endpoint);
 }
 
 Next iscsiEndpoint(const Query& q)
@@ -308,8 +401,14 @@ Next iscsiEndpoint(const Query& q)
                                  {"Name", iscsiName(q, r, t)},
                                  {"SystemName", farlight(q) ? d : y + plus() + d}});
     x->setProperty("ConnectionType", u16(7));
+    // A target, where the schema says which it is.
+    if (!farlight(q) && x->getClass().findProperty("Role", false) != nullptr)
+        x->setProperty("Role", u16(3));
     x->assurePopulated();
-    q.emit(keep(q, x));
+    const tapi::InstanceRef kept = keep(q, x);
+    if (!farlight(q))
+        linkIscsiEndpoint(q, kept);
+    q.emit(kept);
     return CONTINUE;
 }
 
@@ -327,16 +426,7 @@ void linkEndpoint(const Query& q, const tapi::InstanceRef& port, const std::stri
                        {"SystemCreationClassName", "Corv_StorageProcessorSystem"},
                        {"SystemName", farlight(q) ? processor : processor + plus() + index},
                        {"Name", Query::prop(port, "PermanentAddress")}}));
-    if (linked(q, *port, "VANTOR_DeviceSAPImplementation", endpoint->instanceName()))
-        return;
-    XMLInstance record;
-    record.SetInstanceName(std::to_string(sessionOf(q).getNextClassID() + 9500000));
-    record.SetLeafClass("VANTOR_DeviceSAPImplementation");
-    record.AddProperty("Antecedent", "REFERENCE", "TRUE", port->instanceName());
-    record.AddProperty("Dependent", "REFERENCE", "TRUE", endpoint->instanceName());
-    Load derived;
-    sessionOf(q).pushToAssociationMap(derived, port.get(), record);
-    sessionOf(q).pushToAssociationMap(derived, endpoint.get(), record);
+    linkOnce(q, "VANTOR_DeviceSAPImplementation", "Antecedent", port, "Dependent", endpoint);
 }
 
 Next frontEndPorts(const Query& q)
