@@ -50,6 +50,10 @@ namespace com::vantor::pelk::tirsa::api::base {
 class AcdsCollectorTask;
 class CacheOwner;
 class StoredFile;
+namespace journal {
+enum class Append;
+class Writer;
+}
 
 class AnyClassDefSession : public api::Session {
 public:
@@ -456,6 +460,11 @@ private:
     // Under the state lock: where a write may append, a journal damaged
     // before folded first; false (errno set) when it is still damaged.
     bool appendable(StateLock& lock) const;
+    // Under the state lock, once the entry's append is over (done, err):
+    // whether it is stored, the journal then grown by it; a close that
+    // failed after the sync is said, and after a failed write the
+    // journal's length is no longer known.
+    bool appendedTo(const journal::Writer& entry, journal::Append done, int err, const std::string& path) const;
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
     // After a failed write, under lock: every record noted as changed is

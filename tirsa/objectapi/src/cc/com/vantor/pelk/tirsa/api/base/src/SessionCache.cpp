@@ -1077,16 +1077,8 @@ void AnyClassDefSession::storePiece(uint64_t batch, const std::vector<PieceRecor
     const int err = bexl::sys::sys_err_num();
     files.unlock();
     lock.acquire(this);
-    if (done == journal::Append::NOT_CLOSED)
-        logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
-                                               + bexl::sys::sys_err_string(err));
-    if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
-        if (done == journal::Append::FAILED)
-            journal_bytes = SIZE_MAX;
+    if (!appendedTo(entry, done, err, path))
         failWrite(true, done == journal::Append::NOT_OPENED, path, err);
-    }
-    journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX : journal_bytes + entry.size();
-    journal_file = entry.file();
     for (const auto& marks : groupMarks) {
         const uint64_t begin = entry.fileOffset(marks.second.first);
         piece.ranges[marks.first].emplace_back(static_cast<std::size_t>(begin),
@@ -1218,6 +1210,22 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
 
 // ---- the cache file
 
+bool AnyClassDefSession::appendedTo(const journal::Writer& entry, journal::Append done, int err,
+                                    const std::string& path) const
+{
+    if (done == journal::Append::NOT_CLOSED)
+        logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
+                                               + bexl::sys::sys_err_string(err));
+    if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
+        if (done == journal::Append::FAILED)
+            journal_bytes = SIZE_MAX;
+        return false;
+    }
+    journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX : journal_bytes + entry.size();
+    journal_file = entry.file();
+    return true;
+}
+
 bool AnyClassDefSession::appendable(StateLock& lock) const
 {
     if (!journal_damaged)
@@ -1336,14 +1344,9 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
             const journal::Append done = added ? entry.commit() : entry.failure();
             const int err = bexl::sys::sys_err_num();
             files.unlock();
-            if (done == journal::Append::NOT_CLOSED)
-                logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
-                                                       + bexl::sys::sys_err_string(err));
-            if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
-                // What a failed append left behind is not to be appended
-                // to: the next write folds.
-                if (done == journal::Append::FAILED)
-                    journal_bytes = SIZE_MAX;
+            // What a failed append left behind is not to be appended to:
+            // the next write folds.
+            if (!appendedTo(entry, done, err, path)) {
                 // Nor is what it held kept in memory, to be written by a
                 // later write as if it had been; at the end (no caller to
                 // tell) the memory goes anyway, and its records with the
@@ -1353,9 +1356,6 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
                 failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
                 return 0;
             }
-            journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
-                                                                    : journal_bytes + entry.size();
-            journal_file = entry.file();
             for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i) {
                 const uint64_t from = entry.fileOffset(groupMarks[i]);
                 noteGroupRecord(group + i, static_cast<std::size_t>(from),
