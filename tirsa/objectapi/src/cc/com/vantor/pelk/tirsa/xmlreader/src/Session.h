@@ -1044,8 +1044,9 @@ private:
     // whose Name is the value; a removed entry loses its location.
     static const char JOB_VOL_MIRROR[];
     void mirrorJobVolEntry(Change& change, const std::string& jobId);
-    // The location of the entry's mirror with that value (not empty),
-    // made through the change; null, logged, where its class is missing.
+    // The location of the entry's mirror with that value (its key alone
+    // for none), made through the change; null, logged, where its class is
+    // missing.
     api::InstanceRef jobVolLocation(Change& change, const std::string& jobId, const std::string& value);
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
