@@ -276,6 +276,10 @@ public:
         api::InstanceRef model;
         std::vector<std::string> own;
         std::vector<std::size_t> at;
+        // The texts of those properties, own.size() for each place of at
+        // in its order, where the caller has them at hand; else read from
+        // the announcements.
+        std::vector<std::string> texts;
     };
     // flushCachedInstances, and in the same entry the commit of the batch:
     // its records are there for everyone once the write is done, and its

@@ -415,8 +415,10 @@ public:
     // (runParts): the parts they hold are the list's from its commit on;
     // false where they are not (the list's mirror was written whole
     // meanwhile): their records are to be left out of its commit, and
-    // the mirror is written whole by it.
-    bool putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged = false);
+    // the mirror is written whole by it. Names, where given, are those of
+    // the run's members in its order.
+    bool putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged = false,
+                const std::vector<std::string>* names = nullptr);
     // For a change stored in pieces: the location records of the parts of
     // its members of the list (names newest first) after the list's
     // others, made through change, kept by no other change until putRun or

@@ -1156,17 +1156,21 @@ void Session::releaseRun(const std::string& key)
         known->second.frozen = false;
 }
 
-bool Session::putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged)
+bool Session::putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged,
+                     const std::vector<std::string>* given)
 {
     StackTrack track("putRun()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (run.empty())
         return true;
     // A list of an earlier run is read back from its mirror first.
     getStrVecRefMap(key);
-    std::vector<std::string> names;
-    names.reserve(run.size());
-    for (const api::InstanceRef& member : run)
-        names.push_back(member->instanceName());
+    std::vector<std::string> made;
+    const std::vector<std::string>& names = given != nullptr && given->size() == run.size() ? *given : made;
+    if (&names == &made) {
+        made.reserve(run.size());
+        for (const api::InstanceRef& member : run)
+            made.push_back(member->instanceName());
+    }
     const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
     const auto known = listMirrors.find(key);
     const std::size_t head = known != listMirrors.end() ? known->second.head.size() : 0;

@@ -51,6 +51,10 @@ public:
     api::base::ValueDrafts* drafts() override { return nullptr; }
 };
 
+// What each of the pool's modifications holds of its own: the rest is
+// stored once for all of them.
+const char* const OWN[] = {"IndicationIdentifier", "IndicationTime"};
+
 // A system's list of the groups its volumes join, whose members are put
 // as any list's.
 bool isGroupsList(const std::string& key)
@@ -182,6 +186,9 @@ public:
         api::ind::InstModificationRef indication(new api::ind::InstModification(api::SessionRef(&end.session)));
         indication->setSourceInstance(end.poolState);
         add(indication, true);
+        if (end.keep)
+            for (const char* own : OWN)
+                end.poolTexts.push_back(indication->getProperty(own).getValue().toString());
     }
 
 private:
@@ -314,15 +321,20 @@ bool StagedEnd::stagePiece(std::string& reason)
                 session.placeView(into, volume, api::Value(elementName, api::Type::TYPE_STRING), jobName,
                                   made.views.at(next), made.pool.get());
             }
+            for (const auto& run : runs) {
+                if (isGroupsList(run.first))
+                    continue;
+                std::vector<std::string>& named = runNames[run.first];
+                for (std::size_t i = named.size(); i < run.second.size(); ++i)
+                    named.push_back(run.second[i]->instanceName());
+            }
             // The lists' mirrors of what all of them put, with the last.
             if (staged())
                 for (const auto& run : runs) {
                     if (isGroupsList(run.first))
                         continue;
-                    std::vector<std::string> newest;
-                    newest.reserve(run.second.size());
-                    for (auto it = run.second.rbegin(); it != run.second.rend(); ++it)
-                        newest.push_back((*it)->instanceName());
+                    const std::vector<std::string>& named = runNames[run.first];
+                    const std::vector<std::string> newest(named.rbegin(), named.rend());
                     std::vector<api::InstanceRef> parts = session.runParts(values, run.first, newest);
                     if (parts.empty())
                         continue;
@@ -397,8 +409,11 @@ void StagedEnd::commit(CallStores& change, const api::InstanceRef& ending)
             continue;
         }
         std::reverse(run.second.begin(), run.second.end());
+        std::vector<std::string>& named = runNames[run.first];
+        std::reverse(named.begin(), named.end());
         const auto stored = mirrored.find(run.first);
-        if (session.putRun(change, run.first, run.second, stored != mirrored.end()) || stored == mirrored.end())
+        if (session.putRun(change, run.first, run.second, stored != mirrored.end(), &named)
+            || stored == mirrored.end())
             continue;
         // Written whole by the change instead: left out of it.
         std::vector<std::string> names;
@@ -422,9 +437,11 @@ void StagedEnd::commit(CallStores& change, const api::InstanceRef& ending)
         stored.batch = batch;
         if (!poolPlaces.empty())
             stored.model = api::InstanceRef(announced[poolPlaces.front()].get());
-        stored.own = {"IndicationIdentifier", "IndicationTime"};
-        if (keep)
+        stored.own.assign(std::begin(OWN), std::end(OWN));
+        if (keep) {
             stored.at = poolPlaces;
+            stored.texts = std::move(poolTexts);
+        }
         change.commitsBatch(std::move(stored));
     }
     change.announceAll(std::move(announced));

@@ -107,8 +107,10 @@ private:
     // What the pieces put in place, each piece's apart so that it goes in
     // the same steps.
     std::vector<std::unique_ptr<Piece>> pieces;
-    // The lists' new members, by list, in the order put (the oldest first).
+    // The lists' new members, by list, in the order put (the oldest first),
+    // and their names, each made in the piece that put it.
     std::map<std::string, Session::InstanceVector> runs;
+    std::map<std::string, std::vector<std::string>> runNames;
     // The lists whose mirror the pieces stored, and the records of it.
     std::map<std::string, std::vector<api::InstanceRef>> mirrored;
     // The pool's association records, to follow its others.
@@ -117,6 +119,9 @@ private:
     // the pool's state.
     std::vector<CallStores::Indication> announced;
     std::vector<std::size_t> poolPlaces;
+    // The texts of the properties each of those has of its own (OWN),
+    // read as each is made.
+    std::vector<std::string> poolTexts;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

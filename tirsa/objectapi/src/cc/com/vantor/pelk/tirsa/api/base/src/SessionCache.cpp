@@ -436,7 +436,9 @@ bool addRepeated(journal::Writer& entry, const Value::InstanceVector& announced,
         places.clear();
         return true;
     };
-    for (const std::size_t place : commit.at) {
+    const bool given = commit.texts.size() == commit.at.size() * commit.own.size();
+    for (std::size_t k = 0; k < commit.at.size(); ++k) {
+        const std::size_t place = commit.at[k];
         if (place >= announced.size())
             continue;
         const uint64_t of = firstGroup + place / size;
@@ -444,8 +446,10 @@ bool addRepeated(journal::Writer& entry, const Value::InstanceVector& announced,
             return false;
         group = of;
         places += " " + std::to_string(place % size);
-        for (const std::string& name : commit.own) {
-            const std::string text = announced[place]->getProperty(name).getValue().toString();
+        for (std::size_t j = 0; j < commit.own.size(); ++j) {
+            const std::string& name = commit.own[j];
+            const std::string text = given ? commit.texts[k * commit.own.size() + j]
+                                           : announced[place]->getProperty(name).getValue().toString();
             if (text.empty() || std::any_of(text.begin(), text.end(), isSpace))
                 throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
                                      "An announcement's " + name + " cannot be stored with others of its form: \""
