@@ -11,7 +11,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "CI_JoinableThread.h"
 
 class CI_IdleTrimmer {
 public:
@@ -39,7 +40,7 @@ private:
     bool _idle = false;
     bool _stop = false;
     unsigned _trims = 0;
-    std::thread _thread;
+    CI_JoinableThread _thread;
 };
 
 #endif

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <cctype>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AccountName.h"
+#include "CI_JoinableThread.h"
 #include "AuthenticationHelper.h"
 #include "CIMOMWebPageTools.h"
 #include "CIMUtil.h"
@@ -1186,7 +1186,7 @@ bool restartedBySupervisor()
 
 void endServerAfterThisRequest(int code)
 {
-    std::thread([code] { dv_si_server_shutdown(code); }).detach();
+    CI_JoinableThread([code] { dv_si_server_shutdown(code); }).detach();
 }
 
 bool answered()

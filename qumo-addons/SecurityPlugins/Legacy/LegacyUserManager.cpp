@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <future>
 #include <string>
-#include <system_error>
 #include <typeinfo>
 #include <vector>
 
@@ -178,13 +176,9 @@ WXNString hashOrFail(const WXNString& password)
 
 // The hash of password, made on a thread of its own; made when asked for
 // when no thread can be had.
-std::future<WXNString> hashAhead(const WXNString& password)
+CI_ThreadResult<WXNString> hashAhead(const WXNString& password)
 {
-    try {
-        return std::async(std::launch::async, [password] { return PasswordHash::make(password); });
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, [password] { return PasswordHash::make(password); });
-    }
+    return CI_ThreadResult<WXNString>::ahead([password] { return PasswordHash::make(password); });
 }
 
 bool fileExists(const WXNString& path)
@@ -205,9 +199,9 @@ LegacyUserManager::LegacyUserManager(LegacySecurityManager* pSecurityManager)
     // A first start: the administrator's hash is made on a thread of its
     // own while the reading below creates and syncs the installation key.
     WXNString password;
-    std::future<WXNString> hash;
+    CI_ThreadResult<WXNString> hash;
     // Its thread is joined when the constructor ends, whichever way.
-    std::future<void> key;
+    CI_ThreadResult<void> key;
     if (!fileExists(path)) {
         password = QumoSecurityHelper::defaultAdminPassword(kPluginSource);
         hash = hashAhead(password);
@@ -275,7 +269,7 @@ void LegacyUserManager::createUser(WXNString const& rNewUser, WXNString const& r
 void LegacyUserManager::_createUserLocked(WXNString const& rNewUser,
                                           WXNString const& rNewUserPassword,
                                           WXNString const& rNewUserRole,
-                                          std::future<WXNString>* hashMadeAhead)
+                                          CI_ThreadResult<WXNString>* hashMadeAhead)
 {
     const WXNString invalid = nameRefusal(rNewUser);
     if (!invalid.isNull()) {

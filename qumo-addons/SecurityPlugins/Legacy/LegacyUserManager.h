@@ -26,11 +26,11 @@
 #ifndef QUMO_LEGACY_LEGACYUSERMANAGER_H
 #define QUMO_LEGACY_LEGACYUSERMANAGER_H
 
-#include <future>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "CI_JoinableThread.h"
 #include "ICertificateInfo.h"
 #include "ISecurityToken.h"
 #include "IUserManager.h"
@@ -126,7 +126,7 @@ private:
     // hashMadeAhead, when given, is the password's hash being made.
     void _createUserLocked(WXNString const& rNewUser, WXNString const& rNewUserPassword,
                            WXNString const& rNewUserRole,
-                           std::future<WXNString>* hashMadeAhead = nullptr);
+                           CI_ThreadResult<WXNString>* hashMadeAhead = nullptr);
     // The caller's user id (the casting text logged for a token of another kind).
     WXNString _callerOf(security::ISecurityToken const& rpToken, const char* castingText) const;
     // Throws, after a log line, unless the caller may act on the account:

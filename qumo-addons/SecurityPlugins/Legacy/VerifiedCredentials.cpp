@@ -1,7 +1,6 @@
 #include "VerifiedCredentials.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <openssl/crypto.h>
 
@@ -76,15 +75,11 @@ void VerifiedCredentials::remember(const WXNString& name, const WXNString& passw
     *first = Entry{mac, expires};
 }
 
-std::future<void> VerifiedCredentials::prepareAhead() const
+CI_ThreadResult<void> VerifiedCredentials::prepareAhead() const
 {
     if (_capacity == 0)
         return {};
-    try {
-        return std::async(std::launch::async, [] { processDigest(); });
-    } catch (const std::system_error&) {
-        return {};
-    }
+    return CI_ThreadResult<void>::ahead([] { processDigest(); });
 }
 
 void VerifiedCredentials::clear()

@@ -19,10 +19,10 @@
 #include <array>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "WXNString.h"
 
 class VerifiedCredentials {
@@ -48,9 +48,9 @@ public:
     void clear();
     // Makes the key and its keyed state on a thread of their own, so that
     // the first proof does not wait for them; the thread is joined when the
-    // future goes. Without a thread (or a table) the future is not valid and
-    // the first proof makes them.
-    std::future<void> prepareAhead() const;
+    // result goes. Without a table the result is not valid and the first
+    // proof makes them.
+    CI_ThreadResult<void> prepareAhead() const;
     // Entries held, expired ones included.
     size_t size() const;
 

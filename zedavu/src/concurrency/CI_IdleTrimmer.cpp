@@ -26,7 +26,7 @@ void CI_IdleTrimmer::stop()
         _stop = true;
     }
     _wake.notify_one();
-    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id())
+    if (_thread.joinable() && !_thread.isCurrent())
         _thread.join();
 }
 

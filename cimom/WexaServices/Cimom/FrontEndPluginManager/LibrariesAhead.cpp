@@ -19,7 +19,7 @@ void LibrariesAhead::start(const std::vector<WXNString>& bases)
         _done = 0;
     }
     try {
-        _thread = std::thread([this, bases] {
+        _thread = CI_JoinableThread([this, bases] {
             for (const WXNString& base : bases) {
                 char* etext = nullptr;
                 dv_lhandle_t handle = nullptr;

@@ -13,9 +13,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "WXNString.h"
 #include "dv_si_module.h"
 
@@ -38,7 +38,7 @@ public:
     void finish();
 
 private:
-    std::thread _thread;
+    CI_JoinableThread _thread;
     std::mutex _lock;
     std::condition_variable _ended;
     // Under _lock: the names loaded ahead, how many loads have ended, and

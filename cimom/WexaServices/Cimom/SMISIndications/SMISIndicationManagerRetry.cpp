@@ -19,9 +19,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "CI_ServerQueue.h"
 #include "DeliveryInfo.h"
 #include "IWexaType.h"
@@ -177,7 +177,7 @@ struct SMISIndicationManager::RetrySchedule {
     std::map<WXNString, Line> lines;
     // Withdrawn subscriptions, by identity, until made again.
     std::set<std::string> ended;
-    std::thread timer;
+    CI_JoinableThread timer;
     bool stopping = false;
     // Deliveries end after the one on their way (a stop with a store).
     bool holding = false;
@@ -215,10 +215,10 @@ struct SMISIndicationManager::RetrySchedule {
     std::condition_variable syncWake;
     bool syncWanted = false;
     bool syncerStopping = false;
-    std::thread syncer;
+    CI_JoinableThread syncer;
     bool intakeClosed = false;
     bool unwrittenLogged = false;
-    std::thread writer;
+    CI_JoinableThread writer;
     size_t pullers = 0;
     bool pullStopped = false;
     // Indications taken for matching and not yet released.
@@ -343,7 +343,7 @@ void SMISIndicationManager::raise(const RaisedIndications& indications)
         }
         written = r.raisedTurn;
         if (!r.writer.joinable())
-            r.writer = std::thread(&SMISIndicationManager::writeIntake, this);
+            r.writer = CI_JoinableThread(&SMISIndicationManager::writeIntake, this);
         if (!r.writing)
             r.intakeWake.notify_one();
     }
@@ -361,7 +361,7 @@ void SMISIndicationManager::writeIntake()
     // syncer makes it outlive the system, beside the writer, so that a slow
     // sync never keeps what is raised in memory.
     if (!r.syncer.joinable())
-        r.syncer = std::thread(&SMISIndicationManager::syncIntake, this);
+        r.syncer = CI_JoinableThread(&SMISIndicationManager::syncIntake, this);
     for (;;) {
         r.intakeWake.wait(guard, [&] { return r.intakeClosed || !r.pending.empty(); });
         if (r.pending.empty())
@@ -415,7 +415,7 @@ void SMISIndicationManager::writeIntake()
     // The last group is synced before the writer is done.
     r.syncerStopping = true;
     r.syncWake.notify_one();
-    std::thread syncer;
+    CI_JoinableThread syncer;
     syncer.swap(r.syncer);
     guard.unlock();
     if (syncer.joinable())
@@ -537,7 +537,7 @@ bool SMISIndicationManager::drainIntake(Clock::time_point stopUntil)
     RetrySchedule& r = *retries;
     const Clock::time_point until =
         std::min(stopUntil, Clock::now() + std::chrono::seconds(STOP_MATCHING_SECONDS));
-    std::thread writer;
+    CI_JoinableThread writer;
     uint64_t left = 0;
     bool drained = false;
     {
@@ -1023,7 +1023,7 @@ void SMISIndicationManager::runLine(WXNString destinationKey)
         l.running = false;
         l.retrying = true;
         if (!r.timer.joinable())
-            r.timer = std::thread(&SMISIndicationManager::runRetryTimer, this);
+            r.timer = CI_JoinableThread(&SMISIndicationManager::runRetryTimer, this);
         r.wake.notify_all();
         return;
     }
@@ -1093,7 +1093,7 @@ void SMISIndicationManager::holdDeliveries()
 void SMISIndicationManager::stopRetryTimer()
 {
     RetrySchedule& r = *retries;
-    std::thread timer;
+    CI_JoinableThread timer;
     std::vector<WXNString> texts;
     size_t ended = 0;
     {
@@ -1122,7 +1122,7 @@ void SMISIndicationManager::stopRetryTimer()
     for (const WXNString& text : texts)
         log("deliver", text, WexaTraceLog::WEXA_ERROR);
     if (timer.joinable()) {
-        if (timer.get_id() == std::this_thread::get_id())
+        if (timer.isCurrent())
             timer.detach();
         else
             timer.join();

@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "CIMOMException.h"
 #include "IProvider.h"
 #include "IQumoServer.h"
@@ -321,7 +321,7 @@ std::vector<WXNString> WexaProviderPluginManager::stopBackgroundWork(Clock::time
         std::map<size_t, WXNString> atWork;
     };
     const std::shared_ptr<Stopping> stopping = std::make_shared<Stopping>();
-    std::vector<std::pair<size_t, std::thread> > threads;
+    std::vector<std::pair<size_t, CI_JoinableThread> > threads;
     size_t next = 0;
     WXNValSlistIterator<WXNSmrPtr<WexaProviderInfo> > it(*_providerList);
     while (it()) {
@@ -341,7 +341,7 @@ std::vector<WXNString> WexaProviderPluginManager::stopBackgroundWork(Clock::time
             stopping->ended.notify_all();
         };
         try {
-            threads.emplace_back(i, std::thread(stop));
+            threads.emplace_back(i, CI_JoinableThread(stop));
         } catch (const std::system_error&) {
             // No thread to be had: this one in turn.
             stop();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CI_Exception.h"
+#include "CI_JoinableThread.h"
 #include "CI_ShutdownRegistry.h"
 #include "dv_si_shutdown.h"
 #include "dv_si_syslog.h"
@@ -25,7 +26,7 @@ void boundExit(int code)
 {
     const long long left = dv_si_stop_time_left();
     const long long grace = left >= 0 && left < EXIT_GRACE_MS ? left : EXIT_GRACE_MS;
-    std::thread([code, grace] {
+    CI_JoinableThread([code, grace] {
         std::this_thread::sleep_for(std::chrono::milliseconds(grace));
         if (grace % 1000 == 0)
             dv_si_syslog(SI_LOG_ERR, "Process exit did not finish within %lld seconds; ending now",

@@ -181,7 +181,7 @@ void SecuritySums::Writer::due(TimePoint end)
         if (_thread.joinable())
             _thread.join();
         _running = true;
-        _thread = std::thread([this] { run(); });
+        _thread = CI_JoinableThread([this] { run(); });
     }
     _wake.notify_all();
 }

@@ -27,10 +27,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "WXNString.h"
 
 class SecuritySums {
@@ -110,7 +110,7 @@ public:
         Lines _lines;
         std::mutex _lock;
         std::condition_variable _wake;
-        std::thread _thread;
+        CI_JoinableThread _thread;
         TimePoint _end;
         bool _pending = false;
         bool _running = false;

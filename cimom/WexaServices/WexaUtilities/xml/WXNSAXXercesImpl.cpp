@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
@@ -17,6 +16,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "CI_JoinableThread.h"
 #include "WXNXMLError.h"
 #include "WXNXercesPlatform.h"
 #include "WexaBaseException.h"
@@ -78,7 +78,7 @@ private:
 // must not end meanwhile. Never destroyed, so no exit path meets a thread
 // still joinable.
 std::mutex aheadLock;
-std::thread* ahead = nullptr;
+CI_JoinableThread* ahead = nullptr;
 
 } // namespace
 
@@ -88,7 +88,7 @@ void WXNSAXXercesImpl::initializeAhead()
     if (ahead != nullptr)
         return;
     try {
-        ahead = new std::thread(initialiseXercesOnce);
+        ahead = new CI_JoinableThread(initialiseXercesOnce);
     } catch (const std::system_error&) {
         // The first reader sets Xerces up itself.
     }

@@ -12,10 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <typeinfo>
 
 #include "AdapterUtils.h"
+#include "CI_JoinableThread.h"
 #include "CIMXMLModelAccess.h"
 #include "CWexaInstanceName.h"
 #include "CWexaProperty.h"
@@ -91,17 +91,22 @@ struct Sharing : Counted {
 // one runs on: placed there, it would only wait for this one's turn to end,
 // while another processor comes free (a provider still making instances is
 // done long before). Where the other processors cannot be told, it stays
-// where the system put it.
-void keepOffThisProcessor(std::thread& helper)
+// where the system put it. It places itself, first thing.
+template <class Call>
+CI_JoinableThread besideThisThread(Call call)
 {
     const int here = sched_getcpu();
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof set, &set) != 0 || !CPU_ISSET(here, &set) ||
-        CPU_COUNT(&set) < 2)
-        return;
-    CPU_CLR(here, &set);
-    pthread_setaffinity_np(helper.native_handle(), sizeof set, &set);
+    const bool placed = here >= 0 && here < CPU_SETSIZE && sched_getaffinity(0, sizeof set, &set) == 0 &&
+                        CPU_ISSET(here, &set) && CPU_COUNT(&set) >= 2;
+    if (placed)
+        CPU_CLR(here, &set);
+    return CI_JoinableThread([placed, set, call = std::move(call)]() mutable {
+        if (placed)
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        call();
+    });
 }
 
 // Instances written in chunks (on several processors) are released on a
@@ -117,8 +122,7 @@ public:
         std::vector<std::vector<WXNSmrPtr<IWexaObject> > > taken;
         taken.swap(held);
         try {
-            releaser = std::thread([released = std::move(taken)]() mutable { released.clear(); });
-            keepOffThisProcessor(releaser);
+            releaser = besideThisThread([released = std::move(taken)]() mutable { released.clear(); });
         } catch (const std::system_error&) {
             // Released here, then.
         }
@@ -132,7 +136,7 @@ public:
     ReleasedAside& operator=(const ReleasedAside&) = delete;
 
 private:
-    std::thread releaser;
+    CI_JoinableThread releaser;
 };
 
 // Two class names alike, compared as enterObject and writesSurely ask many
@@ -283,7 +287,7 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
         std::unique_ptr<VisitorConfig> config;
         std::unique_ptr<FeedVisitorBase> visitor;
         std::exception_ptr failure;
-        std::thread thread;
+        CI_JoinableThread thread;
     };
     std::vector<Part> others(parts - 1);
     for (size_t k = 0; k < others.size(); ++k) {
@@ -315,8 +319,7 @@ void FeedVisitorBase::visitAllEntries(const Objects& objects)
     } join{others};
     for (Part& part : others) {
         try {
-            part.thread = std::thread(write, std::ref(part));
-            keepOffThisProcessor(part.thread);
+            part.thread = besideThisThread([&write, &part] { write(part); });
         } catch (const std::system_error&) {
             // No thread to be had: written on this one, below.
         }
@@ -590,13 +593,13 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
         }
     };
     {
-        std::vector<std::thread> helpers;
+        std::vector<CI_JoinableThread> helpers;
         // The helpers are waited for however this thread leaves.
         struct Join {
-            std::vector<std::thread>& threads;
+            std::vector<CI_JoinableThread>& threads;
             ~Join()
             {
-                for (std::thread& thread : threads) {
+                for (CI_JoinableThread& thread : threads) {
                     if (thread.joinable())
                         thread.join();
                 }
@@ -605,8 +608,7 @@ void FeedVisitorBase::visitChunks(const Source& source, size_t threads)
         helpers.reserve(threads - 1);
         for (size_t i = 1; i < threads; ++i) {
             try {
-                helpers.emplace_back(work);
-                keepOffThisProcessor(helpers.back());
+                helpers.push_back(besideThisThread(work));
             } catch (const std::system_error&) {
                 // Fewer threads: the chunks are shared among those there are.
                 break;

@@ -90,8 +90,8 @@ TEST(VerifiedCredentials, TheTableIsBoundedAndTheFirstToExpireGivesWay)
 TEST(VerifiedCredentials, AKeyMadeAheadServesTheProofsAskedMeanwhile)
 {
     VerifiedCredentials table;
-    const std::future<void> ahead = table.prepareAhead();
-    const std::future<void> again = table.prepareAhead();
+    const CI_ThreadResult<void> ahead = table.prepareAhead();
+    const CI_ThreadResult<void> again = table.prepareAhead();
     EXPECT_FALSE(table.contains("bob", "pw", "h"));
     table.remember("bob", "pw", "h");
     EXPECT_TRUE(table.contains("bob", "pw", "h"));
@@ -99,7 +99,7 @@ TEST(VerifiedCredentials, AKeyMadeAheadServesTheProofsAskedMeanwhile)
     EXPECT_EQ(1u, table.size());
 
     VerifiedCredentials off(0);
-    const std::future<void> none = off.prepareAhead();
+    const CI_ThreadResult<void> none = off.prepareAhead();
     off.remember("a", "pw", "h");
     EXPECT_FALSE(off.contains("a", "pw", "h"));
     EXPECT_EQ(0u, off.size());

@@ -29,9 +29,9 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "IWexaIndication.h"
 #include "IWexaSubscriber.h"
 #include "RaisedIndication.h"
@@ -239,7 +239,7 @@ private:
     uint64_t handedTicket = 0;
     std::condition_variable handedOn;
     bool lineStopped = false;
-    std::vector<std::thread> handOffThreads;
+    std::vector<CI_JoinableThread> handOffThreads;
 };
 
 typedef com::vantor::pelk::bexl::mem::RcoRef<Indication> IndicationRef;

@@ -626,7 +626,7 @@ void Indication::flush()
 
 void Indication::stopHandOff()
 {
-    std::vector<std::thread> running;
+    std::vector<CI_JoinableThread> running;
     {
         std::lock_guard<std::mutex> guard(lineLock);
         lineStopped = true;
@@ -634,8 +634,8 @@ void Indication::stopHandOff()
         lineWake.notify_all();
         lineDone.notify_all();
     }
-    for (std::thread& t : running) {
-        if (t.get_id() == std::this_thread::get_id())
+    for (CI_JoinableThread& t : running) {
+        if (t.isCurrent())
             t.detach();
         else
             t.join();

@@ -24,11 +24,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CI_AutoPtr_U.h"
+#include "CI_JoinableThread.h"
 #include "com/vantor/pelk/bexl/io/Properties.h"
 #include "com/vantor/pelk/bexl/mt/CriticalSection.h"
 #include "com/vantor/pelk/bexl/type/StringOps.h"
@@ -574,7 +574,7 @@ private:
     mutable std::condition_variable fold_wake;
     mutable bool fold_asked = false;
     mutable bool fold_stop = false;
-    mutable std::thread folder;
+    mutable CI_JoinableThread folder;
     mutable std::map<bexl::mt::Task*, bool> sdtargets;
     mutable const api::ClassDef* subs_class;
     bool asyncCollection;

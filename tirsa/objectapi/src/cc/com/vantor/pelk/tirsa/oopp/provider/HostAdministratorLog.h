@@ -13,8 +13,8 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "CI_JoinableThread.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/IAdministratorLog.h"
 
@@ -46,7 +46,7 @@ private:
     std::deque<std::string> waiting;
     bexl::mem::RcoRef<OOPPSession> server;
     bool closing = false;
-    std::thread sender;
+    CI_JoinableThread sender;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::provider

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
+
+#include "CI_JoinableThread.h"
 
 namespace com::vantor::pelk::tirsa::oopp::provider {
 
@@ -41,7 +42,7 @@ private:
     std::condition_variable done;
     bool armed;
     bool disarmed;
-    std::thread counter;
+    CI_JoinableThread counter;
 };
 
 }  // namespace com::vantor::pelk::tirsa::oopp::provider

@@ -32,7 +32,7 @@ void JobClock::at(Clock::time_point when, const Job& job)
         // Held while steps may run: the session is not let go under one.
         keep = api::SessionRef(&session);
         running = true;
-        worker = std::thread(&JobClock::run, this);
+        worker = CI_JoinableThread(&JobClock::run, this);
     }
     wake.notify_one();
 }
@@ -45,7 +45,7 @@ void JobClock::stop()
     wake.notify_all();
     if (!worker.joinable())
         return;
-    if (worker.get_id() == std::this_thread::get_id()) {
+    if (worker.isCurrent()) {
         // The session goes with the clock's last hold of it, on its thread.
         worker.detach();
         return;
@@ -57,7 +57,7 @@ void JobClock::stop()
                      "the stop of " + session.getConfigInstanceId() + " waits for a job's step");
     ended.wait(hold, [this] { return !running; });
     // One stop joins; another one at once finds nothing left to join.
-    std::thread ending = std::move(worker);
+    CI_JoinableThread ending = std::move(worker);
     hold.unlock();
     if (ending.joinable())
         ending.join();

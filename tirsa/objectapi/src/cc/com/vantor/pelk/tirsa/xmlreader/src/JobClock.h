@@ -16,8 +16,8 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "CI_JoinableThread.h"
 #include "com/vantor/pelk/tirsa/api/SessionRef.h"
 
 namespace com::vantor::pelk::tirsa::xmlreader {
@@ -62,7 +62,7 @@ private:
     std::condition_variable wake;
     std::condition_variable ended;
     std::multimap<Clock::time_point, Job> due;
-    std::thread worker;
+    CI_JoinableThread worker;
     bool stopping = false;
     bool running = false;
     api::SessionRef keep;

@@ -8,9 +8,9 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "CI_JoinableThread.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
@@ -122,11 +122,11 @@ struct Outbox::State {
     // The groups handed on in one run, in order, share a line: a refusal
     // breaks it, so that those after it are handed on no more.
     std::shared_ptr<HandOff::Line> line = std::make_shared<HandOff::Line>();
-    std::thread worker;
+    CI_JoinableThread worker;
 
     explicit State(api::base::AnyClassDefSession& s) : store(&s) {}
 
-    bool onWorker() const { return worker.get_id() == std::this_thread::get_id(); }
+    bool onWorker() const { return worker.isCurrent(); }
 
     // Under the lock: the indications in memory queued before change,
     // beside the change being handed on.
@@ -154,7 +154,7 @@ struct Outbox::State {
     void start(const std::shared_ptr<State>& self)
     {
         if (!worker.joinable())
-            worker = std::thread(&State::work, self);
+            worker = CI_JoinableThread(&State::work, self);
         changed.notify_all();
     }
 
@@ -398,7 +398,7 @@ void Outbox::leave()
 void Outbox::close()
 {
     leave();
-    std::thread worker;
+    CI_JoinableThread worker;
     {
         std::lock_guard<std::mutex> hold(state->lock);
         worker.swap(state->worker);
@@ -407,7 +407,7 @@ void Outbox::close()
         return;
     // The session may go on the outbox's own thread, as it lets go of the
     // last indications.
-    if (worker.get_id() == std::this_thread::get_id())
+    if (worker.isCurrent())
         worker.detach();
     else
         worker.join();

@@ -1,7 +1,6 @@
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 
 #include <set>
-#include <thread>
 
 #include "com/vantor/pelk/bexl/io/FileUtil.h"
 #include "com/vantor/pelk/bexl/log/Header.h"
@@ -161,7 +160,7 @@ AnyClassDefSession::~AnyClassDefSession()
     if (workers && currentWorkerPool() == workers.get()) {
         // A pool cannot wait for its own worker: another thread shuts it down.
         bexl::mt::ThreadPool* pool = workers.release();
-        std::thread([pool] { delete pool; }).detach();
+        CI_JoinableThread([pool] { delete pool; }).detach();
     }
 }
 

@@ -1712,7 +1712,7 @@ bool AnyClassDefSession::askFold() const
         return false;
     if (!folder.joinable()) {
         try {
-            folder = std::thread([this] { foldWhenAsked(); });
+            folder = CI_JoinableThread([this] { foldWhenAsked(); });
         } catch (const std::system_error& e) {
             logError(std::string("No thread to write \"") + cache_db + "\" whole: " + e.what());
             return false;

@@ -27,12 +27,12 @@ void HostAdministratorLog::connect(const bexl::mem::RcoRef<OOPPSession>& session
     if (closing || sender.joinable())
         return;
     server = session;
-    sender = std::thread(&HostAdministratorLog::send, this);
+    sender = CI_JoinableThread(&HostAdministratorLog::send, this);
 }
 
 void HostAdministratorLog::close()
 {
-    std::thread ending;
+    CI_JoinableThread ending;
     {
         std::lock_guard<std::mutex> hold(lock);
         closing = true;

@@ -25,12 +25,12 @@ void StopDeadline::arm()
     if (armed || disarmed)
         return;
     armed = true;
-    counter = std::thread([this] { count(); });
+    counter = CI_JoinableThread([this] { count(); });
 }
 
 void StopDeadline::disarm()
 {
-    std::thread ending;
+    CI_JoinableThread ending;
     {
         std::lock_guard<std::mutex> hold(lock);
         disarmed = true;
@@ -51,7 +51,7 @@ void StopDeadline::count()
     if (expiry) {
         const auto said = std::make_shared<std::promise<void>>();
         std::future<void> saying = said->get_future();
-        std::thread([this, said] {
+        CI_JoinableThread([this, said] {
             expiry();
             said->set_value();
         }).detach();
