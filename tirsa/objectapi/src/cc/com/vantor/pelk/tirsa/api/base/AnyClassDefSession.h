@@ -50,6 +50,10 @@ namespace com::vantor::pelk::tirsa::api::base {
 class AcdsCollectorTask;
 class CacheOwner;
 class StoredFile;
+namespace journal {
+enum class Append;
+class Writer;
+}
 
 class AnyClassDefSession : public api::Session {
 public:
@@ -117,6 +121,8 @@ public:
         const api::ClassDef* type = nullptr;
         // Kept on disk (cacheOnDisk): the instance goes once the files hold it.
         bool onDisk = false;
+        // Of a batch not yet committed (storePiece): there for no reader.
+        bool staged = false;
     };
 
     typedef std::map<Type::String, ClassDefRec, bexl::type::StringLessIgnoreCase> ClassMap;
@@ -236,6 +242,57 @@ public:
     // its indications as they were written, in the order written. One that
     // cannot be read back is logged and left out.
     std::vector<std::pair<uint64_t, Value::InstanceVector>> pendingAnnouncements() const;
+
+    // ---- a change stored in pieces: a change too large to be written in
+    // one entry while everything waits for it stores its records and
+    // announcements first, piece by piece, as a batch: each piece one
+    // entry of the journal, synced, that a start reads only where the
+    // entry of the change that commits the batch follows it, so that the
+    // change is read whole or not at all. Until that commit the batch's
+    // records are in the cache for nobody: no lookup, listing or other
+    // write meets them. No fold begins while a batch is open.
+    // A batch whose announcements (at most announcing) take the groups
+    // numbered from group on, as one change's do; its number.
+    uint64_t openBatch(std::size_t announcing, uint64_t& group);
+    // A record of a piece: persistent, one session reference, under a name
+    // the cache holds no record of; kept on disk (cacheOnDisk) with onDisk.
+    struct PieceRecord {
+        api::InstanceRef instance;
+        bool onDisk = false;
+    };
+    // The next piece of the batch: its records, and announcements of the
+    // batch, each with its place among them (ascending, after those of the
+    // pieces before). Thrown as flushCachedInstances throws, nothing of it
+    // kept.
+    typedef std::vector<std::pair<std::size_t, Value::InstanceRef>> PlacedAnnouncements;
+    void storePiece(uint64_t batch, const std::vector<PieceRecord>& records, const PlacedAnnouncements& announced);
+    // What the write that commits a batch stores of it: the batch's
+    // announcements are those announced, its pieces stored all of them but
+    // those at the places given, which this write stores, each the model
+    // but for the properties named own, which each has of its own (their
+    // texts without white space: LogicException else).
+    struct BatchCommit {
+        uint64_t batch = 0;
+        api::InstanceRef model;
+        std::vector<std::string> own;
+        std::vector<std::size_t> at;
+        // The texts of those properties, own.size() for each place of at
+        // in its order, where the caller has them at hand; else read from
+        // the announcements.
+        std::vector<std::string> texts;
+    };
+    // flushCachedInstances, and in the same entry the commit of the batch:
+    // its records are there for everyone once the write is done, and its
+    // announcements are the group returned and those after it. A failure
+    // leaves the batch open, as it was.
+    uint64_t flushCachedInstances(const Value::InstanceVector& announced, const BatchCommit& commit);
+    // The batch is given up: its records leave the cache; what its pieces
+    // wrote is left out by every start.
+    void dropBatch(uint64_t batch);
+    // Records its pieces put are left out of the batch: they leave the
+    // cache now, and the write that commits it takes them out again after
+    // the pieces, as its first records.
+    void withdraw(uint64_t batch, const std::vector<Type::String>& names);
     // What puts the cache's record of the instance's name back as it is now
     // (the instance it holds with its flags, or no record) when called,
     // for a caller that takes back a change of its own; the files are
@@ -360,7 +417,8 @@ private:
     void loadCache() const;
     // With announced (not empty), its indications go into the entry as a
     // new group, whose number is returned.
-    uint64_t store(bool throw_error, const Value::InstanceVector* announced = nullptr) const;
+    uint64_t store(bool throw_error, const Value::InstanceVector* announced = nullptr,
+                   const BatchCommit* commit = nullptr) const;
     // Notes a record of a group found at [at, at + bytes) of the journal.
     void noteGroupRecord(uint64_t group, std::size_t at, std::size_t bytes) const;
     // The group is marked handed on by a record of markBytes: its records
@@ -395,6 +453,22 @@ private:
     bool askFold() const;
     // The folder thread's loop, until fold_stop.
     void foldWhenAsked() const;
+    // LogicException when the cache holds a record of that name for a batch
+    // not yet committed: nothing else writes it; true, nothing to write,
+    // where the record holds same already.
+    bool refuseStaged(const InstCache& cache, const Type::String& name, const api::Instance* same) const;
+    // Under the state lock, once the write that commits the batch is done:
+    // its pieces' announcements noted in their groups, its records there
+    // for everyone, the batch closed.
+    void closeBatch(uint64_t batch) const;
+    // Under the state lock: where a write may append, a journal damaged
+    // before folded first; false (errno set) when it is still damaged.
+    bool appendable(StateLock& lock) const;
+    // Under the state lock, once the entry's append is over (done, err):
+    // whether it is stored, the journal then grown by it; a close that
+    // failed after the sync is said, and after a failed write the
+    // journal's length is no longer known.
+    bool appendedTo(const journal::Writer& entry, journal::Append done, int err, const std::string& path) const;
     // Notes name as changed before its record in cache changes.
     void noteChange(const InstCache& cache, bool subscription, const Type::String& name) const;
     // After a failed write, under lock: every record noted as changed is
@@ -477,6 +551,18 @@ private:
     // order written), and the number of the next.
     mutable std::map<uint64_t, Ranges> outbox;
     mutable uint64_t next_group = 1;
+    // The batches open (openBatch): their groups, the records their pieces
+    // put (by the cache's own key), and where each of their groups' records
+    // lie, noted under the group once committed.
+    struct Batch {
+        uint64_t group = 0;
+        std::size_t groups = 0;
+        std::vector<std::pair<const Type::String*, InstCacheRec*>> records;
+        std::map<uint64_t, Ranges> ranges;
+        std::vector<std::pair<bool, Type::String>> withdrawn;
+    };
+    mutable std::map<uint64_t, Batch> batches;
+    mutable uint64_t next_batch = 1;
     // The journal's bytes of groups marked handed on, and of their marks;
     // while a fold writes the file, from where the journal it keeps begins
     // (fold_from), the part of them in it.

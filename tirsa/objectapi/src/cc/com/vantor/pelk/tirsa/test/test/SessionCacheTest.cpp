@@ -1243,6 +1243,116 @@ TEST(CacheJournal, AnnouncementsNotHandedOnOutliveFoldsAndRestarts)
     EXPECT_EQ(labels, cachedLabels(back.ref()));
 }
 
+// A change stored in pieces: each piece goes to the journal as it is
+// given, other writes between them, and none of its records or
+// announcements is there for a reader, this session's or the next one's,
+// until the write that commits it; from then on all of them are, its
+// announcements in their groups in the order of their places (those of
+// one form stored once with the commit among those the pieces stored),
+// through a fold and a restart. Files copied before the commit, as a
+// kill leaves them, read without any of it, and say so.
+TEST(CacheJournal, AChangeStoredInPiecesIsReadWholeOrNotAtAll)
+{
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const std::size_t ANNOUNCED = 2 * GROUP + 10;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string copy = dir.file("killed");
+    std::map<uint32_t, std::string> before;
+    std::map<uint32_t, std::string> after;
+    std::map<uint64_t, std::vector<std::string>> expected;
+    std::size_t stored = 0;
+    {
+        FileSession s("p1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        const auto write = [&](uint32_t id, const std::string& label) {
+            s->cacheInstance(newDisk(s.ref(), id, label), true, 1);
+            s->flushCachedInstances();
+            before[id] = label;
+            after[id] = label;
+        };
+        write(1, "one");
+        uint64_t group = 0;
+        const uint64_t batch = base.openBatch(ANNOUNCED, group);
+        ASSERT_NE(0u, group);
+        Value::InstanceVector announced;
+        std::vector<std::size_t> repeated;
+        for (std::size_t i = 0; i < ANNOUNCED; ++i) {
+            announced.push_back(newDisk(s.ref(), 1000 + static_cast<uint32_t>(i), "a" + std::to_string(i)));
+            expected[group + i / GROUP].push_back("a" + std::to_string(i));
+            if (i % 3 == 2)
+                repeated.push_back(i);
+        }
+        stored = ANNOUNCED - repeated.size();
+        // A piece: its records, and its part of the announcements, those
+        // the commit stores left out.
+        const auto piece = [&](std::vector<uint32_t> ids, std::size_t from, std::size_t to) {
+            std::vector<api::base::AnyClassDefSession::PieceRecord> records;
+            for (const uint32_t id : ids) {
+                records.push_back({newDisk(s.ref(), id, "staged" + std::to_string(id)), id % 2 == 1});
+                after[id] = "staged" + std::to_string(id);
+            }
+            api::base::AnyClassDefSession::PlacedAnnouncements placed;
+            for (std::size_t i = from; i < to; ++i)
+                if (i % 3 != 2)
+                    placed.emplace_back(i, announced[i]);
+            base.storePiece(batch, records, placed);
+        };
+        piece({10, 11}, 0, GROUP + 3);
+        write(2, "two");
+        EXPECT_EQ(before, cachedLabels(s.ref())) << "between the pieces";
+        EXPECT_NE("staged11", s->getInstance(newDisk(s.ref(), 11)->instanceName(), api::PropertySet::EMPTY)
+                                  ->getProperty("Label")
+                                  .getValue()
+                                  .toString())
+            << "a lookup meets a piece's record";
+        EXPECT_TRUE(pendingLabels(s.ref()).empty()) << "between the pieces";
+        EXPECT_THROW(s->cacheInstance(newDisk(s.ref(), 10, "other"), true, 1), api::LogicException);
+        piece({12, 13}, GROUP + 3, ANNOUNCED);
+        write(3, "three");
+        {
+            const api::base::AnyClassDefSession::StateLock held(&base);
+            writeFile(copy, readAll(path));
+            writeFile(journalOf(copy), readAll(journalOf(path)));
+        }
+        EXPECT_EQ(before, cachedLabels(s.ref())) << "after the last piece";
+        s->cacheInstance(newDisk(s.ref(), 4, "four"), true, 1);
+        after[4] = "four";
+        api::base::AnyClassDefSession::BatchCommit commit;
+        commit.batch = batch;
+        commit.model = newDisk(s.ref(), 999, "model");
+        commit.own = {"Label"};
+        commit.at = repeated;
+        EXPECT_EQ(group, base.flushCachedInstances(announced, commit));
+        EXPECT_EQ(after, cachedLabels(s.ref())) << "once committed";
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "once committed";
+        // Outgrown: folded, the batch's records read where the fold put them.
+        const ino_t unfolded = inodeOf(path);
+        const std::string big(2 * sizeOf(journalOf(path)) + 1000, 'b');
+        s->cacheInstance(newDisk(s.ref(), 5, big), true, 1);
+        after[5] = big;
+        s->flushCachedInstances();
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != unfolded; })) << "folded";
+        EXPECT_EQ(after, cachedLabels(s.ref())) << "after the fold";
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "after the fold";
+    }
+    {
+        FileSession s("p2", path);
+        EXPECT_EQ(after, cachedLabels(s.ref())) << "at the next start";
+        EXPECT_EQ(expected, pendingLabels(s.ref())) << "at the next start";
+    }
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    FileSession killed("p3", copy);
+    EXPECT_EQ(before, cachedLabels(killed.ref())) << "killed before the commit";
+    EXPECT_TRUE(pendingLabels(killed.ref()).empty()) << "killed before the commit";
+    const std::vector<std::string> said = log.lines("WARNING");
+    ASSERT_EQ(1u, said.size()) << log.fresh();
+    EXPECT_NE(std::string::npos, said[0].find("pieces of a change never committed (4 instances written, "
+                                               + std::to_string(stored)
+                                               + " announcements)"))
+        << said[0];
+}
+
 // A large change's announcements, kept past the fold its records made,
 // leave nothing beside the file once all are handed on: the journal is
 // emptied with the last mark, the file not written again; one that is

@@ -258,10 +258,26 @@ void CallStores::announce(Indication indication)
     root.announcements.push_back(std::move(indication));
 }
 
+void CallStores::announceAll(std::vector<Indication> indications)
+{
+    const std::lock_guard<std::mutex> hold(root.lock);
+    if (root.announcements.empty())
+        root.announcements.swap(indications);
+    else
+        root.announcements.insert(root.announcements.end(), std::make_move_iterator(indications.begin()),
+                                  std::make_move_iterator(indications.end()));
+}
+
 void CallStores::afterwards(std::function<void()> then)
 {
     const std::lock_guard<std::mutex> hold(root.lock);
     root.after.push_back(std::move(then));
+}
+
+void CallStores::commitsBatch(api::base::AnyClassDefSession::BatchCommit committed)
+{
+    const std::lock_guard<std::mutex> hold(root.lock);
+    root.batch.reset(new api::base::AnyClassDefSession::BatchCommit(std::move(committed)));
 }
 
 void CallStores::waitAfterwards(int64_t milliseconds)
@@ -359,7 +375,7 @@ void CallStores::end()
             flushing = flushing || flush;
             announced.swap(announcements);
         }
-        group = session.writeChange(announced, flushing || !mirrored.empty());
+        group = session.writeChange(announced, flushing || !mirrored.empty(), batch.get());
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));
     }

@@ -61,6 +61,7 @@
 #include "Change.h"
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
+#include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
@@ -154,11 +155,16 @@ public:
     // part fails.
     typedef bexl::mem::RcoRef<api::ind::IndicationBase> Indication;
     void announce(Indication indication);
+    // The indications, in order, after those announced before.
+    void announceAll(std::vector<Indication> indications);
     // Held back until the end: the cache's write, a list's mirror; and
     // what runs after the announcements, the lock free (a job set running).
     void deferFlush();
     void deferList(const std::string& key);
     void afterwards(std::function<void()> then);
+    // The change commits the batch its pieces stored in the cache
+    // (StagedEnd.h): its write is the batch's commit.
+    void commitsBatch(api::base::AnyClassDefSession::BatchCommit batch);
     // What the caller of the call that opened the change waits once the
     // change has ended, holding nothing of the session (a configured delay
     // of the array): the waits of all its parts, summed.
@@ -220,6 +226,7 @@ private:
     std::vector<Indication> announcements;
     std::vector<std::function<void()>> after;
     int64_t waitMilliseconds = 0;
+    std::unique_ptr<api::base::AnyClassDefSession::BatchCommit> batch;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -27,8 +27,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,56 @@ public:
 private:
     bool noting;
     std::vector<std::function<void(Value&)>> steps;
+};
+
+// What a change stored in pieces (StagedEnd.h) has put in the containers
+// and no reader nor any other change is to meet until it commits: its
+// instances, and its entries' keys as the containers hold them (their
+// addresses). The readers of the containers pass them by; with none, a
+// check is the load of one flag. Any thread.
+class Unpublished {
+public:
+    bool hides(const void* thing) const
+    {
+        if (!any.load(std::memory_order_acquire))
+            return false;
+        const std::shared_lock<std::shared_mutex> hold(lock);
+        return things.count(thing) != 0;
+    }
+    void add(const std::vector<const void*>& more)
+    {
+        const std::lock_guard<std::shared_mutex> hold(lock);
+        things.insert(more.begin(), more.end());
+        any.store(!things.empty(), std::memory_order_release);
+    }
+    void remove(const std::vector<const void*>& gone)
+    {
+        const std::lock_guard<std::shared_mutex> hold(lock);
+        for (const void* thing : gone)
+            things.erase(thing);
+        any.store(!things.empty(), std::memory_order_release);
+    }
+    // Everything at once, seen by everyone from now on; for the caller to
+    // let go of with no lock held, or to give back (restore).
+    std::unordered_set<const void*> publish()
+    {
+        std::unordered_set<const void*> out;
+        const std::lock_guard<std::shared_mutex> hold(lock);
+        out.swap(things);
+        any.store(false, std::memory_order_release);
+        return out;
+    }
+    void restore(std::unordered_set<const void*> again)
+    {
+        const std::lock_guard<std::shared_mutex> hold(lock);
+        things.merge(again);
+        any.store(!things.empty(), std::memory_order_release);
+    }
+
+private:
+    mutable std::shared_mutex lock;
+    std::unordered_set<const void*> things;
+    std::atomic<bool> any{false};
 };
 
 }  // namespace kept
@@ -232,6 +284,43 @@ public:
                 }
             } after{kept, change, at->first, at->second, undo};
             return edit(at->second, *undo);
+        }
+        // An entry of a change stored in pieces (StagedEnd.h), under a key
+        // the map does not hold: noted by nothing, since that change takes
+        // its entries out itself, and told to the index only when indexed
+        // (else by index, at the change's commit). The key as the map
+        // holds it; null when the map holds the key already.
+        const Key* stage(const Key& key, Value value, bool indexed)
+        {
+            const auto made = self().entries.emplace(key, std::move(value));
+            if (!made.second)
+                return nullptr;
+            if (indexed)
+                self().index.put(made.first->first, made.first->second);
+            self().changed();
+            return &made.first->first;
+        }
+        // A staged entry's index, told at last of the entry stage gave the
+        // key of, with the value it was staged with; put back out with
+        // false.
+        void index(const Key* key, const Value& value, bool put)
+        {
+            if (put)
+                self().index.put(*key, value);
+            else
+                self().index.drop(*key, value);
+            self().changed();
+        }
+        // A staged entry goes, its index told when it was.
+        void unstage(const Key& key, bool indexed)
+        {
+            const auto at = self().entries.find(key);
+            if (at == self().entries.end())
+                return;
+            if (indexed)
+                self().index.drop(at->first, at->second);
+            self().entries.erase(at);
+            self().changed();
         }
         // What the store held already: no change, never taken back. An
         // entry that is there stays; false then.

@@ -70,6 +70,8 @@ extern const char NAMESPACE_NAME[];
 // Records of the instance data (XMLInstanceParser.h) and of the statistics
 // rules (PDCConfigDataParser.h); users include those headers.
 class CallStores;
+class Placement;
+class StagedEnd;
 class XMLClass;
 class XMLInstance;
 class XMLProperty;
@@ -382,7 +384,10 @@ public:
     // same synced write, what the change announces while persistence is on
     // and someone may hear it (Outbox.h); the group stored, 0 for none.
     uint64_t writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
-                         bool cacheChanged);
+                         bool cacheChanged, const BatchCommit* batch = nullptr);
+    // Whether what a change announces is kept with it: persistence is on,
+    // indications are taken and someone may hear them.
+    bool keepsAnnouncements() const;
     // A stop: the clock stops, its step running finishes and its thread is
     // joined; then what the changes stored is handed on.
     void stopBackgroundWork() override;
@@ -402,6 +407,26 @@ public:
     InstanceVector getStrVecRefMap(const std::string& key);
     void AddTostrVecRefMap(Change& change, const std::string& key, const InstanceVector& list);
     void InsertTostrVecRefMap(Change& change, const std::string& key, const api::InstanceRef& instance);
+    // Members no list holds, the newest first, put in the list at once
+    // after those its mirror's first part names (first where it has no
+    // mirror yet), their mirror written as parts of their own after the
+    // others: a change's cost follows the members put, not the list's.
+    // With staged, its mirror was stored with the pieces of the change
+    // (runParts): the parts they hold are the list's from its commit on;
+    // false where they are not (the list's mirror was written whole
+    // meanwhile): their records are to be left out of its commit, and
+    // the mirror is written whole by it. Names, where given, are those of
+    // the run's members in its order.
+    bool putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged = false,
+                const std::vector<std::string>* names = nullptr);
+    // For a change stored in pieces: the location records of the parts of
+    // its members of the list (names newest first) after the list's
+    // others, made through change, kept by no other change until putRun or
+    // releaseRun; none where the list's mirror is not written this run
+    // yet (putRun then writes it).
+    std::vector<api::InstanceRef> runParts(Change& change, const std::string& key,
+                                           const std::vector<std::string>& names);
+    void releaseRun(const std::string& key);
     void RemoveItemstrVecRefMap(Change& change, const std::string& key, const std::string& propertyName,
                                 const std::string& value);
     void RemovestrVecRefMap(Change& change, const std::string& key);
@@ -530,6 +555,8 @@ public:
     // and each entry is still to make; else it makes them itself.
     struct MadeBeforehand {
         uint64_t jobVersion = 0;
+        // The volumes the job makes (its JobStatus).
+        int count = 0;
         std::map<int, api::InstanceRef> volumes;
         // Their views, made for that pool.
         std::map<int, api::InstanceRef> views;
@@ -539,7 +566,8 @@ public:
     };
     // Null for a job whose end makes no volumes, or one.
     std::unique_ptr<MadeBeforehand> makeBeforehand(const api::InstanceRef& job);
-    void completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand = nullptr);
+    void completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand = nullptr,
+                     StagedEnd* staged = nullptr);
     // The job ends failed for the reason (as a part of within, when given),
     // stored when asked, else in memory alone: false when that was refused
     // (then nothing of it is kept). A job ended already is stored as it is.
@@ -557,6 +585,8 @@ public:
         std::string errorDescription;
         // What was made before the change opened, when anything was.
         MadeBeforehand* beforehand = nullptr;
+        // What was put in place in pieces before it, to commit.
+        StagedEnd* staged = nullptr;
     };
     // A "CreateVolume" job whose Name is a volume: the volume grows to the
     // job's size, charging its pool, or the job fails with nothing changed.
@@ -590,6 +620,10 @@ public:
     // in the session's lists, under the job's entry, and in the cache.
     api::InstanceRef buildVolume(Change& change, const VolumeOrder& order, uint64_t blockSize);
     void linkVolume(Change& change, const api::InstanceRef& job, const std::string& ordinal,
+                    const VolumeOrder& order, const api::InstanceRef& volume);
+    // The same put through the placement (Placement.h), a volume of an
+    // earlier run under its name given way already.
+    void linkVolume(Placement& into, const std::string& jobName, const std::string& ordinal,
                     const VolumeOrder& order, const api::InstanceRef& volume);
     // The instance registered under the name, else the one the object
     // layer finds by it (registered then); null for none.
@@ -667,6 +701,16 @@ public:
                                                      const api::InstanceRef& volume,
                                                      const api::InstanceRef& madeView = api::InstanceRef(),
                                                      const api::Instance* madeFor = nullptr);
+    // The view of the volume, made (or madeView taken, when made for the
+    // pool madeFor) and put in place through the placement: the pool
+    // charged with its size from what reservedBy holds, its association
+    // records, job entries, list place, cache record and announcements
+    // (the volume's and the view's creation, the pool's modification).
+    // Null, nothing changed, where the volume has no pool or no size, or
+    // the view's class is missing; what stops it once begun is raised.
+    api::InstanceRef placeView(Placement& into, const api::InstanceRef& volume, const api::Value& elementName,
+                               const std::string& reservedBy, const api::InstanceRef& madeView,
+                               const api::Instance* madeFor);
     // The view of a volume made beforehand in the pool, its values but the
     // pool's figures written through the change; null where the view's
     // making would change the volume, or its class is missing.
@@ -745,6 +789,14 @@ public:
     void ConstructAssociationMap(Change& change);
     // The record is copied into the record store when it is recorded.
     void pushToAssociationMap(Change& change, const api::Instance* instance, const XMLInstance& record);
+    // Stored records after the instance's others, each as
+    // pushToAssociationMap puts one, in one step.
+    void appendAssociations(Change& change, const api::Instance* instance,
+                            const std::vector<const XMLInstance*>& records);
+    // Puts the stored record in the list of its class among lists (a new
+    // one after the others when none is of it), unless a list's first
+    // record's name is a part of its own; whether it was put.
+    static bool placeRecord(std::vector<AssociationList>& lists, const XMLInstance* record);
     // Never hold the class lock across a call that may take the object
     // layer's session lock (class loading, cache lookups, associator
     // queries).
@@ -908,6 +960,17 @@ private:
     uint64_t heldOf(const std::string& pool) const;
     void hold(Change& change, const std::string& pool, const std::string& holder, uint64_t bytes);
     static void showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held);
+    // What a pool of that base shows with held bytes held: its remaining
+    // space and its subscribed capacity.
+    static void figuresOf(const PoolBase& base, uint64_t held, uint64_t& left, uint64_t& subscribed);
+    // Whether the pool gives holder bytes in place of what it holds now
+    // (the rule takeSpace charges by), under poolLock.
+    bool givesHeld(const PoolBase& base, const std::string& pool, const std::string& holder, uint64_t bytes) const;
+    // Whether the pool would give holder bytes in place of what it holds
+    // now; and the pool's remaining space and subscribed capacity then.
+    bool wouldGive(const api::InstanceRef& pool, const std::string& holder, uint64_t bytes);
+    void figuresIfHeld(const api::InstanceRef& pool, const std::string& holder, uint64_t bytes, uint64_t& left,
+                       uint64_t& subscribed);
     // At start: the pools' bases from the data, before a deletion of an
     // earlier run takes a record out; then the holders from every volume
     // the session holds, and the figures of every pool from them.
@@ -983,6 +1046,10 @@ private:
     // whose Name is the value; a removed entry loses its location.
     static const char JOB_VOL_MIRROR[];
     void mirrorJobVolEntry(Change& change, const std::string& jobId);
+    // The location of the entry's mirror with that value (its key alone
+    // for none), made through the change; null, logged, where its class is
+    // missing.
+    api::InstanceRef jobVolLocation(Change& change, const std::string& jobId, const std::string& value);
     // Once per session, with persistence on: the entries of the locations
     // that the cache file holds, where the map has none.
     void restoreJobVolRefMap() const;
@@ -1070,6 +1137,13 @@ private:
     struct ListMirror {
         std::vector<std::string> head;
         std::size_t parts = 0;
+        // While a change stored in pieces holds parts after these many
+        // (runParts), no other adds a part or writes one past them (the
+        // first part grows instead); spoiled where one took parts away.
+        bool frozen = false;
+        std::size_t frozenAt = 0;
+        std::size_t reserved = 0;
+        bool spoiled = false;
     };
     std::map<std::string, ListMirror> listMirrors;
     // Beside a change of the list: what its mirror has to write.
@@ -1136,10 +1210,19 @@ private:
     std::map<std::thread::id, unsigned> readsIn;
     unsigned changesWaiting = 0;
 
+    // What a change stored in pieces has put in the containers above and
+    // nobody else meets until it commits (StagedEnd.h); every reader of
+    // them passes it by.
+    kept::Unpublished unpublished;
+    // One change stored in pieces at a time; the instances' release waits
+    // for the one under way.
+    std::mutex stagingLock;
+
     friend class SessionManager;
     friend class CallStores;
     friend class ChangeLock;
     friend class ReadLock;
+    friend class StagedEnd;
 };
 
 template <class List>

@@ -476,6 +476,42 @@ void Session::dropFromAssociationMap(Change& change, const api::Instance* instan
 
 // Under the classes lock. stored is the record's copy in the record store,
 // made on first need and shared by the later pushes of the same record.
+namespace {
+
+// Where a record of that name and leaf class goes among an instance's
+// lists: the list of its class, else a new one after the others (the
+// lists' count); SIZE_MAX when the name of a list's first record before
+// that is a part of its own.
+std::size_t listOf(const std::vector<Session::AssociationList>& lists, const std::string& name,
+                   const std::string& leaf)
+{
+    for (std::size_t at = 0; at < lists.size(); ++at) {
+        const Session::AssociationList& list = lists[at];
+        if (list.empty())
+            continue;
+        const XMLInstance& head = *list.front();
+        if (contains(name, head.GetInstanceName().c_str()))
+            return SIZE_MAX;
+        if (leaf == head.GetLeafClass())
+            return at;
+    }
+    return lists.size();
+}
+
+}  // namespace
+
+bool Session::placeRecord(std::vector<AssociationList>& lists, const XMLInstance* record)
+{
+    const std::size_t into = listOf(lists, record->GetInstanceName(), record->GetLeafClass());
+    if (into == SIZE_MAX)
+        return false;
+    if (into == lists.size())
+        lists.push_back(AssociationList(1, record));
+    else
+        lists[into].push_back(record);
+    return true;
+}
+
 void Session::pushStored(Change& change, const api::Instance* instance, const XMLInstance& record,
                          const XMLInstance*& stored)
 {
@@ -489,29 +525,42 @@ void Session::pushStored(Change& change, const api::Instance* instance, const XM
     const std::string name = record.GetInstanceName();
     const std::string leaf = record.GetLeafClass();
     associationMap.write(change, [&](auto& associations) {
-        // The list of the record's class, else a new one after the others.
-        std::size_t into = SIZE_MAX;
         const auto entry = associations.map().find(instance);
-        if (entry != associations.map().end()) {
-            for (std::size_t at = 0; at < entry->second.size() && into == SIZE_MAX; ++at) {
-                const AssociationList& list = entry->second[at];
-                if (list.empty())
-                    continue;
-                const XMLInstance& head = *list.front();
-                if (contains(name, head.GetInstanceName().c_str()))
-                    return;
-                if (leaf == head.GetLeafClass())
-                    into = at;
-            }
-        }
+        const std::size_t into =
+            entry != associations.map().end() ? listOf(entry->second, name, leaf) : 0;
+        if (into == SIZE_MAX)
+            return;
         associations.edit(instance, [&](std::vector<AssociationList>& lists, kept::Undo<std::vector<AssociationList>>& undo) {
-            if (into != SIZE_MAX) {
+            if (into < lists.size()) {
                 lists[into].push_back(place());
                 undo([into](std::vector<AssociationList>& back) { back[into].pop_back(); });
             } else {
                 lists.push_back(AssociationList(1, place()));
                 undo([](std::vector<AssociationList>& back) { back.pop_back(); });
             }
+        });
+    });
+}
+
+void Session::appendAssociations(Change& change, const api::Instance* instance,
+                                 const std::vector<const XMLInstance*>& records)
+{
+    if (records.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> hold(classLock);
+    associationMap.write(change, [&](auto& associations) {
+        associations.edit(instance, [&](std::vector<AssociationList>& lists, kept::Undo<std::vector<AssociationList>>& undo) {
+            std::vector<std::size_t> sizes;
+            sizes.reserve(lists.size());
+            for (const AssociationList& list : lists)
+                sizes.push_back(list.size());
+            for (const XMLInstance* record : records)
+                placeRecord(lists, record);
+            undo([sizes](std::vector<AssociationList>& back) {
+                back.resize(std::min(back.size(), sizes.size()));
+                for (std::size_t at = 0; at < back.size(); ++at)
+                    back[at].resize(std::min(back[at].size(), sizes[at]));
+            });
         });
     });
 }
@@ -540,12 +589,20 @@ void Session::AssociationEnds::put(const api::Instance* instance, const std::vec
 
 std::vector<Session::AssociationList> Session::getAssociationEntries(const api::Instance& source) const
 {
+    if (unpublished.hides(&source))
+        return std::vector<AssociationList>();
     return associationMap.get(&source);
 }
 
 Session::AssociationMap Session::getAssociationMapCopy() const
 {
-    return associationMap.copy();
+    return associationMap.read([this](const auto& associations) {
+        AssociationMap copy;
+        for (const auto& entry : associations.map())
+            if (!unpublished.hides(entry.first))
+                copy.emplace_hint(copy.end(), entry.first, entry.second);
+        return copy;
+    });
 }
 
 Session::InstanceVector Session::getAssociationEndsOf(const api::ClassDef& type) const
@@ -563,13 +620,14 @@ Session::InstanceVector Session::getAssociationEndsOf(const api::ClassDef& type)
         if (cls != nullptr && cls->isA(type))
             wanted.push_back(leaf);
     }
-    return associationMap.read([&wanted](const auto& associations) {
+    return associationMap.read([this, &wanted](const auto& associations) {
         InstanceVector ends;
         for (const std::string& leaf : wanted) {
             const auto ofClass = associations.index().byLeaf.find(leaf);
             if (ofClass != associations.index().byLeaf.end())
                 for (const auto& end : ofClass->second)
-                    ends.push_back(end.second);
+                    if (!unpublished.hides(end.first))
+                        ends.push_back(end.second);
         }
         return ends;
     });
@@ -759,7 +817,10 @@ api::InstanceRef Session::elementNamed(const std::string& name) const
     // A data record's element is registered under the record's name,
     // which writes the separator "+" and comes first; one made at run time
     // under its own.
-    const auto registered = [this](const std::string& id) { return instIDMap.get(id); };
+    const auto registered = [this](const std::string& id) {
+        api::InstanceRef found = instIDMap.get(id);
+        return found && unpublished.hides(found.get()) ? api::InstanceRef() : found;
+    };
     const std::string record = api::XMLDataApi::recordText(name);
     if (record != name) {
         const api::InstanceRef loaded = registered(record);

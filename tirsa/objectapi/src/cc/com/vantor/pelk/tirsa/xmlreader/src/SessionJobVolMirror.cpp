@@ -46,21 +46,12 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
     if (!getPersistOperation())
         return;
     StackTrack track("mirrorJobVolEntry()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
-    const api::PropertyDef* position =
-        locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
-    if (position == nullptr) {
-        note(blog::Severity_ERROR, __LINE__,
-             std::string("class ") + LOCATION_CLASS + " or its PhysicalPosition is not defined: the entry " +
-                 jobId + " is kept in memory only");
+    const api::InstanceRef location = jobVolLocation(change, jobId, std::string());
+    if (!location)
         return;
-    }
     std::lock_guard<std::mutex> writing(jobVolMirrorLock);
     // The value now, whichever write came last.
     const std::string value = JobVolRefMap.get(jobId);
-    api::PropertySet keys(1);
-    keys.add(api::Property(*position, api::Value(JOB_VOL_MIRROR + jobId, Type::TYPE_STRING)));
-    const api::InstanceRef location = change.make(*locationClass, api::SessionRef(this), keys);
     if (value.empty()) {
         uncacheInstance(change, location);
     } else {
@@ -72,6 +63,27 @@ void Session::mirrorJobVolEntry(Change& change, const std::string& jobId)
         cacheOnDisk(location, 1);
     }
     flushCachedInstances(change);
+}
+
+api::InstanceRef Session::jobVolLocation(Change& change, const std::string& jobId, const std::string& value)
+{
+    const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+    const api::PropertyDef* position =
+        locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
+    if (position == nullptr) {
+        note(blog::Severity_ERROR, __LINE__,
+             std::string("class ") + LOCATION_CLASS + " or its PhysicalPosition is not defined: the entry " +
+                 jobId + " is kept in memory only");
+        return api::InstanceRef();
+    }
+    api::PropertySet keys(1);
+    keys.add(api::Property(*position, api::Value(JOB_VOL_MIRROR + jobId, Type::TYPE_STRING)));
+    const api::InstanceRef location = change.make(*locationClass, api::SessionRef(this), keys);
+    if (value.empty())
+        return location;
+    change.set(location, "Name", api::Value(value, Type::TYPE_STRING));
+    location->assurePopulated();
+    return location;
 }
 
 void Session::restoreJobVolRefMap() const

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <string>
 
 #include "CallStores.h"
 #include "Instance/Instance.h"
 #include "Session.h"
+#include "StagedEnd.h"
 #include "XMLDataApi.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/LogTypes.h"
@@ -347,11 +349,12 @@ bool Session::endJobFailed(CallStores* within, const api::InstanceRef& job, cons
     }
 }
 
-void Session::completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand)
+void Session::completeJob(Change& change, api::InstanceRef& job, MadeBeforehand* beforehand, StagedEnd* staged)
 {
     const std::string notify = textOf(job, "Notify");
     JobCompletion done;
     done.beforehand = beforehand;
+    done.staged = staged;
     done.errorDescription = textOf(job, "ErrorDescription");
     done.status.push_back(17);
     if (done.errorDescription.find("failOnDemand") != std::string::npos) {
@@ -404,27 +407,55 @@ bool Session::endJobIn(CallStores* within, const api::InstanceRef& job)
     std::unique_ptr<MadeBeforehand> beforehand;
     if (within == nullptr && !jobEnded(job))
         beforehand = makeBeforehand(job);
+    // A large one is then put in place in pieces, other changes going on
+    // between them, and its change only commits them.
+    std::unique_lock<std::mutex> staging(stagingLock, std::defer_lock);
+    std::unique_ptr<StagedEnd> staged;
+    if (beforehand && StagedEnd::suits(*this, job, *beforehand)) {
+        staging.lock();
+        staged.reset(new StagedEnd(*this, job, *beforehand));
+        // What it could not store is taken back: the end is made whole in
+        // its change.
+        std::string why;
+        if (!staged->stage(why)) {
+            staged.reset();
+            beforehand.reset();
+        }
+    }
     try {
         // A change of its own alone holds the session's change lock, and
-        // lets it go before its end is announced; readers see the job as it
-        // was until then.
+        // lets it go before its end is announced; readers see the job as
+        // it was until then.
         const std::unique_ptr<CallStores> change = openedIn(within);
         if (jobEnded(job))
             return true;
-        // Made from the job as it was: a write of it since, and it is made
-        // again.
+        // What was staged stands as the job is: else it goes, and what
+        // the end makes is made in this change.
+        if (staged && !staged->stillFits()) {
+            staged->takeBack();
+            staged.reset();
+            beforehand.reset();
+        }
+        // Made from the job as it was: a write of it since, and it is
+        // made again.
         if (beforehand && job->contentVersion() != beforehand->jobVersion)
             beforehand.reset();
         if (beforehand)
             change->drafts()->adopt(*beforehand->drafts);
-        completeJob(*change, ended, beforehand.get());
+        completeJob(*change, ended, beforehand.get(), staged.get());
         change->commit();
+        if (staged)
+            staged->settled();
         made = true;
     } catch (const api::Exception& e) {
         // Nothing of it is kept, nor announced.
         logException("a job's end : ", e);
         reason = e.detail();
     }
+    // Whatever of it is still staged goes before anything else is done.
+    staged.reset();
+    if (staging.owns_lock())
+        staging.unlock();
     const auto removal = JobClock::Clock::now() + std::chrono::seconds(std::max<int64_t>(getJobTimeBeforeRemoval(), 0));
     if (made || endJobFailed(within, job, reason, true)) {
         removeLater(within, job, removal);

@@ -14,16 +14,26 @@ namespace com::vantor::pelk::tirsa::xmlreader {
 
 using bexl::sys::StackTrack;
 
-uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
-                              bool cacheChanged)
+bool Session::keepsAnnouncements() const
 {
-    // Nobody would hear them, now or after a start: nothing to keep.
-    bool keep = !announced.empty() && getPersistOperation() && getIndicationsEnabled();
-    if (keep) {
-        const InstanceIteratorRef subscriptions = getCachedInstances(
-            api::ind::IndicationQueue::getSubscriptionClassDef(api::SessionRef(this)), api::PropertySet::EMPTY);
-        keep = subscriptions->hasNext();
+    if (!getPersistOperation() || !getIndicationsEnabled())
+        return false;
+    const InstanceIteratorRef subscriptions = getCachedInstances(
+        api::ind::IndicationQueue::getSubscriptionClassDef(api::SessionRef(const_cast<Session*>(this))),
+        api::PropertySet::EMPTY);
+    return subscriptions->hasNext();
+}
+
+uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
+                              bool cacheChanged, const BatchCommit* batch)
+{
+    // Its pieces stored what they announced, as it was decided then.
+    if (batch != nullptr) {
+        const api::Value::InstanceVector indications(announced.begin(), announced.end());
+        return AnyClassDefSession::flushCachedInstances(indications, *batch);
     }
+    // Nobody would hear them, now or after a start: nothing to keep.
+    const bool keep = !announced.empty() && keepsAnnouncements();
     if (!keep) {
         if (cacheChanged)
             writeCache();

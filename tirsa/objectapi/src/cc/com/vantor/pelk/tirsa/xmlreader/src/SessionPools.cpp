@@ -136,19 +136,57 @@ Session::PoolBase Session::baseOf(Change& change, const api::InstanceRef& pool)
     return base;
 }
 
+void Session::figuresOf(const PoolBase& base, uint64_t held, uint64_t& left, uint64_t& subscribed)
+{
+    left = held > base.emptyRemaining ? 0 : base.emptyRemaining - held;
+    subscribed = base.subscribedRecord;
+    if (held >= base.heldRecord)
+        subscribed = held - base.heldRecord > UINT64_MAX - subscribed ? UINT64_MAX
+                                                                     : subscribed + (held - base.heldRecord);
+    else
+        subscribed = base.heldRecord - held > subscribed ? 0 : subscribed - (base.heldRecord - held);
+}
+
+bool Session::givesHeld(const PoolBase& base, const std::string& pool, const std::string& holder,
+                        uint64_t bytes) const
+{
+    const uint64_t before = heldOf(pool);
+    unsigned __int128 after = before;
+    after -= poolHolders.get({pool, holder});
+    after += bytes;
+    return after <= base.emptyRemaining || after <= before;
+}
+
+bool Session::wouldGive(const api::InstanceRef& pool, const std::string& holder, uint64_t bytes)
+{
+    std::lock_guard<std::mutex> charging(poolLock);
+    // A base first met by a read is the pool's as it shows then: no change.
+    Load load;
+    return givesHeld(baseOf(load, pool), pool->instanceName(), holder, bytes);
+}
+
+void Session::figuresIfHeld(const api::InstanceRef& pool, const std::string& holder, uint64_t bytes,
+                            uint64_t& left, uint64_t& subscribed)
+{
+    std::lock_guard<std::mutex> charging(poolLock);
+    Load load;
+    const PoolBase base = baseOf(load, pool);
+    const std::string name = pool->instanceName();
+    unsigned __int128 held = heldOf(name);
+    held -= poolHolders.get({name, holder});
+    held += bytes;
+    figuresOf(base, held > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(held), left, subscribed);
+}
+
 void Session::showFigures(Change& change, const api::InstanceRef& pool, const PoolBase& base, uint64_t held)
 {
     if (held > base.emptyRemaining)
         note(blog::Severity_ERROR, __LINE__,
              "pool " + pool->instanceName() + " holds " + std::to_string(held) + " of " +
                  std::to_string(base.emptyRemaining));
-    const uint64_t left = held > base.emptyRemaining ? 0 : base.emptyRemaining - held;
-    uint64_t subscribed = base.subscribedRecord;
-    if (held >= base.heldRecord)
-        subscribed = held - base.heldRecord > UINT64_MAX - subscribed ? UINT64_MAX
-                                                                     : subscribed + (held - base.heldRecord);
-    else
-        subscribed = base.heldRecord - held > subscribed ? 0 : subscribed - (base.heldRecord - held);
+    uint64_t left = 0;
+    uint64_t subscribed = 0;
+    figuresOf(base, held, left, subscribed);
     if (defines(pool, "RemainingManagedSpace"))
         change.set(pool, "RemainingManagedSpace", u64(left));
     if (defines(pool, "VantorRemainingRawCapacity"))

@@ -49,6 +49,9 @@ const unsigned MOST_LIST_ATTEMPTS = 1000;
 // Members of a list mirror's full part; the first part holds fewer than
 // twice as many.
 const std::size_t LIST_PART = 32;
+// Members of a part that members put at once make (putRun): a part reads
+// back whatever it holds, and a change writes fewer, larger ones.
+const std::size_t RUN_PART = 1024;
 // No list key begins so: a part never takes a list's place.
 const char LIST_PART_PREFIX[] = "ListPart ";
 
@@ -222,6 +225,8 @@ api::InstanceRef Session::GetInstanceRefFromInstIDMap(const std::string& id) con
     StackTrack track("GetInstanceRefFromInstIDMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     try {
         const api::InstanceRef found = instIDMap.get(id);
+        if (found && unpublished.hides(found.get()))
+            return api::InstanceRef();
         if (!found && isInitialized() && getPersistOperation() && contains(id, "InstanceID")) {
             logLine(blog::Severity_DEBUG, __LINE__, "get cache " + id);
             return searchCache(id, nullptr);
@@ -285,7 +290,7 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
         for (const auto& entry : ids.map()) {
             try {
                 if (entry.second && !entry.first.empty() && contains(entry.first, "root/vantor") &&
-                    entry.first.find(fragment) != std::string::npos)
+                    entry.first.find(fragment) != std::string::npos && !unpublished.hides(entry.second.get()))
                     found->push_back(entry.second);
             } catch (const api::Exception& e) {
                 logException("instIDMap : ", e);
@@ -300,10 +305,10 @@ Session::InstanceVector* Session::FindInstanceRefInInstIDMap(const std::string& 
 Session::InstIDMap Session::getInstIDMapCopy() const
 {
     StackTrack track("getInstIDMapCopy()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    return instIDMap.read([](const auto& ids) {
+    return instIDMap.read([this](const auto& ids) {
         InstIDMap copy;
         for (const auto& entry : ids.map()) {
-            if (entry.second)
+            if (entry.second && !unpublished.hides(entry.second.get()))
                 copy.emplace_hint(copy.end(), entry.first, entry.second);
         }
         return copy;
@@ -319,7 +324,7 @@ Session::InstIDMap Session::getInstIDMapEntriesOf(
             if (bucket.first->getName() != className)
                 continue;
             for (const auto& entry : bucket.second) {
-                if (!(skip && skip(*entry.second)))
+                if (!unpublished.hides(entry.second.get()) && !(skip && skip(*entry.second)))
                     copy.emplace(*entry.first, entry.second);
             }
         }
@@ -337,7 +342,8 @@ Session::InstanceVector Session::getElementsOf(const api::ClassDef& type, bool c
             if (!bucket.first->isA(type))
                 continue;
             for (const auto& entry : bucket.second)
-                found.push_back(entry.second);
+                if (!unpublished.hides(entry.second.get()))
+                    found.push_back(entry.second);
         }
         return found;
     });
@@ -365,7 +371,13 @@ Session::StrVecRefMap Session::getStrVecRefMapCopy() const
 Session::JobVolMap Session::getJobVolRefMapCopy() const
 {
     restoreJobVolRefMap();
-    return JobVolRefMap.copy();
+    return JobVolRefMap.read([this](const auto& jobs) {
+        JobVolMap copy;
+        for (const auto& entry : jobs.map())
+            if (!unpublished.hides(&entry.first))
+                copy.emplace_hint(copy.end(), entry.first, entry.second);
+        return copy;
+    });
 }
 
 Session::InstIDMap Session::getKeyPropsMapCopy() const
@@ -400,10 +412,11 @@ std::vector<std::pair<std::string, api::InstanceRef>> Session::getDeletedInstanc
 
 std::map<std::string, std::map<std::string, uint64_t>> Session::getPoolHoldersCopy() const
 {
-    return poolHolders.read([](const auto& holders) {
+    return poolHolders.read([this](const auto& holders) {
         std::map<std::string, std::map<std::string, uint64_t>> copy;
         for (const auto& entry : holders.map())
-            copy[entry.first.first][entry.first.second] = entry.second;
+            if (!unpublished.hides(&entry.first))
+                copy[entry.first.first][entry.first.second] = entry.second;
         return copy;
     });
 }
@@ -419,7 +432,9 @@ void Session::releaseInstances()
     outbox.close();
     // The instances go after the locks are free, the session after them.
     const api::SessionRef keep(this);
-    // A change open on another thread ends before anything goes.
+    // A change open on another thread ends before anything goes, and one
+    // stored in pieces too.
+    const std::lock_guard<std::mutex> staging(stagingLock);
     ChangeLock change(*this);
     const auto ids = instIDMap.release();
     std::shared_ptr<RecordIndex> index;
@@ -555,11 +570,11 @@ void Session::JobEntriesByElement::put(const std::string& key, const std::string
 Session::JobVolEntries Session::getJobEntries(bool owners) const
 {
     restoreJobVolRefMap();
-    return JobVolRefMap.read([owners](const auto& jobs) {
+    return JobVolRefMap.read([this, owners](const auto& jobs) {
         JobVolEntries entries;
         const auto add = [&](const std::string& key) {
             const auto entry = jobs.map().find(key);
-            if (entry != jobs.map().end())
+            if (entry != jobs.map().end() && !unpublished.hides(&entry->first))
                 entries.emplace_back(entry->first, entry->second);
         };
         if (owners) {
@@ -578,14 +593,14 @@ Session::JobVolEntries Session::getJobEntries(bool owners) const
 Session::JobVolEntries Session::getJobEntriesNaming(const std::string& recordName) const
 {
     restoreJobVolRefMap();
-    return JobVolRefMap.read([&recordName](const auto& jobs) {
+    return JobVolRefMap.read([this, &recordName](const auto& jobs) {
         JobVolEntries entries;
         const auto named = jobs.index().keys.find(recordName);
         if (named == jobs.index().keys.end())
             return entries;
         for (const std::string* key : named->second) {
             const auto entry = jobs.map().find(*key);
-            if (entry != jobs.map().end())
+            if (entry != jobs.map().end() && !unpublished.hides(&entry->first))
                 entries.emplace_back(entry->first, entry->second);
         }
         return entries;
@@ -617,7 +632,10 @@ std::string Session::GetInstanceRefFromJobVolRefMap(const std::string& jobId) co
 {
     StackTrack track("GetInstanceRefFromJobVolRefMap()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     restoreJobVolRefMap();
-    return JobVolRefMap.get(jobId);
+    return JobVolRefMap.read([&](const auto& jobs) {
+        const auto entry = jobs.map().find(jobId);
+        return entry == jobs.map().end() || unpublished.hides(&entry->first) ? std::string() : entry->second;
+    });
 }
 
 void Session::registerPersistedPools(Change& change)
@@ -1032,8 +1050,9 @@ void Session::mirrorStrVecList(Change& change, const std::string& key)
                 head.push_back(it->first);
             }
             head.insert(head.end(), mirror.head.begin(), mirror.head.end());
-            // The oldest of a long first part become a full part.
-            while (head.size() >= 2 * LIST_PART) {
+            // The oldest of a long first part become a full part, unless a
+            // change stored in pieces holds the parts after the others.
+            while (head.size() >= 2 * LIST_PART && !mirror.frozen) {
                 ++mirror.parts;
                 putLocation(change, *locationClass, *position, partKey(key, mirror.parts),
                             partText(head.end() - LIST_PART, head.end()));
@@ -1059,6 +1078,14 @@ void Session::mirrorStrVecList(Change& change, const std::string& key)
         ListMirror next;
         const std::size_t count = names.size();
         next.parts = count < 2 * LIST_PART ? 0 : count / LIST_PART - 1;
+        // The parts a change stored in pieces holds stay its own.
+        if (known != listMirrors.end() && known->second.frozen) {
+            next.frozen = true;
+            next.frozenAt = known->second.frozenAt;
+            next.reserved = known->second.reserved;
+            next.spoiled = known->second.spoiled || next.parts < next.frozenAt;
+            next.parts = std::min(next.parts, next.frozenAt);
+        }
         const auto first = names.begin() + static_cast<std::ptrdiff_t>(count - next.parts * LIST_PART);
         putLocation(change, *locationClass, *position, key, partText(names.begin(), first));
         for (std::size_t part = 1; part <= next.parts; ++part) {
@@ -1081,6 +1108,142 @@ void Session::mirrorStrVecList(Change& change, const std::string& key)
         logException("save vector to cache : ", e);
         raiseInAChange(change);
     }
+}
+
+std::vector<api::InstanceRef> Session::runParts(Change& change, const std::string& key,
+                                                const std::vector<std::string>& names)
+{
+    std::vector<api::InstanceRef> parts;
+    if (names.empty() || !getPersistOperation() || contains(key, "Manifest"))
+        return parts;
+    const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+    const api::PropertyDef* position =
+        locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
+    if (position == nullptr)
+        return parts;
+    const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+    const auto known = listMirrors.find(key);
+    if (known == listMirrors.end() || known->second.frozen)
+        return parts;
+    ListMirror& mirror = known->second;
+    // Their oldest first, after the others.
+    std::size_t part = mirror.parts;
+    for (std::size_t end = names.size(); end > 0;) {
+        const std::size_t begin = end > RUN_PART ? end - RUN_PART : 0;
+        api::PropertySet keys(1);
+        keys.add(api::Property(*position, api::Value(partKey(key, ++part), api::Type::TYPE_STRING)));
+        const api::InstanceRef location = change.make(*locationClass, api::SessionRef(this), keys);
+        change.set(location, "Name",
+                   api::Value(partText(names.begin() + static_cast<std::ptrdiff_t>(begin),
+                                       names.begin() + static_cast<std::ptrdiff_t>(end)),
+                              api::Type::TYPE_STRING));
+        location->assurePopulated();
+        parts.push_back(location);
+        end = begin;
+    }
+    mirror.frozen = true;
+    mirror.frozenAt = mirror.parts;
+    mirror.reserved = parts.size();
+    mirror.spoiled = false;
+    return parts;
+}
+
+void Session::releaseRun(const std::string& key)
+{
+    const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+    const auto known = listMirrors.find(key);
+    if (known != listMirrors.end())
+        known->second.frozen = false;
+}
+
+bool Session::putRun(Change& change, const std::string& key, const InstanceVector& run, bool staged,
+                     const std::vector<std::string>* given)
+{
+    StackTrack track("putRun()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    if (run.empty())
+        return true;
+    // A list of an earlier run is read back from its mirror first.
+    getStrVecRefMap(key);
+    std::vector<std::string> made;
+    const std::vector<std::string>& names = given != nullptr && given->size() == run.size() ? *given : made;
+    if (&names == &made) {
+        made.reserve(run.size());
+        for (const api::InstanceRef& member : run)
+            made.push_back(member->instanceName());
+    }
+    const std::lock_guard<std::recursive_mutex> mirroring(listMirrorLock);
+    const auto known = listMirrors.find(key);
+    const std::size_t head = known != listMirrors.end() ? known->second.head.size() : 0;
+    strVecRefMap.write(change, [&](auto& lists) {
+        lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+            const std::size_t at = std::min(head, now.members.size());
+            now.members.insert(now.members.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+            if (now.named)
+                now.names.insert(names.begin(), names.end());
+            // Still where it was put when this runs: the latest first.
+            undo([at, size = run.size(), taken = now.named ? names : std::vector<std::string>()](RelatedList& back) {
+                const auto from = back.members.begin() + static_cast<std::ptrdiff_t>(std::min(at, back.members.size()));
+                back.members.erase(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, back.members.end() - from)));
+                for (const std::string& name : taken)
+                    back.names.erase(name);
+                mirrorWholeNext(back);
+            });
+        });
+    });
+    if (!getPersistOperation() || contains(key, "Manifest"))
+        return true;
+    // Stored with the pieces, after the parts as they still are.
+    if (staged && known != listMirrors.end() && known->second.frozen) {
+        ListMirror& mirror = known->second;
+        const bool kept = !mirror.spoiled && mirror.parts == mirror.frozenAt;
+        mirror.frozen = false;
+        if (kept) {
+            const std::size_t before = mirror.parts;
+            mirror.parts += mirror.reserved;
+            // Taken back, the mirror is written whole next, from its parts
+            // as they were.
+            change.note([this, key, before] {
+                const std::lock_guard<std::recursive_mutex> again(listMirrorLock);
+                const auto at = listMirrors.find(key);
+                if (at != listMirrors.end())
+                    at->second.parts = before;
+            });
+            return true;
+        }
+    }
+    if (known == listMirrors.end() || staged) {
+        // Not written yet this run, or written whole meanwhile: written
+        // whole.
+        strVecRefMap.write(change, [&](auto& lists) {
+            lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
+                mirrorWholeNext(now);
+                undo(mirrorWholeNext);
+            });
+        });
+        persistStrVecList(change, key);
+        return !staged;
+    }
+    const api::ClassDef* locationClass = findClass(LOCATION_CLASS, true);
+    const api::PropertyDef* position =
+        locationClass == nullptr ? nullptr : locationClass->findProperty("PhysicalPosition", false);
+    if (position == nullptr) {
+        logLine(blog::Severity_ERROR, __LINE__,
+                std::string("class ") + LOCATION_CLASS + " or its PhysicalPosition is not defined: the list " + key
+                    + " is kept in memory only");
+        return true;
+    }
+    // Parts of their own after the others, their oldest first: the first
+    // part, which names the newer members, stays as it is.
+    ListMirror& mirror = known->second;
+    for (std::size_t end = names.size(); end > 0;) {
+        const std::size_t begin = end > RUN_PART ? end - RUN_PART : 0;
+        putLocation(change, *locationClass, *position, partKey(key, ++mirror.parts),
+                    partText(names.begin() + static_cast<std::ptrdiff_t>(begin),
+                             names.begin() + static_cast<std::ptrdiff_t>(end)));
+        end = begin;
+    }
+    flushCachedInstances(change);
+    return true;
 }
 
 void Session::InsertTostrVecRefMap(Change& change, const std::string& key, const api::InstanceRef& instance)

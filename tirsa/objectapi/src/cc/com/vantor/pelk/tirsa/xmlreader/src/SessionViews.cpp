@@ -6,6 +6,7 @@
 #include "Session.h"
 
 #include "CallStores.h"
+#include "Placement.h"
 
 #include <algorithm>
 #include <mutex>
@@ -68,11 +69,6 @@ uint64_t less(uint64_t from, uint64_t amount)
 uint64_t plus(uint64_t a, uint64_t b)
 {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-uint64_t number(const api::InstanceRef& instance, const char* property)
-{
-    return instance->getProperty(property).getValue().getUint64();
 }
 
 struct Family {
@@ -279,104 +275,11 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
                                                    const api::InstanceRef& madeView, const api::Instance* madeFor)
 {
     StackTrack track("sendVolumeViewIndication()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
-    api::InstanceRef view;
     try {
         Session& self = dynamic_cast<Session&>(*session);
-        const std::string caption = volume->getProperty("Caption").getValue().getString();
-        if (caption == "pool" || caption == "Name")
-            return view;
-
-        const api::InstanceRef pool = self.poolNamed(change, caption);
-        if (!pool) {
-            note(blog::Severity_ERROR, __LINE__,
-                 "send view indication : no pool registered under " + caption);
-            return view;
-        }
-        // A volume of no size has no view; anything else that stops the
-        // view once begun fails the change that makes it.
-        const api::FoundProperty consumable = volume->findProperty("ConsumableBlocks");
-        if (consumable == nullptr) {
-            note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
-            return view;
-        }
-
-        const std::string poolName = pool->instanceName();
-        const Family& family = contains(poolName, "Farlight") ? FARLIGHT : CORVANTA;
-        const api::ClassDef* viewClass = self.findClass(family.viewClass, true);
-        if (viewClass == nullptr) {
-            note(blog::Severity_ERROR, __LINE__,
-                 std::string("send view indication : class ") + family.viewClass + " not found");
-            return view;
-        }
-        if (family.setsBlockSize) {
-            // Made of such blocks by its job, the volume holds them already:
-            // the same written again would copy all of its values.
-            bool holds = false;
-            {
-                const api::FoundProperty blockSize = volume->findProperty("BlockSize");
-                holds = blockSize != nullptr && !!blockSize->getValue() && blockSize->getValue().getUint64() == 512;
-            }
-            if (!holds)
-                change.set(volume, "BlockSize", u64(512));
-        }
-        // The pool gives what the volume holds, whole blocks; what its job
-        // took for it when the job was checked comes first.
-        const uint64_t size = volumeBytes(volume);
-        const uint64_t remaining = number(pool, "RemainingManagedSpace");
-        const uint64_t subscribed = number(pool, "VantorSubscribedCapacity");
-        if (!self.takeSpace(change, session, pool, volume->instanceName(), size, job->instanceName(), false)) {
-            note(blog::Severity_ERROR, __LINE__,
-                 "send view indication : no space left in pool " + caption + " for " + volume->instanceName());
-            return view;
-        }
-
-        view = madeView && madeFor == pool.get()
-                   ? madeView
-                   : makeView(change, session, *viewClass, family, pool, volume,
-                              job->getProperty("ElementName").getValue());
-        if (!view)
-            return view;
-        // What follows from the pool as this volume's charge found it.
-        change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
-        change.set(pool, "PoolID", pool->getProperty("ElementName").getValue());
-        const uint64_t total = number(pool, "TotalManagedSpace");
-        note(blog::Severity_DEBUG, __LINE__,
-             "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
-        change.set(view, "VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
-        change.set(view, "VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
-        change.set(view, "VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
-        change.set(view, "VantorSPTotalManagedSpace", u64(total));
-        change.set(view, "VantorSPTotalRawCapacity", u64(total));
-        view->assurePopulated();
-
-        // A subscriber to volumes hears of the new one, as one to views of
-        // its view; each as it is now, whatever is sent later.
-        sendIndication(change, LifeCycle::Creation, session, snapshotOf(volume));
-        sendIndication(change, LifeCycle::Creation, session, view);
-
-        const std::string viewName = view->instanceName();
-        const std::string volumeName = volume->instanceName();
-        int64_t ids[5];
-        for (int64_t& id : ids)
-            id = self.getNextClassID();
-        self.pushToAssociationMap(change, pool.get(),
-                                  associationRecord(ids[1], family.poolAssociation, poolName, viewName));
-        self.pushToAssociationMap(change, view.get(), associationRecord(ids[3], family.volumeAssociation,
-                                                                volumeName, viewName));
-
-        self.AddInstanceRefToJobVolRefMap(change, volumeName, viewName);
-        self.AddInstanceRefToJobVolRefMap(change, viewName, volumeName);
-
-        sendIndication(change, LifeCycle::Modification, session, snapshotOf(pool));
-
-        self.AddInstanceRefToInstIDMap(change, viewName, view);
-        self.InsertTostrVecRefMap(change, poolName, view);
-
-        if (getPersistOperation()) {
-            self.cacheInstance(change, view, true, 1);
-            self.flushCachedInstances(change);
-        }
-        return view;
+        ChangePlacement into(self, change);
+        return self.placeView(into, volume, job->getProperty("ElementName").getValue(), job->instanceName(),
+                              madeView, madeFor);
     } catch (const api::Exception& e) {
         std::ostringstream out;
         out << "send view indication : " << e.what() << " @\n";
@@ -387,6 +290,102 @@ api::InstanceRef Session::sendVolumeViewIndication(Change& change, const api::Se
             self->raiseInAChange(change);
         return api::InstanceRef();
     }
+}
+
+api::InstanceRef Session::placeView(Placement& into, const api::InstanceRef& volume, const api::Value& elementName,
+                                    const std::string& reservedBy, const api::InstanceRef& madeView,
+                                    const api::Instance* madeFor)
+{
+    Change& change = into.change();
+    const api::SessionRef session(this);
+    api::InstanceRef view;
+    const std::string caption = volume->getProperty("Caption").getValue().getString();
+    if (caption == "pool" || caption == "Name")
+        return view;
+
+    const api::InstanceRef pool = poolNamed(change, caption);
+    if (!pool) {
+        note(blog::Severity_ERROR, __LINE__, "send view indication : no pool registered under " + caption);
+        return view;
+    }
+    // A volume of no size has no view; anything else that stops the view
+    // once begun fails the change that makes it.
+    const api::FoundProperty consumable = volume->findProperty("ConsumableBlocks");
+    if (consumable == nullptr) {
+        note(blog::Severity_DEBUG, __LINE__, "send view indication : no size for " + volume->instanceName());
+        return view;
+    }
+
+    const std::string poolName = pool->instanceName();
+    const Family& family = contains(poolName, "Farlight") ? FARLIGHT : CORVANTA;
+    const api::ClassDef* viewClass = findClass(family.viewClass, true);
+    if (viewClass == nullptr) {
+        note(blog::Severity_ERROR, __LINE__,
+             std::string("send view indication : class ") + family.viewClass + " not found");
+        return view;
+    }
+    if (family.setsBlockSize) {
+        // Made of such blocks by its job, the volume holds them already:
+        // the same written again would copy all of its values.
+        bool holds = false;
+        {
+            const api::FoundProperty blockSize = volume->findProperty("BlockSize");
+            holds = blockSize != nullptr && !!blockSize->getValue() && blockSize->getValue().getUint64() == 512;
+        }
+        if (!holds)
+            change.set(volume, "BlockSize", u64(512));
+    }
+    // The pool gives what the volume holds, whole blocks; what its job
+    // took for it when the job was checked comes first.
+    const uint64_t size = volumeBytes(volume);
+    const uint64_t remaining = into.poolFigure(pool, "RemainingManagedSpace");
+    const uint64_t subscribed = into.poolFigure(pool, "VantorSubscribedCapacity");
+    if (!into.charge(pool, volume->instanceName(), size, reservedBy)) {
+        note(blog::Severity_ERROR, __LINE__,
+             "send view indication : no space left in pool " + caption + " for " + volume->instanceName());
+        return view;
+    }
+
+    view = madeView && madeFor == pool.get() ? madeView
+                                             : makeView(change, session, *viewClass, family, pool, volume, elementName);
+    if (!view)
+        return view;
+    // What follows from the pool as this volume's charge found it.
+    change.set(view, "SPPoolID", pool->getProperty("ElementName").getValue());
+    into.poolShown(pool);
+    const uint64_t total = into.poolFigure(pool, "TotalManagedSpace");
+    if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+        note(blog::Severity_DEBUG, __LINE__,
+             "poolRef indication tms " + std::to_string(remaining) + " - " + std::to_string(size));
+    change.set(view, "VantorSPRemainingManagedSpace", u64(less(remaining, 1073741824ULL)));
+    change.set(view, "VantorSPRemainingRawCapacity", u64(less(remaining, 1073741824ULL)));
+    change.set(view, "VantorSVMetaDataSubscribedCapacity", u64(plus(size, subscribed)));
+    change.set(view, "VantorSPTotalManagedSpace", u64(total));
+    change.set(view, "VantorSPTotalRawCapacity", u64(total));
+    view->assurePopulated();
+
+    // A subscriber to volumes hears of the new one, as one to views of
+    // its view; each as it is now, whatever is sent later.
+    into.announceCreation(snapshotOf(volume));
+    into.announceCreation(view);
+
+    const std::string viewName = view->instanceName();
+    const std::string volumeName = volume->instanceName();
+    int64_t ids[5];
+    for (int64_t& id : ids)
+        id = getNextClassID();
+    into.associate(pool.get(), associationRecord(ids[1], family.poolAssociation, poolName, viewName));
+    into.associate(view.get(), associationRecord(ids[3], family.volumeAssociation, volumeName, viewName));
+
+    into.jobEntry(volumeName, viewName);
+    into.jobEntry(viewName, volumeName);
+
+    into.announcePool(pool);
+
+    into.registerInstance(viewName, view);
+    into.putFirst(poolName, view);
+    into.cache(view);
+    return view;
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "CallStores.h"
+#include "StagedEnd.h"
 #include "XMLInstanceParser.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
@@ -128,6 +130,7 @@ std::unique_ptr<Session::MadeBeforehand> Session::makeBeforehand(const api::Inst
         made->jobVersion = version;
         made->drafts.reset(new api::base::ValueDrafts);
         Beforehand values(*made->drafts);
+        made->count = count;
         const std::string first = order.elementName;
         const std::string jobName = job->instanceName();
         // The pool as registered now; the end takes the views only if its
@@ -226,6 +229,15 @@ void Session::completeVolumeCreation(Change& change, api::InstanceRef& job, cons
 
     if (optionalText(job, "Name").find("StorageVolume") != std::string::npos) {
         completeResize(change, job, done);
+        return;
+    }
+    // Put in place in pieces before: committed.
+    if (done.staged != nullptr) {
+        CallStores* open = change.stored();
+        if (open == nullptr)
+            throw api::LogicException(0, api::ERROR_CLASS_SOFTWARE, api::ERROR_FAMILY_FAILED, 0, 0,
+                                      "An end stored in pieces is committed by a change.");
+        done.staged->commit(*open, job);
         return;
     }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "PDCConfigDataParser.h"
+#include "Placement.h"
 #include "XmlReaderLog.h"
 #include "com/vantor/pelk/bexl/log/Module.h"
 #include "com/vantor/pelk/bexl/sys/StackTrace.h"
@@ -243,16 +244,21 @@ void Session::linkVolume(Change& change, const api::InstanceRef& job, const std:
     if (const api::InstanceRef was = GetInstanceRefFromInstIDMap(volumeName))
         if (was.get() != volume.get())
             RemoveInstanceRefToInstIDMap(change, was->instanceName());
+    ChangePlacement into(*this, change);
+    linkVolume(into, job->instanceName(), ordinal, order, volume);
+}
+
+void Session::linkVolume(Placement& into, const std::string& jobName, const std::string& ordinal,
+                         const VolumeOrder& order, const api::InstanceRef& volume)
+{
+    const std::string volumeName = volume->instanceName();
     if (contains(order.notify, "CreateVolume") || contains(order.notify, "CreateReplica")) {
         // Put first, without a copy of the system's list of volumes.
-        InsertTostrVecRefMap(change, volume->getProperty("SystemName").getValue().getString(), volume);
-        AddInstanceRefToInstIDMap(change, volumeName, volume);
-        AddInstanceRefToJobVolRefMap(change, job->instanceName() + "dev=" + ordinal, volumeName);
+        into.putFirst(volume->getProperty("SystemName").getValue().getString(), volume);
+        into.registerInstance(volumeName, volume);
+        into.jobEntry(jobName + "dev=" + ordinal, volumeName);
     }
-    if (getPersistOperation()) {
-        cacheInstance(change, volume, true, 1);
-        flushCachedInstances(change);
-    }
+    into.cache(volume);
 }
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

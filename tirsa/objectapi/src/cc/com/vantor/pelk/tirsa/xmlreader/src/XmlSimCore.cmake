@@ -32,7 +32,7 @@ if(NOT EXISTS ${XMLSIM_SRC_DIR}/XmlSimSession.cpp)
   foreach(unit Session SessionStore SessionManager SessionClasses SessionDelete SessionPdc
                SessionJobs SessionLookup SessionVolumes SessionViews SessionVolumeJobs
                SessionReplicaJobs SessionJobVolMirror SessionSynchronizations SessionPools CallStores Change
-               JobClock Outbox SessionOutbox)
+               JobClock Outbox SessionOutbox Placement StagedEnd)
     if(EXISTS ${XMLSIM_SRC_DIR}/${unit}.cpp)
       target_sources(TirsaXmlSim PRIVATE ${XMLSIM_SRC_DIR}/${unit}.cpp)
     endif()

@@ -30,6 +30,7 @@
 #include "CallStores.h"
 #include "Outbox.h"
 #include "SmallDisk.h"
+#include "StagedEnd.h"
 #include "support/CacheFilesWait.h"
 #include "VolumeTestSupport.h"
 #include "support/LogCapture.h"
@@ -766,6 +767,181 @@ TEST(VolumeJobTest, AnEndMakesItsVolumesBeforeItsChangeOpensAndAgainAfterAWriteO
     EXPECT_EQ("100 [17,2] 7", progress(array.read(job)));
     ASSERT_TRUE(array.announced(expected.size()));
     EXPECT_EQ(expected, array.listener->all());
+}
+
+// The names of the volumes of the job's entries, and of their views.
+struct JobVolumes {
+    Strings volumes;
+    Strings views;
+};
+JobVolumes volumesOf(xr::Session& session, const std::string& job, int count)
+{
+    JobVolumes of;
+    for (int i = 1; i <= count; ++i) {
+        of.volumes.push_back(session.GetInstanceRefFromJobVolRefMap(job + "dev=" + std::to_string(i)));
+        of.views.push_back(of.volumes.back().empty() ? std::string()
+                                                     : session.GetInstanceRefFromJobVolRefMap(of.volumes.back()));
+    }
+    return of;
+}
+
+// What the lists, maps and cache of the array name, in order.
+Strings namesIn(xr::Session& session, const std::string& list)
+{
+    Strings names;
+    for (const api::InstanceRef& member : session.getStrVecRefMap(list))
+        names.push_back(member->instanceName());
+    return names;
+}
+
+// The array's state (Array::state) but for the jobs' registrations, which a
+// later start makes as the jobs are read.
+std::string withoutJobs(const std::string& state)
+{
+    std::istringstream lines(state);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, 3, "id ") != 0 || line.find(":QX_ConcreteJob%") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+// A creation's end of more volumes than a piece holds is put in place a
+// piece at a time, each under a hold of the change lock of its own: another
+// caller's creation runs and ends between two pieces, and what every reader
+// meets then (the maps, lists, job entries and cache records, what the
+// listener heard) holds none of the large end's volumes and views, nor
+// after the last piece; the end's change then makes all of them seen at
+// once, announced in order (each volume, its view and the pool as the end
+// leaves it), the other creation's work beside them, and a restart reads
+// the same. Files copied before the commit, as a kill leaves them, read
+// without any of it, and the job ends failed there.
+TEST(VolumeJobTest, ALargeEndPutInPlaceInPiecesIsSeenByNoReaderUntilItsCommitThenWhole)
+{
+    bexltest::TempDir files;
+    bexltest::TempDir killed;
+    const Settings persisted = {{"persist_to_disk", "yes"}};
+    const int count = 2 * static_cast<int>(xr::StagedEnd::PIECE) + 7;
+    std::string jobName;
+    JobVolumes made;
+    Strings systemList;
+    Strings poolList;
+    std::string state;
+    {
+        Array array(persisted, "volumes_prg.xml", "h71b:staged", files.path());
+        const api::InstanceRef job =
+            array.record("Corv", "CreateVolume",
+                         {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "many"},
+                          {"JobStatus", std::to_string(count)}});
+        jobName = job->instanceName();
+        const api::InstanceRef pool = array.at(CORV_POOL);
+        ASSERT_TRUE(pool);
+        const std::unique_ptr<xr::Session::MadeBeforehand> beforehand = array->makeBeforehand(job);
+        ASSERT_TRUE(beforehand);
+        ASSERT_TRUE(xr::StagedEnd::suits(*array.session, job, *beforehand));
+        Strings ours;
+        for (const auto& volume : beforehand->volumes)
+            ours.push_back(volume.second->instanceName());
+        for (const auto& view : beforehand->views)
+            ours.push_back(view.second->instanceName());
+        // None of the end's instances named anywhere a reader looks.
+        const auto nothingOfOurs = [&](const char* when) {
+            const std::string now = array.state() + "\n" + [&] {
+                std::string lists;
+                for (const std::string& member : namesIn(*array.session, CORV_SYSTEM))
+                    lists += member + "\n";
+                for (const std::string& member : namesIn(*array.session, CORV_POOL))
+                    lists += member + "\n";
+                return lists;
+            }();
+            for (const std::string& name : ours)
+                ASSERT_EQ(std::string::npos, now.find(name)) << when << ": " << name;
+            for (int i = 1; i <= count; ++i)
+                ASSERT_EQ("", array->GetInstanceRefFromJobVolRefMap(jobName + "dev=" + std::to_string(i))) << when;
+        };
+        xr::StagedEnd end(*array.session, job, *beforehand);
+        std::string why;
+        ASSERT_TRUE(end.stagePiece(why)) << why;
+        ASSERT_FALSE(end.staged());
+        // Another caller's creation, whole, between two pieces.
+        const api::InstanceRef other = array.read(array.job(
+            "Corv", "CreateVolume", {{"Name", CORV_POOL}, {"OtherRecoveryAction", "1024"}, {"ElementName", "other"}}));
+        EXPECT_EQ("100 [17,2] 7", progress(other));
+        const std::string otherVolume = array->GetInstanceRefFromJobVolRefMap(other->instanceName() + "dev=1");
+        ASSERT_TRUE(array.at(otherVolume));
+        ASSERT_TRUE(array.announced(EXPECTED_CREATION_INDICATIONS));
+        EXPECT_EQ(EXPECTED_CREATION_INDICATIONS, array.listener->all().size());
+        nothingOfOurs("between the pieces");
+        while (!end.staged())
+            ASSERT_TRUE(end.stagePiece(why)) << why;
+        nothingOfOurs("after the last piece");
+        Strings expected = array.listener->all();
+        ASSERT_EQ(EXPECTED_CREATION_INDICATIONS, expected.size()) << "heard before the commit";
+        EXPECT_EQ("4", text(array->getJob(jobName, api::PropertySet::EMPTY), "JobState")) << "still running";
+        // As a kill before the commit leaves them.
+        {
+            const api::base::AnyClassDefSession::StateLock held(array.session);
+            for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+                std::filesystem::copy_file(entry.path(), killed.path() + "/" + entry.path().filename().string());
+        }
+        {
+            xr::CallStores change(*array.session);
+            ASSERT_TRUE(end.stillFits());
+            change.drafts()->adopt(*beforehand->drafts);
+            api::InstanceRef ending = job;
+            array->completeJob(change, ending, beforehand.get(), &end);
+            change.commit();
+            end.settled();
+        }
+        EXPECT_EQ("100 [17,2] 7", progress(array.read(job)));
+        made = volumesOf(*array.session, jobName, count);
+        const std::string poolLeft = text(array.at(CORV_POOL), "RemainingManagedSpace");
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(array.at(made.volumes[static_cast<size_t>(i)])) << i;
+            ASSERT_TRUE(array.at(made.views[static_cast<size_t>(i)])) << i;
+            expected.insert(expected.end(), {"TIRSA_InstCreation " + made.volumes[static_cast<size_t>(i)],
+                                             "TIRSA_InstCreation " + made.views[static_cast<size_t>(i)],
+                                             "TIRSA_InstModification " + CORV_POOL});
+        }
+        ASSERT_TRUE(array.announced(expected.size()));
+        EXPECT_EQ(expected, array.listener->all());
+        // The pool as the end left it, in each of its modifications.
+        const std::vector<api::InstanceRef> heard = array.listener->sources;
+        for (std::size_t i = EXPECTED_CREATION_INDICATIONS + 2; i < heard.size(); i += 3)
+            ASSERT_EQ(poolLeft, text(heard[i], "RemainingManagedSpace")) << i;
+        systemList = namesIn(*array.session, CORV_SYSTEM);
+        poolList = namesIn(*array.session, CORV_POOL);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NE(systemList.end(), std::find(systemList.begin(), systemList.end(), made.volumes[static_cast<size_t>(i)]));
+            EXPECT_NE(poolList.end(), std::find(poolList.begin(), poolList.end(), made.views[static_cast<size_t>(i)]));
+        }
+        EXPECT_NE(systemList.end(), std::find(systemList.begin(), systemList.end(), otherVolume));
+        state = withoutJobs(array.state());
+    }
+    xr::Session::uniqueID = 1;
+    jobends::noJobTime();
+    {
+        Array after(persisted, "volumes_prg.xml", "h71b:staged", files.path());
+        EXPECT_EQ(systemList, namesIn(*after.session, CORV_SYSTEM)) << "after a restart";
+        EXPECT_EQ(poolList, namesIn(*after.session, CORV_POOL)) << "after a restart";
+        const JobVolumes again = volumesOf(*after.session, jobName, count);
+        EXPECT_EQ(made.volumes, again.volumes);
+        EXPECT_EQ(made.views, again.views);
+        EXPECT_EQ(state, withoutJobs(after.state())) << "after a restart";
+        EXPECT_EQ("100 [17,2] 7", progress(after->getJob(jobName, api::PropertySet::EMPTY)));
+    }
+    xr::Session::uniqueID = 1;
+    jobends::noJobTime();
+    Array after(persisted, "volumes_prg.xml", "h71b:staged", killed.path());
+    after->endUnfinishedJobs();
+    const api::InstanceRef job = after->getJob(jobName, api::PropertySet::EMPTY);
+    ASSERT_TRUE(job);
+    EXPECT_EQ("100 [17,6] 10", progress(job));
+    const JobVolumes none = volumesOf(*after.session, jobName, count);
+    EXPECT_EQ(Strings(static_cast<std::size_t>(count)), none.volumes);
+    const Strings listed = namesIn(*after.session, CORV_SYSTEM);
+    for (const std::string& volume : made.volumes)
+        ASSERT_EQ(listed.end(), std::find(listed.begin(), listed.end(), volume)) << volume;
 }
 
 // Only the source that outruns its listeners is held back: while the

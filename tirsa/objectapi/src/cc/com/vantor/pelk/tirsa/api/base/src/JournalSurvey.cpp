@@ -14,11 +14,17 @@ const std::size_t MAX_LENGTH_DIGITS = 19;
 const std::size_t MAX_LINE = MAX_LENGTH_DIGITS + 1 + 8 + 1;
 
 const std::string_view BATCH = "B ";
-const std::string_view ANNOUNCED = "O1 ";
 
 bool startsWith(std::string_view text, std::size_t at, std::string_view what)
 {
     return at <= text.size() && text.size() - at >= what.size() && text.compare(at, what.size(), what) == 0;
+}
+
+// Whether the payload at at is an announcement: one of its own, or those
+// of one form.
+bool announces(std::string_view text, std::size_t at)
+{
+    return startsWith(text, at, "O1 ") || startsWith(text, at, "R1 ");
 }
 
 int hexDigit(char c)
@@ -260,14 +266,14 @@ bool Survey::announcement(const std::vector<Piece>& pieces, std::size_t gap) con
     const Piece& damaged = pieces[gap];
     const Line line = lineAt(damaged.from);
     if (line.payload && line.payloadAt < damaged.to) {
-        if (startsWith(text, line.payloadAt, ANNOUNCED))
+        if (announces(text, line.payloadAt))
             return true;
-        for (const std::string_view change : {"P ", "D ", "B ", "H1"})
+        for (const std::string_view change : {"P ", "D ", "B ", "H1", "S1 ", "C1 "})
             if (startsWith(text, line.payloadAt, change))
                 return false;
     }
     for (std::size_t i = 0; i < gap; ++i)
-        if (pieces[i].whole && startsWith(pieces[i].record.payload, 0, ANNOUNCED))
+        if (pieces[i].whole && announces(pieces[i].record.payload, 0))
             return true;
     return false;
 }
@@ -284,7 +290,7 @@ bool Survey::alone(std::size_t at, const Line& line)
     damage.bytes = close + 1 - at;
     if (startsWith(text, line.payloadAt, "H1 ")) {
         damage.loss = Loss::MARK;
-    } else if (startsWith(text, line.payloadAt, ANNOUNCED)) {
+    } else if (announces(text, line.payloadAt)) {
         damage.loss = Loss::ANNOUNCEMENTS;
         damage.lost = 1;
     } else {

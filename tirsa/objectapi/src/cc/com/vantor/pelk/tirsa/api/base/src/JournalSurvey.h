@@ -11,7 +11,7 @@
 // reading there: what was stored after a change was stored over it.
 //
 // Whether a damaged record is an announcement is read from its payload
-// ("O1 ") where that is whole, else from where it lies: a change's entry
+// ("O1 ", "R1 ") where that is whole, else from where it lies: a change's entry
 // holds its changed records first and its announcements after them, so
 // that a record after one of its announcements is one too.
 //

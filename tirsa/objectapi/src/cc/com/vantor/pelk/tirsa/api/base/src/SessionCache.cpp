@@ -13,9 +13,16 @@
 // takes its records back to what the files hold. What a change announces
 // goes into its record too (the outbox), one record per indication: "O1",
 // the group's number and the indication's marshalled form; "H1" and the
-// number mark the group handed on. The 1 is the version of these two
-// records: a journal without them reads as before, and a reader of an
-// earlier version refuses them. Memory holds no record's text, only where
+// number mark the group handed on; "R1", the group's number, the marshalled
+// form of one indication and the places in the group, identifiers and
+// times of those of that form but for these two. The 1 is the version of
+// these records: a journal without them reads as before, and a reader of
+// an earlier version refuses them. A change stored in pieces (a batch)
+// writes each piece as an entry of its own, "S1" and the batch's number
+// first, and its own entry holds "C1" and that number first: a start
+// reads a piece's records where the batch's commit follows, as if they
+// were the commit's, and leaves out the pieces of a batch never
+// committed. Memory holds no record's text, only where
 // the files hold it: a write marshals each record as it frames it, and the
 // journal's entry goes to the file as it grows. Once the journal has
 // outgrown the cache file, or once the announcements marked handed on
@@ -37,6 +44,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -52,12 +60,14 @@
 #include "com/vantor/pelk/tirsa/api/AdministratorLog.h"
 #include "com/vantor/pelk/tirsa/api/CIM_IndicationSubscription.h"
 #include "com/vantor/pelk/tirsa/api/ClassDef.h"
+#include "com/vantor/pelk/tirsa/api/DateTime.h"
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/Instance.h"
 #include "com/vantor/pelk/tirsa/api/InstanceName.h"
 #include "com/vantor/pelk/tirsa/api/Property.h"
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "com/vantor/pelk/tirsa/api/base/NamespaceNames.h"
 #include "com/vantor/pelk/tirsa/api/base/src/Internal.h"
 #include "com/vantor/pelk/tirsa/api/base/src/JournalSurvey.h"
@@ -166,6 +176,10 @@ const char RECORD_PUT[] = "P ";
 // mark of a group handed on.
 const char OUTBOX_RECORD[] = "O1";
 const char HANDED_ON_RECORD[] = "H1";
+// A batch's piece and its commit, and announcements of one form.
+const char PIECE_RECORD[] = "S1";
+const char COMMIT_RECORD[] = "C1";
+const char REPEATED_RECORD[] = "R1";
 
 // The line's text as the files hold it, checked against its CRC; plain,
 // when given, is then the line's own CRC. False, with errno set, for a
@@ -183,6 +197,20 @@ bool readLine(const StoredLine& at, std::string& text, uint32_t* plain = nullptr
     }
     if (plain != nullptr)
         *plain = own;
+    return true;
+}
+
+// The bytes written whole to fd; false with errno set.
+bool writeAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
     return true;
 }
 
@@ -380,6 +408,58 @@ std::string damageText(const std::string& path, const journal::Survey::Damage& d
            + "): it was never stored, and is left out.";
 }
 
+// The announcements of a batch's commit that are of the model's form, one
+// record per group ("R1", the group, the model, the number of the
+// properties each has of its own and their names, then the place in the
+// group and the texts of those properties of each), appended to entry;
+// where each lies (its group and marks) into out. False where an add
+// failed.
+bool addRepeated(journal::Writer& entry, const Value::InstanceVector& announced,
+                 const AnyClassDefSession::BatchCommit& commit, uint64_t firstGroup,
+                 std::vector<std::pair<uint64_t, std::pair<std::size_t, std::size_t>>>& out)
+{
+    const std::size_t size = AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    std::string head = " " + commit.model->marshal(true) + " " + std::to_string(commit.own.size());
+    for (const std::string& name : commit.own)
+        head += " " + name;
+    std::string places;
+    uint64_t group = 0;
+    const auto flush = [&]() {
+        if (places.empty())
+            return true;
+        std::size_t at = 0;
+        uint32_t crc = 0;
+        const std::size_t begun = entry.mark();
+        if (!entry.add({REPEATED_RECORD, " ", std::to_string(group), head, places}, at, crc))
+            return false;
+        out.push_back({group, {begun, entry.mark()}});
+        places.clear();
+        return true;
+    };
+    const bool given = commit.texts.size() == commit.at.size() * commit.own.size();
+    for (std::size_t k = 0; k < commit.at.size(); ++k) {
+        const std::size_t place = commit.at[k];
+        if (place >= announced.size())
+            continue;
+        const uint64_t of = firstGroup + place / size;
+        if (of != group && !flush())
+            return false;
+        group = of;
+        places += " " + std::to_string(place % size);
+        for (std::size_t j = 0; j < commit.own.size(); ++j) {
+            const std::string& name = commit.own[j];
+            const std::string text = given ? commit.texts[k * commit.own.size() + j]
+                                           : announced[place]->getProperty(name).getValue().toString();
+            if (text.empty() || std::any_of(text.begin(), text.end(), isSpace))
+                throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                     "An announcement's " + name + " cannot be stored with others of its form: \""
+                                         + text + "\"");
+            places += " " + text;
+        }
+    }
+    return flush();
+}
+
 }  // namespace
 
 // ---- subscription test
@@ -491,6 +571,8 @@ void AnyClassDefSession::cacheInstance(const api::InstanceRef& instance, bool pe
     const bool subscription = is_subscription(instance->getClass());
     InstCache& cache = subscription ? subs_cache : inst_cache;
     const Type::String name = instance->instanceName();
+    if (refuseStaged(cache, name, instance.get()))
+        return;
     noteChange(cache, subscription, name);
     const bool fresh = putRecord(cache, name, InstCacheRec(instance, persist, ses_refs));
     setStatus(CACHE_MODIFIED);
@@ -517,7 +599,7 @@ bool AnyClassDefSession::keepOnDisk(const api::InstanceRef& instance)
         load(LOADED_CACHE);
     InstCache& cache = get_cache(instance->getClass());
     const auto found = cache.find(instance->instanceName());
-    if (found == cache.end() || !found->second.persist)
+    if (found == cache.end() || !found->second.persist || found->second.staged)
         return false;
     found->second.onDisk = true;
     // Changed since the last write, it goes once the write has put it there.
@@ -537,6 +619,7 @@ bool AnyClassDefSession::uncacheInstance(const api::InstanceRef& instance)
     auto found = cache.find(instance->instanceName());
     if (found == cache.end())
         return false;
+    refuseStaged(cache, found->first, nullptr);
     noteChange(cache, subscription, found->first);
     changes.find(found->first)->first.own();
     adjustBias(-heldBias(found->second));
@@ -564,7 +647,8 @@ Value::InstanceRef AnyClassDefSession::searchCache(const Type::String& name,
         type = &InstanceName::getClass(name, ConstSessionRef(this));
     const InstCache& cache = get_cache(*type);
     const auto found = cache.find(name);
-    return found != cache.end() ? readInstance(found->first, found->second) : Value::InstanceRef();
+    return found != cache.end() && !found->second.staged ? readInstance(found->first, found->second)
+                                                         : Value::InstanceRef();
 }
 
 Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
@@ -577,6 +661,8 @@ Session::InstanceIteratorRef AnyClassDefSession::getCachedInstances(
     meta::InstanceVectorCollector::InstanceVector& out = iterator->getVector();
     // A record kept on disk is read for a listing of its own class only.
     const auto add = [&](const InstCache::value_type& entry) {
+        if (entry.second.staged)
+            return;
         if (entry.second.instance)
             out.push_back(entry.second.instance);
         else if (entry.second.type == &type)
@@ -837,7 +923,10 @@ std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pend
             const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
             read = journal::readRanges(journalPath(), group.second, bytes);
         }
+        // Those of one form at their places in the group, the others in
+        // the order written around them.
         Value::InstanceVector indications;
+        std::map<std::size_t, Value::InstanceRef> placed;
         journal::Reader records(bytes);
         for (std::string_view payload; read && records.next(payload);) {
             RecordReader fields(payload);
@@ -845,13 +934,54 @@ std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pend
             std::string text;
             uint64_t number = 0;
             try {
-                if (fields.word(kind) && kind == OUTBOX_RECORD && fields.number(number) && fields.word(text)
-                    && fields.atEnd())
+                if (!fields.word(kind) || !fields.number(number) || !fields.word(text))
+                    continue;
+                if (kind == OUTBOX_RECORD && fields.atEnd()) {
                     indications.push_back(unmarshal(text, true));
+                } else if (kind == REPEATED_RECORD) {
+                    const Value::InstanceRef model = unmarshal(text, true);
+                    uint32_t count = 0;
+                    std::vector<std::string> own;
+                    for (fields.number(count); own.size() < count;) {
+                        std::string name;
+                        if (!fields.word(name))
+                            break;
+                        own.push_back(name);
+                    }
+                    uint64_t place = 0;
+                    std::vector<std::string> texts(own.size());
+                    while (own.size() == count && fields.number(place)
+                           && std::all_of(texts.begin(), texts.end(), [&](std::string& t) { return fields.word(t); })) {
+                        const Value::InstanceRef one = unmarshal(text, true);
+                        auto* values = dynamic_cast<InstanceOps*>(one.get());
+                        if (values == nullptr)
+                            break;
+                        for (std::size_t i = 0; i < own.size(); ++i)
+                            values->changeProperty(
+                                nullptr, own[i],
+                                Value(texts[i], model->getClass().getProperty(own[i]).getType().getType()));
+                        placed[static_cast<std::size_t>(place)] = one;
+                    }
+                    if (!fields.atEnd())
+                        logError("Announcements of group " + std::to_string(group.first) + " in \"" + journalPath()
+                                 + "\" cannot all be read back");
+                }
             } catch (const Exception& e) {
                 logError("An announcement of group " + std::to_string(group.first) + " in \"" + journalPath()
                          + "\" cannot be read back: " + e.what());
             }
+        }
+        if (!placed.empty()) {
+            Value::InstanceVector merged;
+            merged.reserve(indications.size() + placed.size());
+            std::size_t next = 0;
+            for (const auto& one : placed) {
+                while (merged.size() < one.first && next < indications.size())
+                    merged.push_back(indications[next++]);
+                merged.push_back(one.second);
+            }
+            merged.insert(merged.end(), indications.begin() + static_cast<std::ptrdiff_t>(next), indications.end());
+            indications.swap(merged);
         }
         if (!read || records.end() != bytes.size())
             logError("The announcements of group " + std::to_string(group.first) + " in \"" + journalPath()
@@ -862,6 +992,195 @@ std::vector<std::pair<uint64_t, Value::InstanceVector>> AnyClassDefSession::pend
     return pending;
 }
 
+bool AnyClassDefSession::refuseStaged(const InstCache& cache, const Type::String& name,
+                                      const api::Instance* same) const
+{
+    const auto found = cache.find(name);
+    if (found == cache.end() || !found->second.staged)
+        return false;
+    if (same != nullptr && found->second.instance.get() == same)
+        return true;
+    throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                         "The record " + name + " is of a change being stored in pieces.");
+}
+
+uint64_t AnyClassDefSession::openBatch(std::size_t announcing, uint64_t& group)
+{
+    StackTrack mark("openBatch()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    if (!has(LOADED_CACHE))
+        load(LOADED_CACHE);
+    const uint64_t batch = next_batch++;
+    Batch& opened = batches[batch];
+    opened.groups = (announcing + ANNOUNCEMENT_GROUP - 1) / ANNOUNCEMENT_GROUP;
+    // Numbered as the change's would be, so that its pieces write them.
+    opened.group = opened.groups != 0 ? next_group : 0;
+    next_group += opened.groups;
+    group = opened.group;
+    return batch;
+}
+
+void AnyClassDefSession::storePiece(uint64_t batch, const std::vector<PieceRecord>& records,
+                                    const PlacedAnnouncements& announced)
+{
+    StackTrack mark("storePiece()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // Marshalled with no lock held: nobody but the piece's maker knows them.
+    std::vector<std::string> forms;
+    forms.reserve(records.size() + announced.size());
+    for (const PieceRecord& record : records)
+        forms.push_back(record.instance->marshal(true));
+    for (const auto& indication : announced)
+        forms.push_back(indication.second->marshal(true));
+    const std::string bias = "1";
+    StateLock lock(this);
+    const auto open = batches.find(batch);
+    if (open == batches.end())
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                             "A piece of a batch that is not open: " + std::to_string(batch));
+    Batch& piece = open->second;
+    if (!announced.empty() && announced.back().first >= piece.groups * ANNOUNCEMENT_GROUP)
+        throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                             "A batch announces more than it was opened for.");
+    for (const PieceRecord& record : records)
+        if (get_cache(record.instance->getClass()).count(record.instance->instanceName()) != 0)
+            throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                 "A piece of a batch writes a record the cache holds: "
+                                     + record.instance->instanceName());
+    if (!appendable(lock))
+        failWrite(true, false, cache_db, bexl::sys::sys_err_num());
+    const std::string path = journalPath();
+    // Appended and synced with the files' lock alone, so that the state's
+    // readers wait for none of it: the piece is the batch's, which no fold
+    // folds, and a fold begun before sees the journal grown under it.
+    const std::shared_ptr<const StoredFile> known = journal_file;
+    lock.release();
+    std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
+    journal::Writer entry(path, known);
+    std::size_t at = 0;
+    uint32_t crc = 0;
+    bool added = entry.add({PIECE_RECORD, " ", std::to_string(batch)}, at, crc);
+    std::vector<std::pair<std::size_t, uint32_t>> placed;
+    for (std::size_t i = 0; added && i < records.size(); ++i) {
+        added = entry.add({RECORD_PUT, bias, " ", forms[i]}, at, crc);
+        placed.emplace_back(at, crc);
+    }
+    // Where each group's announcements of this piece lie.
+    std::vector<std::pair<uint64_t, std::pair<std::size_t, std::size_t>>> groupMarks;
+    for (std::size_t i = 0; added && i < announced.size(); ++i) {
+        const uint64_t group = piece.group + announced[i].first / ANNOUNCEMENT_GROUP;
+        if (groupMarks.empty() || groupMarks.back().first != group) {
+            if (!groupMarks.empty())
+                groupMarks.back().second.second = entry.mark();
+            groupMarks.push_back({group, {entry.mark(), 0}});
+        }
+        added = entry.add({OUTBOX_RECORD, " ", std::to_string(group), " ", forms[records.size() + i]}, at, crc);
+    }
+    if (!groupMarks.empty())
+        groupMarks.back().second.second = entry.mark();
+    const journal::Append done = added ? entry.commit() : entry.failure();
+    const int err = bexl::sys::sys_err_num();
+    files.unlock();
+    lock.acquire(this);
+    if (!appendedTo(entry, done, err, path))
+        failWrite(true, done == journal::Append::NOT_OPENED, path, err);
+    for (const auto& marks : groupMarks) {
+        const uint64_t begin = entry.fileOffset(marks.second.first);
+        piece.ranges[marks.first].emplace_back(static_cast<std::size_t>(begin),
+                                               static_cast<std::size_t>(entry.fileOffset(marks.second.second) - begin));
+    }
+    // There for nobody until the commit.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const api::InstanceRef& instance = records[i].instance;
+        InstCache& cache = get_cache(instance->getClass());
+        InstCacheRec rec(instance, true, 1);
+        rec.staged = true;
+        rec.onDisk = records[i].onDisk;
+        rec.stored.file = entry.file();
+        rec.stored.offset = entry.fileOffset(placed[i].first) + 2;
+        rec.stored.length = bias.size() + 1 + forms[i].size();
+        rec.stored.crc = placed[i].second;
+        rec.stored.prefixed = true;
+        const auto made = cache.emplace(instance->instanceName(), rec).first;
+        adjustBias(heldBias(made->second));
+        ++cache_changes;
+        letGoOfInstance(made->second);
+        piece.records.emplace_back(&made->first, &made->second);
+    }
+}
+
+void AnyClassDefSession::closeBatch(uint64_t batch) const
+{
+    const auto open = batches.find(batch);
+    if (open == batches.end())
+        return;
+    for (auto& group : open->second.ranges)
+        for (const auto& range : group.second)
+            noteGroupRecord(group.first, range.first, range.second);
+    for (const auto& record : open->second.records)
+        record.second->staged = false;
+    ++cache_changes;
+    batches.erase(open);
+}
+
+void AnyClassDefSession::dropBatch(uint64_t batch)
+{
+    StackTrack mark("dropBatch()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    const auto open = batches.find(batch);
+    if (open == batches.end())
+        return;
+    // The instances may hold the last outside counts of others: they go
+    // after the maps have forgotten them.
+    std::vector<InstCacheRec> gone;
+    gone.reserve(open->second.records.size());
+    for (const auto& record : open->second.records) {
+        for (InstCache* cache : {&inst_cache, &subs_cache}) {
+            const auto found = cache->find(*record.first);
+            if (found == cache->end() || &found->second != record.second)
+                continue;
+            adjustBias(-heldBias(found->second));
+            gone.push_back(std::move(found->second));
+            cache->erase(found);
+            break;
+        }
+    }
+    ++cache_changes;
+    batches.erase(open);
+}
+
+void AnyClassDefSession::withdraw(uint64_t batch, const std::vector<Type::String>& names)
+{
+    StackTrack mark("withdraw()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    StateLock lock(this);
+    const auto open = batches.find(batch);
+    if (open == batches.end())
+        return;
+    Batch& of = open->second;
+    std::vector<InstCacheRec> gone;
+    for (const Type::String& name : names) {
+        for (const bool subscription : {false, true}) {
+            InstCache& cache = subscription ? subs_cache : inst_cache;
+            const auto found = cache.find(name);
+            if (found == cache.end() || !found->second.staged)
+                continue;
+            of.records.erase(std::remove_if(of.records.begin(), of.records.end(),
+                                            [&](const auto& record) { return record.second == &found->second; }),
+                             of.records.end());
+            of.withdrawn.emplace_back(subscription, found->first);
+            adjustBias(-heldBias(found->second));
+            gone.push_back(std::move(found->second));
+            cache.erase(found);
+            ++cache_changes;
+            break;
+        }
+    }
+}
+
+uint64_t AnyClassDefSession::flushCachedInstances(const Value::InstanceVector& announced, const BatchCommit& commit)
+{
+    return store(true, &announced, &commit);
+}
+
 std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef& instance) const
 {
     StateLock lock(this);
@@ -870,6 +1189,8 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
     AnyClassDefSession* self = const_cast<AnyClassDefSession*>(this);
     const InstCache& cache = get_cache(instance->getClass());
     const auto found = cache.find(instance->instanceName());
+    if (refuseStaged(cache, instance->instanceName(), instance.get()))
+        return [] {};
     if (found == cache.end())
         return [self, instance] { self->AnyClassDefSession::uncacheInstance(instance); };
     const InstCacheRec was = found->second;
@@ -893,7 +1214,34 @@ std::function<void()> AnyClassDefSession::recordRestorer(const api::InstanceRef&
 
 // ---- the cache file
 
-uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector* announced) const
+bool AnyClassDefSession::appendedTo(const journal::Writer& entry, journal::Append done, int err,
+                                    const std::string& path) const
+{
+    if (done == journal::Append::NOT_CLOSED)
+        logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
+                                               + bexl::sys::sys_err_string(err));
+    if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
+        if (done == journal::Append::FAILED)
+            journal_bytes = SIZE_MAX;
+        return false;
+    }
+    journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX : journal_bytes + entry.size();
+    journal_file = entry.file();
+    return true;
+}
+
+bool AnyClassDefSession::appendable(StateLock& lock) const
+{
+    if (!journal_damaged)
+        return true;
+    // Appended after a damaged record, a change could be left out with it
+    // at the next start: the files are written again first.
+    fold(lock, false);
+    return !journal_damaged;
+}
+
+uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector* announced,
+                                   const BatchCommit* commit) const
 {
     StackTrack mark("store()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     StateLock lock(this);
@@ -901,19 +1249,22 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
     uint64_t group = 0;
     if (announcing && !has(LOADED_CACHE))
         load(LOADED_CACHE);
-    if (journal_damaged && (has(CACHE_MODIFIED) || announcing)) {
-        // Appended after a damaged record, a change could be left out with
-        // it at the next start: the files are written again first.
-        fold(lock, false);
-        if (journal_damaged) {
-            const int err = bexl::sys::sys_err_num();
-            if (throw_error)
-                takeBackChanges();
-            failWrite(throw_error, false, cache_db, err);
-            return 0;
-        }
+    Batch* committed = nullptr;
+    if (commit != nullptr) {
+        const auto open = batches.find(commit->batch);
+        if (open == batches.end())
+            throw LogicException(0, ERROR_CLASS_SOFTWARE, ERROR_FAMILY_FAILED, 0, 0,
+                                 "A batch that is not open is committed: " + std::to_string(commit->batch));
+        committed = &open->second;
     }
-    if (has(CACHE_MODIFIED) || announcing) {
+    if ((has(CACHE_MODIFIED) || announcing || committed != nullptr) && !appendable(lock)) {
+        const int err = bexl::sys::sys_err_num();
+        if (throw_error)
+            takeBackChanges();
+        failWrite(throw_error, false, cache_db, err);
+        return 0;
+    }
+    if (has(CACHE_MODIFIED) || announcing || committed != nullptr) {
         const std::string path = journalPath();
         // From the first record on the file to its sync, the journal is
         // this write's.
@@ -929,7 +1280,19 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
         };
         std::vector<Appended> appended;
         bool added = true;
+        // The commit first: the batch's pieces are read as a part of it,
+        // then what they put that it leaves out.
+        if (committed != nullptr) {
+            std::size_t at = 0;
+            uint32_t crc = 0;
+            added = entry.add({COMMIT_RECORD, " ", std::to_string(commit->batch)}, at, crc);
+            for (const auto& gone : committed->withdrawn)
+                if (added)
+                    added = entry.add({gone.first ? "D S " : "D I ", gone.second}, at, crc);
+        }
         for (const auto& change : changes) {
+            if (!added)
+                break;
             InstCache& cache = change.second.subscription ? subs_cache : inst_cache;
             const auto found = cache.find(change.first.str());
             std::size_t at = 0;
@@ -960,7 +1323,14 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
         // The announcements last, one after the other, a group of at most
         // ANNOUNCEMENT_GROUP after the other: one range of the file each.
         std::vector<std::size_t> groupMarks;
-        if (announcing && added) {
+        // A commit's: of its batch's groups, the record of each that holds
+        // announcements of the model's form, and where it lies.
+        std::vector<std::pair<uint64_t, std::pair<std::size_t, std::size_t>>> repeated;
+        if (committed != nullptr) {
+            group = committed->groups != 0 ? committed->group : 0;
+            if (group != 0 && announcing && added && !commit->at.empty())
+                added = addRepeated(entry, *announced, *commit, committed->group, repeated);
+        } else if (announcing && added) {
             group = next_group;
             std::string number;
             std::size_t at = 0;
@@ -978,14 +1348,9 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
             const journal::Append done = added ? entry.commit() : entry.failure();
             const int err = bexl::sys::sys_err_num();
             files.unlock();
-            if (done == journal::Append::NOT_CLOSED)
-                logAt(bexl::log::Severity_WARNING, "Closing \"" + path + "\" after a record was written failed: "
-                                                       + bexl::sys::sys_err_string(err));
-            if (done != journal::Append::DONE && done != journal::Append::NOT_CLOSED) {
-                // What a failed append left behind is not to be appended
-                // to: the next write folds.
-                if (done == journal::Append::FAILED)
-                    journal_bytes = SIZE_MAX;
+            // What a failed append left behind is not to be appended to:
+            // the next write folds.
+            if (!appendedTo(entry, done, err, path)) {
                 // Nor is what it held kept in memory, to be written by a
                 // later write as if it had been; at the end (no caller to
                 // tell) the memory goes anyway, and its records with the
@@ -995,13 +1360,19 @@ uint64_t AnyClassDefSession::store(bool throw_error, const Value::InstanceVector
                 failWrite(throw_error, done == journal::Append::NOT_OPENED, path, err);
                 return 0;
             }
-            journal_bytes = journal_bytes > SIZE_MAX - entry.size() ? SIZE_MAX
-                                                                    : journal_bytes + entry.size();
-            journal_file = entry.file();
             for (std::size_t i = 0; i + 1 < groupMarks.size(); ++i) {
                 const uint64_t from = entry.fileOffset(groupMarks[i]);
                 noteGroupRecord(group + i, static_cast<std::size_t>(from),
                                 static_cast<std::size_t>(entry.fileOffset(groupMarks[i + 1]) - from));
+            }
+            // The batch's pieces are the commit's from now on: their
+            // announcements first in their groups, its records everyone's.
+            if (committed != nullptr)
+                closeBatch(commit->batch);
+            for (const auto& record : repeated) {
+                const uint64_t from = entry.fileOffset(record.second.first);
+                noteGroupRecord(record.first, static_cast<std::size_t>(from),
+                                static_cast<std::size_t>(entry.fileOffset(record.second.second) - from));
             }
         }
         if (files.owns_lock())
@@ -1035,6 +1406,8 @@ std::vector<StoredLine> AnyClassDefSession::storedLines() const
     for (const bool subscription : {false, true}) {
         const InstCache& cache = subscription ? subs_cache : inst_cache;
         for (const auto& entry : cache) {
+            if (entry.second.staged)
+                continue;
             const StoredLine* line = &entry.second.stored;
             // Changed since the last write: the files hold what was before.
             if (!changes.empty()) {
@@ -1070,6 +1443,10 @@ void AnyClassDefSession::eachStoredLine(Visit visit) const
 void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
 {
     StackTrack mark("fold()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
+    // A batch's pieces are in the journal alone until its commit: asked
+    // again at a write after it.
+    if (!batches.empty())
+        return;
     // The journal up to here holds what the lines hold; what is appended
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
@@ -1085,6 +1462,21 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     // After a failed append the journal's length is not known: folded
     // whole with the lock held.
     const bool letGo = upto != SIZE_MAX;
+    // The announcements not handed on in the part folded are copied ahead
+    // of the journal kept with the lock let go too: bytes there change no
+    // more, and one group handed on meanwhile leaves bytes nobody reads.
+    journal::Ranges early;
+    const std::shared_ptr<const StoredFile> foldedFrom = journal_file;
+    if (letGo)
+        for (const auto& group : outbox)
+            for (const auto& range : group.second)
+                if (range.first < upto)
+                    early.push_back(range);
+    CacheFile journalNext(journalPath());
+    // Where each range copied is in the journal kept, and its length.
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> earlyAt;
+    std::size_t earlyBytes = 0;
+    bool earlyCopied = !letGo || early.empty();
     // Tried again once the journal has grown by the file's size once more,
     // or at the next write after a failed append.
     const auto later = [this] {
@@ -1102,8 +1494,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 ::close(fd);
         }
     } nextLock;
-    // Where each line is in the new file, and its CRC there.
+    // Where each line is in the new file, and its CRC there; the lines by
+    // where they were read from, sorted with the lock let go.
     std::vector<uint64_t> placed(lines.size());
+    std::vector<std::size_t> order(lines.size());
     std::vector<uint32_t> checked(lines.size());
     std::shared_ptr<const StoredFile> folded;
     std::size_t written = 0;
@@ -1147,6 +1541,26 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         synced = ok && folded && file.sync();
         if (!synced && unread == lines.size())
             err = bexl::sys::sys_err_num();
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&lines](std::size_t a, std::size_t b) {
+            return lines[a].file.get() != lines[b].file.get()
+                       ? std::less<const StoredFile*>()(lines[a].file.get(), lines[b].file.get())
+                       : lines[a].offset < lines[b].offset;
+        });
+        // Written and synced here, ahead of what the journal kept takes
+        // with the lock held.
+        if (synced && !earlyCopied && foldedFrom) {
+            earlyCopied = journalNext.open();
+            std::string piece;
+            for (const auto& range : early) {
+                earlyAt.emplace(range.first, std::make_pair(earlyBytes, range.second));
+                earlyBytes += range.second;
+                earlyCopied = earlyCopied && foldedFrom->read(range.first, range.second, piece)
+                              && writeAll(journalNext.descriptor(), piece);
+            }
+            earlyCopied = earlyCopied && ::fdatasync(journalNext.descriptor()) == 0;
+        }
     }
     if (unread != lines.size()) {
         later();
@@ -1185,16 +1599,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     cache_bytes = written;
     cache_file = folded;
     // Each line folded is read from the new file from now on, found by
-    // where it was read from.
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto before = [&lines](std::size_t a, std::size_t b) {
-        return lines[a].file.get() != lines[b].file.get() ? std::less<const StoredFile*>()(lines[a].file.get(),
-                                                                                           lines[b].file.get())
-                                                          : lines[a].offset < lines[b].offset;
-    };
-    std::sort(order.begin(), order.end(), before);
+    // where it was read from (order).
     const std::shared_ptr<const StoredFile> appendedTo = journal_file;
     eachStoredLine([&](StoredLine& line) {
         if (!line)
@@ -1221,14 +1626,37 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
     };
     journal::Ranges first;
     std::size_t head = 0;
-    for (const auto& group : outbox)
-        for (const auto& range : group.second)
-            if (foldedAway(range)) {
-                first.push_back(range);
-                head += range.second;
-            }
     std::shared_ptr<const StoredFile> kept;
-    if (!journal::keep(journalPath(), from, to, kept, first)) {
+    bool keptOk = earlyCopied;
+    if (!letGo) {
+        for (const auto& group : outbox)
+            for (const auto& range : group.second)
+                if (foldedAway(range)) {
+                    first.push_back(range);
+                    head += range.second;
+                }
+        keptOk = journal::keep(journalPath(), from, to, kept, first);
+    } else if (keptOk && early.empty()) {
+        keptOk = journal::keep(journalPath(), from, to, kept);
+    } else if (keptOk) {
+        // What was appended meanwhile after the announcements copied, each
+        // not handed on among them.
+        head = earlyBytes;
+        for (const auto& group : outbox)
+            for (const auto& range : group.second) {
+                const auto copied = earlyAt.find(range.first);
+                if (foldedAway(range) && (copied == earlyAt.end() || copied->second.second != range.second))
+                    keptOk = false;
+            }
+        std::string piece;
+        if (from < to)
+            keptOk = journal_file && journal_file->read(from, to - from, piece) && journalNext.write(piece);
+        if (keptOk) {
+            kept = StoredFile::copyOf(journalNext.descriptor(), journalPath());
+            keptOk = kept && journalNext.commit();
+        }
+    }
+    if (!keptOk) {
         const int failure = bexl::sys::sys_err_num();
         files.unlock();
         later();
@@ -1246,19 +1674,32 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         });
         journal_file = kept;
     }
+    // The announcements copied ahead whose groups were handed on meanwhile
+    // are kept too: bytes of groups handed on.
+    std::size_t earlyLive = 0;
     std::size_t moved = 0;
     for (auto& group : outbox)
         for (auto& range : group.second) {
-            if (foldedAway(range)) {
+            if (letGo && foldedAway(range))
+                earlyLive += range.second;
+            if (!foldedAway(range)) {
+                range.first = head + (range.first - from);
+            } else if (!letGo) {
                 range.first = moved;
                 moved += range.second;
             } else {
-                range.first = head + (range.first - from);
+                range.first = earlyAt.at(range.first).first;
             }
         }
+    // A batch opened while the file was written: its pieces were appended
+    // meanwhile.
+    for (auto& batch : batches)
+        for (auto& group : batch.second.ranges)
+            for (auto& range : group.second)
+                range.first = head + (range.first - from);
     journal_bytes = head + (to - from);
     fold_at = cache_bytes + head;
-    handed_bytes = letGo ? handed_kept : 0;
+    handed_bytes = letGo ? handed_kept + (earlyBytes - earlyLive) : 0;
     files.unlock();
     // All that was appended meanwhile may be marks of groups handed on.
     emptyIfAllHandedOn();
@@ -1317,12 +1758,17 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
         failRead(file ? "Error reading " : "Unable to open ", path, file ? ": " : " for reading: ", err);
     }
     journal_file = file;
-    // One change, its payload at that offset of the journal with that
-    // checksum, its frame at [frameAt, frameAt + frameBytes); a batch's
-    // changes are all read before any is applied.
-    const std::function<bool(std::string_view, std::size_t, uint32_t, bool, std::size_t, std::size_t)> apply =
-        [&](std::string_view payload, std::size_t at, uint32_t crc, bool inBatch, std::size_t frameAt,
-            std::size_t frameBytes) {
+    // One record, its payload at that offset of the journal with that
+    // checksum, its frame at [frameAt, frameAt + frameBytes).
+    struct One {
+        std::string_view payload;
+        std::size_t at;
+        uint32_t crc;
+        std::size_t frameAt;
+        std::size_t frameBytes;
+    };
+    const auto apply = [&](std::string_view payload, std::size_t at, uint32_t crc, std::size_t frameAt,
+                           std::size_t frameBytes) {
             RecordReader fields(payload);
             std::string kind;
             std::string word;
@@ -1331,6 +1777,10 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
             if (!fields.word(kind))
                 return false;
             if (kind == OUTBOX_RECORD && fields.number(group) && fields.word(word) && fields.atEnd()) {
+                noteGroupRecord(group, frameAt, frameBytes);
+                return true;
+            }
+            if (kind == REPEATED_RECORD && fields.number(group) && fields.word(word)) {
                 noteGroupRecord(group, frameAt, frameBytes);
                 return true;
             }
@@ -1365,40 +1815,90 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
                 }
                 return true;
             }
-            if (kind == "B" && !inBatch && payload.size() > 2 && payload[1] == ' ') {
-                const std::string_view inner = payload.substr(2);
-                journal::Reader changes(inner);
-                struct One {
-                    std::string_view payload;
-                    std::size_t at;
-                    uint32_t crc;
-                    std::size_t frameAt;
-                    std::size_t frameBytes;
-                };
-                std::vector<One> each;
-                for (std::size_t begun = 0, atInner = at + 2; ; begun = changes.end()) {
-                    std::string_view one;
-                    if (!changes.next(one))
-                        break;
-                    each.push_back({one, atInner + changes.payloadAt(), changes.checksum(), atInner + begun,
-                                    changes.end() - begun});
-                }
-                if (changes.end() != inner.size())
-                    return false;
-                for (const One& one : each)
-                    if (!apply(one.payload, one.at, one.crc, true, one.frameAt, one.frameBytes))
-                        return false;
+            if (kind == COMMIT_RECORD && fields.number(group) && fields.atEnd())
                 return true;
-            }
             return false;
         };
+    // The records of an entry: a batch's, read before any is applied, or
+    // its own record; false where a batch's do not read to its end.
+    const auto recordsOf = [](const journal::Survey::Entry& entry, std::vector<One>& out) {
+        for (const journal::Survey::Record& r : entry.records) {
+            if (entry.parts || r.payload.size() <= 2 || r.payload.compare(0, 2, "B ") != 0) {
+                out.push_back({r.payload, r.payloadAt, r.crc, r.frameAt, r.frameBytes});
+                continue;
+            }
+            const std::string_view inner = r.payload.substr(2);
+            journal::Reader changes(inner);
+            for (std::size_t begun = 0, atInner = r.payloadAt + 2;; begun = changes.end()) {
+                std::string_view one;
+                if (!changes.next(one))
+                    break;
+                out.push_back({one, atInner + changes.payloadAt(), changes.checksum(), atInner + begun,
+                               changes.end() - begun});
+            }
+            if (changes.end() != inner.size())
+                return false;
+        }
+        return true;
+    };
+    // The number a record of a batch's (S1, C1) names; false for another.
+    const auto batchOf = [](const One& one, const char* kind, uint64_t& batch) {
+        RecordReader fields(one.payload);
+        std::string word;
+        return fields.word(word) && word == kind && fields.number(batch) && fields.atEnd();
+    };
     outbox.clear();
     handed_bytes = 0;
+    // The pieces of each batch, read where its commit is.
+    std::map<uint64_t, std::vector<One>> pieces;
     const journal::Survey survey(text);
-    for (const journal::Survey::Entry& entry : survey.entries())
-        for (const journal::Survey::Record& r : entry.records)
-            if (!apply(r.payload, r.payloadAt, r.crc, entry.parts, r.frameAt, r.frameBytes))
+    for (const journal::Survey::Entry& entry : survey.entries()) {
+        std::vector<One> records;
+        if (!recordsOf(entry, records))
+            return false;
+        uint64_t batch = 0;
+        if (!records.empty() && batchOf(records.front(), PIECE_RECORD, batch)) {
+            std::vector<One>& of = pieces[batch];
+            of.insert(of.end(), records.begin() + 1, records.end());
+            next_batch = std::max(next_batch, batch + 1);
+            continue;
+        }
+        for (const One& one : records) {
+            if (batchOf(one, COMMIT_RECORD, batch)) {
+                const auto stored = pieces.find(batch);
+                if (stored == pieces.end())
+                    continue;
+                for (const One& piece : stored->second)
+                    if (!apply(piece.payload, piece.at, piece.crc, piece.frameAt, piece.frameBytes))
+                        return false;
+                pieces.erase(stored);
+                continue;
+            }
+            if (!apply(one.payload, one.at, one.crc, one.frameAt, one.frameBytes))
                 return false;
+        }
+    }
+    // A batch never committed was never stored: its records left out, the
+    // numbers it took not given again.
+    for (const auto& batch : pieces) {
+        Held held;
+        for (const One& one : batch.second) {
+            RecordReader fields(one.payload);
+            std::string kind;
+            uint64_t group = 0;
+            if (!fields.word(kind))
+                continue;
+            if (kind == OUTBOX_RECORD && fields.number(group)) {
+                ++held.announced;
+                next_group = std::max(next_group, group + 1);
+            } else if (kind == "P") {
+                ++held.written;
+            }
+        }
+        logAt(bexl::log::Severity_WARNING,
+              "The journal \"" + path + "\" holds pieces of a change never committed (" + heldText(held, true)
+                  + "): it was never stored, and is left out.");
+    }
     journal_bytes = survey.end();
     const std::vector<journal::Survey::Damage>& damages = survey.damages();
     if (damages.empty())
@@ -1412,9 +1912,20 @@ bool AnyClassDefSession::replayJournal(bool& foldNow) const
             std::string kind;
             std::string word;
             uint32_t n = 0;
-            if (!fields.word(kind) || kind == HANDED_ON_RECORD)
+            if (!fields.word(kind) || kind == HANDED_ON_RECORD || kind == PIECE_RECORD || kind == COMMIT_RECORD)
                 continue;
-            if (kind == OUTBOX_RECORD) {
+            uint64_t group = 0;
+            uint32_t count = 0;
+            if (kind == REPEATED_RECORD && fields.number(group) && fields.word(word) && fields.number(count)) {
+                std::string skipped;
+                for (uint32_t i = 0; i < count; ++i)
+                    fields.word(skipped);
+                for (bool more = true; more && fields.number(group);) {
+                    for (uint32_t i = 0; more && i < count; ++i)
+                        more = fields.word(skipped);
+                    held.announced += more ? 1 : 0;
+                }
+            } else if (kind == OUTBOX_RECORD) {
                 ++held.announced;
             } else if (kind == "D") {
                 ++held.removed;
