@@ -118,6 +118,29 @@ std::vector<std::string> heardFrom(const tirsae2e::Listener& listener, size_t in
     return firsts;
 }
 
+// Each in full, for a failure's message (gtest shows a vector's first 32).
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ", ") + item;
+    return "{" + out + "}";
+}
+
+// What the bodies before the index'th said, each time it came.
+std::vector<std::string> heardBefore(const tirsae2e::Listener& listener, size_t index)
+{
+    std::vector<std::string> out;
+    std::string lastDevice;
+    const std::vector<std::string> bodies = listener.bodies();
+    for (size_t i = 0; i < index && i < bodies.size(); ++i) {
+        out.push_back(about(bodies[i], lastDevice) + " #" + tirsae2e::exported(bodies[i], "IndicationIdentifier"));
+        if (out.back().compare(0, 7, "volume ") == 0 || out.back().compare(0, 5, "view ") == 0)
+            lastDevice = out.back().substr(out.back().find(' ') + 1, out.back().find(" #") - out.back().find(' ') - 1);
+    }
+    return out;
+}
+
 // The lines of the text that hold what, each from what on.
 std::vector<std::string> linesFrom(const std::string& text, const std::string& what)
 {
@@ -377,7 +400,8 @@ protected:
         const auto from = late.empty() ? taken.begin() : std::find(taken.begin(), taken.end(), late.front());
         EXPECT_TRUE(static_cast<size_t>(taken.end() - from) >= late.size() && std::equal(late.begin(), late.end(), from))
             << "heard before the marker, not what the server had taken and not yet delivered, in order: "
-            << ::testing::PrintToString(late);
+            << joined(late) << "\ntaken: " << joined(taken) << "\nheard before the start: "
+            << joined(heardBefore(listener, since));
         EXPECT_EQ(made, std::vector<std::string>(heard.begin() + static_cast<long>(ofTheEnd), heard.end()));
         EXPECT_EQ(0u, twice);
     }
