@@ -1162,8 +1162,10 @@ bool Session::putRun(Change& change, const std::string& key, const InstanceVecto
     StackTrack track("putRun()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     if (run.empty())
         return true;
-    // A list of an earlier run is read back from its mirror first.
-    getStrVecRefMap(key);
+    // A list of an earlier run is read back from its mirror first; one
+    // held already is not copied for nothing.
+    if (!strVecRefMap.contains(key))
+        getStrVecRefMap(key);
     std::vector<std::string> made;
     const std::vector<std::string>& names = given != nullptr && given->size() == run.size() ? *given : made;
     if (&names == &made) {
@@ -1178,14 +1180,21 @@ bool Session::putRun(Change& change, const std::string& key, const InstanceVecto
         lists.edit(key, [&](RelatedList& now, kept::Undo<RelatedList>& undo) {
             const std::size_t at = std::min(head, now.members.size());
             now.members.insert(now.members.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
-            if (now.named)
+            if (now.named) {
+                now.names.reserve(now.names.size() + names.size());
                 now.names.insert(names.begin(), names.end());
-            // Still where it was put when this runs: the latest first.
-            undo([at, size = run.size(), taken = now.named ? names : std::vector<std::string>()](RelatedList& back) {
+            }
+            // Still where it was put when this runs: the latest first. Its
+            // names are those of the members it takes out, read only then,
+            // as a take-back is rare and a copy of them all is not.
+            undo([at, size = run.size(), named = now.named](RelatedList& back) {
                 const auto from = back.members.begin() + static_cast<std::ptrdiff_t>(std::min(at, back.members.size()));
-                back.members.erase(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, back.members.end() - from)));
-                for (const std::string& name : taken)
-                    back.names.erase(name);
+                const auto to = from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, back.members.end() - from));
+                if (named)
+                    for (auto member = from; member != to; ++member)
+                        if (*member)
+                            back.names.erase((*member)->instanceName());
+                back.members.erase(from, to);
                 mirrorWholeNext(back);
             });
         });
