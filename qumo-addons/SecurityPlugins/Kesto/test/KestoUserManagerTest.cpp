@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -269,23 +270,52 @@ TEST_F(KestoManagersTest, TheSignInCache)
     QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);
 }
 
+// The sign-in cache's own lines and each sign-in's outcome, in order.
+Lines significant(const Lines& lines)
+{
+    static const char* const kept[] = {"KestoAuthenticator|4|Security token cache expired. Clearing cache map.",
+                                       "KestoAuthenticator|4|Returning cached security token",
+                                       "KestoAuthenticator|4|Authentication succeeded",
+                                       "KestoAuthenticator|4|Authentication failed"};
+    Lines out;
+    for (const std::string& line : lines)
+        if (std::find(std::begin(kept), std::end(kept), line) != std::end(kept))
+            out.push_back(line);
+    return out;
+}
+
 TEST_F(KestoManagersTest, TheSignInCacheEmptiesWhenItsPeriodHasPassed)
 {
     QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 2);
     restart();
-    // Past the first period, so the two calls below fall within one.
-    ::usleep(2200 * 1000);
-    install().takeLog();
-    WXNSmrPtr<ISecurityToken> first = admin();
-    WXNSmrPtr<ISecurityToken> cached = admin();
+    // The two sign-ins must fall within the period the first one opens; on a
+    // loaded machine one sign-in can take the whole period, and then the
+    // attempt proves nothing and is made again.
+    const auto period = std::chrono::seconds(2);
+    WXNSmrPtr<ISecurityToken> first, cached;
+    Lines lines;
+    bool within = false;
+    for (int attempt = 0; attempt < 5 && !within; ++attempt) {
+        ::usleep(2200 * 1000);
+        install().takeLog();
+        const auto opened = std::chrono::steady_clock::now();
+        first = admin();
+        cached = admin();
+        within = std::chrono::steady_clock::now() - opened < period;
+        lines = install().takeLog();
+    }
+    ASSERT_TRUE(within) << "no two sign-ins within one period of 2 s in five attempts";
     EXPECT_EQ(first.Get(), cached.Get());
+    EXPECT_EQ((Lines{"KestoAuthenticator|4|Security token cache expired. Clearing cache map.",
+                     "KestoAuthenticator|4|Authentication succeeded",
+                     "KestoAuthenticator|4|Returning cached security token"}),
+              significant(lines));
     ::usleep(2200 * 1000);
     WXNSmrPtr<ISecurityToken> fresh = admin();
     EXPECT_NE(first.Get(), fresh.Get());
-    const Lines lines = install().takeLog();
-    EXPECT_EQ(1u, count(lines, "KestoAuthenticator|4|Returning cached security token"));
-    EXPECT_EQ(2u, count(lines, "KestoAuthenticator|4|Security token cache expired. Clearing cache map."));
-    EXPECT_EQ(2u, count(lines, "KestoAuthenticator|4|Authentication succeeded"));
+    EXPECT_EQ((Lines{"KestoAuthenticator|4|Security token cache expired. Clearing cache map.",
+                     "KestoAuthenticator|4|Authentication succeeded"}),
+              significant(install().takeLog()));
     QumoConfigManager::getInstance()->setUint32("Security", "KestoAuthenticationCacheRefresh", 0);
 }
 
