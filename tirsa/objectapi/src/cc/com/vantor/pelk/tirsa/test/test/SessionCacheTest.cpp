@@ -1016,6 +1016,36 @@ TEST(CacheJournal, TheFlushLeavesTheWholeFileToTheFolder)
     EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 
+// A file written whole goes to the disk a megabyte at a time as it is
+// written: one of many times that, of records each larger than the
+// writer's buffer and of lines that straddle the pieces, folds and reads
+// back to every record, and its file holds the lines whole.
+TEST(CacheJournal, AFileLargerThanManyWriteOutsFoldsWhole)
+{
+    const uint32_t RECORDS = 30;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> expected;
+    {
+        FileSession s("m1", path);
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            // 100 KB to 400 KB, each its own text: 6 MB in all.
+            std::string label(100000 + (id * 7919) % 300000, static_cast<char>('a' + id % 26));
+            label += "-" + std::to_string(id);
+            s->cacheInstance(newDisk(s.ref(), id, label), true, 1);
+            expected[id] = label;
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+    const std::string file = readAll(path);
+    EXPECT_GT(file.size(), std::size_t(6) << 20);
+    EXPECT_EQ('\n', file.back());
+    FileSession back("m2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
 // Changes flushed while the folder writes the file stay in the journal: in
 // a loop of changes whose journal outgrows the file again and again, the
 // files copied at any moment (the session's lock held, so no fold drops

@@ -364,8 +364,11 @@ void CallStores::end()
         flushing = flush;
     }
     std::unique_ptr<api::Exception> failure;
-    // What it announces, stored with it as the group numbered.
-    std::vector<Indication> announced;
+    // What it announces, stored with it as the group numbered: seen as
+    // instances once, for the write and the outbox alike; as raised, let go
+    // of with the lock free.
+    std::vector<Indication> raised;
+    api::Value::InstanceVector announced;
     uint64_t group = 0;
     try {
         for (const std::string& key : mirrored)
@@ -373,8 +376,9 @@ void CallStores::end()
         {
             const std::lock_guard<std::mutex> hold(lock);
             flushing = flushing || flush;
-            announced.swap(announcements);
+            raised.swap(announcements);
         }
+        announced.assign(raised.begin(), raised.end());
         group = session.writeChange(announced, flushing || !mirrored.empty(), batch.get());
     } catch (const api::Exception& e) {
         failure.reset(new api::Exception(e));
@@ -408,6 +412,7 @@ void CallStores::end()
     release();
     kept.clear();
     noted.clear();
+    raised.clear();
     // Handed on once, the lock free, then what waited for them.
     session.handOnAnnounced(announcing);
     for (const std::function<void()>& step : then)

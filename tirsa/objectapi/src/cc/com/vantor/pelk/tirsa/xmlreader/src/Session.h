@@ -383,8 +383,8 @@ public:
     // A change's write: the cache's when it changed, and with it, in the
     // same synced write, what the change announces while persistence is on
     // and someone may hear it (Outbox.h); the group stored, 0 for none.
-    uint64_t writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
-                         bool cacheChanged, const BatchCommit* batch = nullptr);
+    uint64_t writeChange(const api::Value::InstanceVector& announced, bool cacheChanged,
+                         const BatchCommit* batch = nullptr);
     // Whether what a change announces is kept with it: persistence is on,
     // indications are taken and someone may hear them.
     bool keepsAnnouncements() const;
@@ -744,7 +744,7 @@ public:
     // while the change still holds its lock, so that no change after it is
     // announced first; handed on together once the lock is free, the
     // change's caller waiting as Outbox::handOn says (CallStores).
-    Outbox::Place announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications, uint64_t group);
+    Outbox::Place announce(api::Value::InstanceVector indications, uint64_t group);
     void handOnAnnounced(Outbox::Place& place) { outbox.handOn(place); }
     // Made for the session: announced by the change once it is kept, sent
     // now by a load; previous only for a modification, and only when not

@@ -24,14 +24,12 @@ bool Session::keepsAnnouncements() const
     return subscriptions->hasNext();
 }
 
-uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>>& announced,
-                              bool cacheChanged, const BatchCommit* batch)
+uint64_t Session::writeChange(const api::Value::InstanceVector& announced, bool cacheChanged,
+                              const BatchCommit* batch)
 {
     // Its pieces stored what they announced, as it was decided then.
-    if (batch != nullptr) {
-        const api::Value::InstanceVector indications(announced.begin(), announced.end());
-        return AnyClassDefSession::flushCachedInstances(indications, *batch);
-    }
+    if (batch != nullptr)
+        return AnyClassDefSession::flushCachedInstances(announced, *batch);
     // Nobody would hear them, now or after a start: nothing to keep.
     const bool keep = !announced.empty() && keepsAnnouncements();
     if (!keep) {
@@ -39,18 +37,14 @@ uint64_t Session::writeChange(const std::vector<bexl::mem::RcoRef<api::ind::Indi
             writeCache();
         return 0;
     }
-    const api::Value::InstanceVector indications(announced.begin(), announced.end());
-    return AnyClassDefSession::flushCachedInstances(indications);
+    return AnyClassDefSession::flushCachedInstances(announced);
 }
 
-Outbox::Place Session::announce(std::vector<bexl::mem::RcoRef<api::ind::IndicationBase>> indications,
-                                uint64_t group)
+Outbox::Place Session::announce(api::Value::InstanceVector indications, uint64_t group)
 {
     if (indications.empty())
         return Outbox::Place();
-    api::Value::InstanceVector batch(indications.begin(), indications.end());
-    indications.clear();
-    return outbox.queue(std::move(batch), group);
+    return outbox.queue(std::move(indications), group);
 }
 
 void Session::stopBackgroundWork()

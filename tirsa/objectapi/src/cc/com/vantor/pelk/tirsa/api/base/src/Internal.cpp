@@ -37,6 +37,8 @@ int readingCopy(int fd)
 }
 
 const std::size_t FLUSH_AT = 1 << 16;
+// How much of a cache file written whole is sent to the disk at a time.
+const off_t PUSH_AT = 1 << 20;
 
 thread_local const bexl::mt::ThreadPool* workerPool = nullptr;
 
@@ -279,7 +281,10 @@ void CacheFile::create(const std::string& path)
     ::close(made);
 }
 
-CacheFile::CacheFile(const std::string& path) : target(path), fd(-1), failed(false) {}
+CacheFile::CacheFile(const std::string& path)
+    : target(path), fd(-1), failed(false), written(0), started(0), waited(0), pushing(true)
+{
+}
 
 CacheFile::~CacheFile()
 {
@@ -306,7 +311,33 @@ bool CacheFile::flush()
         failed = true;
         return false;
     }
+    written += static_cast<off_t>(buffer.size());
     buffer.clear();
+    return written - started < PUSH_AT || push();
+}
+
+// Starts the write-out of what was written since the last one, then waits
+// for the one before it: at most two pieces are dirty or on their way.
+// A failure is the write's: a write-out error reported here would not be
+// reported again by the sync.
+bool CacheFile::push()
+{
+    if (!pushing)
+        return true;
+    if (::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE) != 0
+        || (started > waited
+            && ::sync_file_range(fd, waited, started - waited,
+                                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                   != 0)) {
+        if (errno == ENOSYS || errno == EINVAL || errno == ESPIPE || errno == EOPNOTSUPP) {
+            pushing = false;
+            return true;
+        }
+        failed = true;
+        return false;
+    }
+    waited = started;
+    started = written;
     return true;
 }
 
@@ -316,6 +347,11 @@ bool CacheFile::write(const std::string& text)
         return false;
     buffer += text;
     return buffer.size() < FLUSH_AT || flush();
+}
+
+bool CacheFile::syncSoFar()
+{
+    return !failed && fd >= 0 && flush() && ::fdatasync(fd) == 0;
 }
 
 bool CacheFile::sync()

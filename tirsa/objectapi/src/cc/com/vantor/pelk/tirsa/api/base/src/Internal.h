@@ -25,7 +25,11 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 // A cache file written whole to a temporary file beside the target, flushed
 // to disk and renamed over it, so that a crash leaves the old file or the
-// new one. Files are readable and writable by the owner only.
+// new one. Files are readable and writable by the owner only. The file
+// goes to the disk as it is written, a megabyte at a time: a sync of
+// another file on the same file system (the journal's, at each change)
+// may have to write out this one's data written so far with it, and so
+// waits behind a little of it, never the whole file.
 class CacheFile {
 public:
     // An empty file; "Unable to open ... for writing: " when it cannot be
@@ -44,6 +48,9 @@ public:
     bool write(const std::string& text);
     // Flushes, syncs and renames; false (errno set) on failure.
     bool commit() { return sync() && install(); }
+    // What was written so far flushed and on the disk, the file left open
+    // for more; false (errno set) on failure.
+    bool syncSoFar();
     // The two halves of commit: the temporary file flushed, synced and
     // closed; then renamed over the target.
     bool sync();
@@ -53,12 +60,21 @@ public:
 
 private:
     bool flush();
+    bool push();
 
     const std::string target;
     std::string temp;
     std::string buffer;
     int fd;
     bool failed;
+    // Bytes written to fd; where the write-out last started; what is on
+    // the disk up to there (waited for).
+    off_t written;
+    off_t started;
+    off_t waited;
+    // False where the file system cannot start a write-out: then the
+    // sync alone sends the file.
+    bool pushing;
 };
 
 // The process's hold of a cache file: one process at a time owns the

@@ -200,20 +200,6 @@ bool readLine(const StoredLine& at, std::string& text, uint32_t* plain = nullptr
     return true;
 }
 
-// The bytes written whole to fd; false with errno set.
-bool writeAll(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Whether the files hold the line of that bias and marshalled form.
 bool holdsLine(const StoredLine& at, const std::string& bias, const std::string& marshalled)
 {
@@ -1557,9 +1543,9 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
                 earlyAt.emplace(range.first, std::make_pair(earlyBytes, range.second));
                 earlyBytes += range.second;
                 earlyCopied = earlyCopied && foldedFrom->read(range.first, range.second, piece)
-                              && writeAll(journalNext.descriptor(), piece);
+                              && journalNext.write(piece);
             }
-            earlyCopied = earlyCopied && ::fdatasync(journalNext.descriptor()) == 0;
+            earlyCopied = earlyCopied && journalNext.syncSoFar();
         }
     }
     if (unread != lines.size()) {
