@@ -50,12 +50,12 @@ public:
         _start(std::unique_ptr<Runnable>(new Bound(std::forward<F>(f), std::forward<Args>(args)...)));
     }
 
-    CI_JoinableThread(CI_JoinableThread&& other) noexcept = default;
+    CI_JoinableThread(CI_JoinableThread&& other) noexcept : _end(std::exchange(other._end, nullptr)) {}
     CI_JoinableThread& operator=(CI_JoinableThread&& other) noexcept
     {
         if (joinable())
             std::terminate();
-        _end = std::move(other._end);
+        _end = std::exchange(other._end, nullptr);
         return *this;
     }
     ~CI_JoinableThread()
@@ -74,7 +74,7 @@ public:
     void join();
     // The thread runs on, owned by nobody.
     void detach();
-    void swap(CI_JoinableThread& other) noexcept { _end.swap(other._end); }
+    void swap(CI_JoinableThread& other) noexcept { std::swap(_end, other._end); }
 
 private:
     class End;
@@ -101,7 +101,9 @@ private:
     static void _endsLast(void* ending);
     static void _run(Runnable& call) noexcept { call.run(); }
 
-    std::shared_ptr<End> _end;
+    // The owner's share of the thread's end (see End), null once joined
+    // or detached.
+    End* _end = nullptr;
 };
 
 // The value of a call made on a CI_JoinableThread, as std::async's future

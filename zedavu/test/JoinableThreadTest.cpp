@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -22,6 +25,7 @@
 
 #include "CI_JoinableThread.h"
 #include "QumoChildReports.h"
+#include "QumoFreshProcess.h"
 #include "QumoOwnPidSpace.h"
 #include "QumoServerEnd.h"
 
@@ -226,6 +230,33 @@ TEST(JoinableThread, AnEndedOneHidesNoLaterThreadOnItsIdFromTheLeakChecker)
     EXPECT_TRUE(end.exitCode == 0 && end.signal == 0)
         << "the process ended with "
         << (end.signal != 0 ? "signal " + std::to_string(end.signal) : "status " + std::to_string(end.exitCode));
+    EXPECT_EQ("", qumo_test::sanitizerReports(qumo_test::ChildReports::instance().fresh()));
+}
+
+// A process may exit as soon as a join returns: the thread holds nothing
+// of its own by then, or the leak checker, which reads no ended thread,
+// would report it. On one processor the woken owner often runs before the
+// ending thread has gone on.
+TEST(JoinableThread, AProcessThatExitsRightAfterAJoinLeavesNothingBehind)
+{
+    const int processes = 20;
+    const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::vector<std::string> ends;
+    for (int i = 0; i < processes; ++i) {
+        const qumo_test::FreshEnd end = qumo_test::runInFreshProcess([i, processors]() -> int {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(static_cast<int>(i % processors), &one);
+            (void)::sched_setaffinity(0, sizeof one, &one);
+            CI_JoinableThread thread([] {});
+            thread.join();
+            std::exit(0);
+        });
+        if (end.exitCode != 0)
+            ends.push_back(end.signal != 0 ? "signal " + std::to_string(end.signal)
+                                           : "status " + std::to_string(end.exitCode));
+    }
+    EXPECT_EQ(std::vector<std::string>(), ends) << "of " << processes << " processes that exited right after a join";
     EXPECT_EQ("", qumo_test::sanitizerReports(qumo_test::ChildReports::instance().fresh()));
 }
 

@@ -20,19 +20,39 @@
 #endif
 #endif
 
-// Shared by the object and its thread: the thread tells it last.
+// Shared by the object and its thread, and deleted by whichever of them
+// is last: the owner once it has seen the end, the thread once the owner
+// has let go of it. The thread lets go of everything of its own before it
+// tells: once its owner has seen the end the process may exit, and the
+// leak checker reads no ended thread's stack.
 class CI_JoinableThread::End {
 public:
-    void tell()
+    // The thread's: true when nobody owns it any more (then the caller
+    // deletes it); otherwise the owner does, and the caller touches it no
+    // more.
+    bool tell()
     {
         std::lock_guard<std::mutex> hold(_lock);
+        if (_letGo)
+            return true;
         _ended = true;
         _change.notify_all();
+        return false;
     }
     void await()
     {
         std::unique_lock<std::mutex> hold(_lock);
         _change.wait(hold, [this] { return _ended; });
+    }
+    // The owner's, for a detach: true when the thread has told already
+    // (then the caller deletes it).
+    bool letGo()
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        if (_ended)
+            return true;
+        _letGo = true;
+        return false;
     }
 
     pthread_t thread{};
@@ -41,17 +61,18 @@ private:
     std::mutex _lock;
     std::condition_variable _change;
     bool _ended = false;
+    bool _letGo = false;
 };
 
 struct CI_JoinableThread::Start {
     std::unique_ptr<Runnable> call;
-    std::shared_ptr<End> end;
+    End* end;
 };
 
 // What the thread holds of its end while the thread-specific destructors
 // of its libraries run.
 struct CI_JoinableThread::Ending {
-    std::shared_ptr<End> end;
+    End* end;
     unsigned round;
 };
 
@@ -84,37 +105,40 @@ void CI_JoinableThread::_endsLast(void* value)
     if (++ending->round < PTHREAD_DESTRUCTOR_ITERATIONS &&
         pthread_setspecific(endKey(&_endsLast), ending) == 0)
         return;
-    ending->end->tell();
+    End* end = ending->end;
     delete ending;
+    if (end->tell())
+        delete end;
 }
 
 void* CI_JoinableThread::_body(void* argument)
 {
     std::unique_ptr<Start> start(static_cast<Start*>(argument));
-    ownEnd = start->end.get();
+    End* end = start->end;
+    ownEnd = end;
 #ifdef CI_JOINED_BY_THE_SYSTEM
-    const bool toldLast = true;
+    const bool toldLast = false;
 #else
-    Ending* ending = new Ending{start->end, 0};
+    Ending* ending = new Ending{end, 0};
     const bool toldLast = pthread_setspecific(endKey(&_endsLast), ending) == 0;
     if (!toldLast)
         delete ending;
 #endif
     _run(*start->call);
     // What the call was given goes with it, on this thread.
-    std::shared_ptr<End> end = std::move(start->end);
     start.reset();
-    // Without the key the end is told here, before the thread's own end.
-    if (!toldLast)
-        end->tell();
+    // Without the key the end is told here, before the thread's own end;
+    // joined by the system, the join itself waits for the rest.
+    if (!toldLast && end->tell())
+        delete end;
     return nullptr;
 }
 
 void CI_JoinableThread::_start(std::unique_ptr<Runnable> call)
 {
     endKey(&_endsLast);
-    std::unique_ptr<Start> start(new Start{std::move(call), std::make_shared<End>()});
-    std::shared_ptr<End> end = start->end;
+    std::unique_ptr<End> end(new End());
+    std::unique_ptr<Start> start(new Start{std::move(call), end.get()});
     pthread_attr_t attributes;
     int rc = pthread_attr_init(&attributes);
     if (rc == 0) {
@@ -130,12 +154,12 @@ void CI_JoinableThread::_start(std::unique_ptr<Runnable> call)
     if (rc != 0)
         throw std::system_error(rc, std::generic_category(), "a joinable thread could not be started");
     start.release();
-    _end = std::move(end);
+    _end = end.release();
 }
 
 bool CI_JoinableThread::isCurrent() const noexcept
 {
-    return _end != nullptr && ownEnd == _end.get();
+    return _end != nullptr && ownEnd == _end;
 }
 
 void CI_JoinableThread::join()
@@ -152,7 +176,8 @@ void CI_JoinableThread::join()
 #else
     _end->await();
 #endif
-    _end.reset();
+    delete _end;
+    _end = nullptr;
 }
 
 void CI_JoinableThread::detach()
@@ -162,5 +187,7 @@ void CI_JoinableThread::detach()
 #ifdef CI_JOINED_BY_THE_SYSTEM
     pthread_detach(_end->thread);
 #endif
-    _end.reset();
+    if (_end->letGo())
+        delete _end;
+    _end = nullptr;
 }
