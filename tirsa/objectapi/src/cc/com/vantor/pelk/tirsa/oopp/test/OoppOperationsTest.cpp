@@ -1574,7 +1574,14 @@ TEST(OoppOperations, RegistrationIsTakenOnlyForTheOwnProviderWithAValidPort)
             new req::RegisterOopp(w.host.session, c.provider, c.port));
         tirsatest::LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
         EXPECT_EQ("ok", outcome([&] { runToParent(*rp, ""); }));
-        EXPECT_EQ(c.warnings, log.lines("WARNING"));
+        // The capture hears every thread of both ends: the receiver of
+        // another connection of the world that its peer closed with nothing
+        // sent may say so meanwhile, which is not the registration's.
+        std::vector<std::string> warnings = log.lines("WARNING");
+        warnings.erase(std::remove(warnings.begin(), warnings.end(),
+                                   "WARNING : did not get a request, closing stream and aborting..."),
+                       warnings.end());
+        EXPECT_EQ(c.warnings, warnings);
         EXPECT_EQ(peer, w.host.session->getPeerPortId());
         EXPECT_EQ(c.replaced, w.host.session->getRequestConnector().get() != before.get());
         EXPECT_TRUE(w.host.session->isRegistered());
