@@ -238,14 +238,16 @@ TEST_F(LocalPulledOperationsTest, AnAssociatorsOpenIsContinuedByPulls)
     ASSERT_EQ(0, opened.status) << opened.message;
     EXPECT_EQ("e1", opened.ids);
     EXPECT_FALSE(opened.endOfSequence);
-    // An answer with results costs no look-up of its source.
-    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.alpha.callLog());
-    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.gamma.callLog());
 
     Batch rest = pull(opened.context, 5, ann);
     EXPECT_EQ(0, rest.status) << rest.message;
     EXPECT_EQ("e2,e3", rest.ids);
     EXPECT_TRUE(rest.endOfSequence);
+    // An answer with results costs no look-up of its source. Read at the
+    // end: the open answers with its first results, which need not wait
+    // for every provider to have been asked.
+    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.alpha.callLog());
+    EXPECT_EQ((std::vector<std::string>{"associators t1 |Oh_Other||"}), w.gamma.callLog());
 }
 
 TEST_F(LocalPulledOperationsTest, ClassEnumerationsFollowTheNameAndDepth)
