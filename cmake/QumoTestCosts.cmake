@@ -39,7 +39,7 @@ set(QUMO_TEST_COSTS
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayLsmcli.AnAdministratorsDayOutlivesARestart/0=89"
   "cimom_smis_SmisEndToEndTest.SmisEndToEnd=87"
   "tirsaprov_TirsaEndToEndTest.TirsaEndToEnd=76"
-  "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayOrder=76"
+  "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayOrder=345"
   "xmlsim_EndToEndTest.SimArrayDamagedJournal=72"
   "xmlsim_LsmcliEndToEndTest.InProcess/SimArrayLsmcli.GivesANewHostAccessToAVolume/0=65"
   "setupweb_CIMOMSetupStorageEndToEndTest.CIMOMSetupStorageEndToEnd=60"
@@ -195,6 +195,10 @@ set(QUMO_TEST_TIMEOUTS
   # Forty creations on a full store in and out of process, the whole array
   # read twice in each: 65 s clean.
   "xmlsim_EndToEndTest.Processes/SimArrayTwoClients=900"
+  # Two large creations' 4,700 indications through a listener, in and out
+  # of process: 134 s clean, 171 s for the in-process case alone on two
+  # shared processors.
+  "cimom_smis_SmisSimArrayStopEndToEndTest.Processes/SmisSimArrayOrder=900"
 )
 
 # qumo_test_timeout(<test> <var>): the test's own limit, or "" when it has none.
