@@ -49,6 +49,7 @@ namespace com::vantor::pelk::tirsa::api::base {
 
 class AcdsCollectorTask;
 class CacheOwner;
+class ReplacedFiles;
 class StoredFile;
 namespace journal {
 enum class Append;
@@ -440,8 +441,10 @@ private:
     // Writes the records the files hold to a new cache file and keeps in
     // the journal only what was appended meanwhile. Called under lock,
     // which is let go while the file is written; a failed step is thrown
-    // with throw_error, else logged as store logs.
-    void fold(StateLock& lock, bool throw_error) const;
+    // with throw_error, else logged as store logs. With replaced, the files
+    // it replaced stay open there, for the caller to let go of with the
+    // lock free; else they are closed under it.
+    void fold(StateLock& lock, bool throw_error, ReplacedFiles* replaced = nullptr) const;
     // Where the files hold each record they hold now; under the state lock.
     std::vector<StoredLine> storedLines() const;
     // The stored lines of both caches, of the changes and of the records

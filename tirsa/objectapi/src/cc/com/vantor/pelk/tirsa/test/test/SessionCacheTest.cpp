@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1043,6 +1044,62 @@ TEST(CacheJournal, AFileLargerThanManyWriteOutsFoldsWhole)
     EXPECT_GT(file.size(), std::size_t(6) << 20);
     EXPECT_EQ('\n', file.back());
     FileSession back("m2", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
+}
+
+// The descriptors of the process open on a file that no name holds any
+// more (the link count 0) and that was (device, inode).
+unsigned openAndRemoved(const struct stat& was)
+{
+    unsigned open = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return 0;
+    while (const dirent* entry = ::readdir(fds)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(fds))
+            continue;
+        struct stat st;
+        if (::fstat(std::atoi(entry->d_name), &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino
+            && st.st_nlink == 0)
+            ++open;
+    }
+    ::closedir(fds);
+    return open;
+}
+
+// The folder keeps the files a fold replaced open only until that fold is
+// over: once it has begun the next one, nothing of the process holds the
+// file the first replaced, and every record reads back from the new ones,
+// in this session and the next.
+TEST(CacheJournal, TheFilesAFoldReplacedAreClosedOnceItIsOver)
+{
+    const uint32_t RECORDS = 50;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> expected;
+    {
+        FileSession s("r1", path);
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            s->cacheInstance(newDisk(s.ref(), id, "made"), true, 1);
+            expected[id] = "made";
+        }
+        s->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+        struct stat first;
+        ASSERT_EQ(0, ::stat(path.c_str(), &first));
+        for (const uint32_t id : {7u, 8u}) {
+            const ino_t before = inodeOf(path);
+            const std::string big(2 * sizeOf(path) + 1000, static_cast<char>('a' + id));
+            s->cacheInstance(newDisk(s.ref(), id, big), true, 1);
+            expected[id] = big;
+            s->flushCachedInstances();
+            ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before; })) << "folded";
+        }
+        EXPECT_EQ(0u, openAndRemoved(first)) << "the file the first fold replaced";
+        EXPECT_EQ(expected, cachedLabels(s.ref()));
+    }
+    FileSession back("r2", path);
     EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 

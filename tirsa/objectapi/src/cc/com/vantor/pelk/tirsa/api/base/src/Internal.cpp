@@ -262,12 +262,31 @@ int CacheOwner::lockCopy(int fd)
     return copy;
 }
 
-void CacheOwner::adopt(int locked)
+int CacheOwner::adopt(int locked)
 {
     const std::lock_guard<std::mutex> hold(lock);
-    if (fd >= 0)
-        ::close(fd);
+    const int before = fd;
     fd = locked;
+    return before;
+}
+
+ReplacedFiles::~ReplacedFiles()
+{
+    files.clear();
+    for (const int fd : descriptors)
+        ::close(fd);
+}
+
+void ReplacedFiles::hold(std::shared_ptr<const StoredFile> file)
+{
+    if (file)
+        files.push_back(std::move(file));
+}
+
+void ReplacedFiles::hold(int fd)
+{
+    if (fd >= 0)
+        descriptors.push_back(fd);
 }
 
 void CacheFile::create(const std::string& path)

@@ -98,7 +98,8 @@ public:
     // errno set.
     static int lockCopy(int fd);
     // After the rename: the hold moves to locked, a result of lockCopy.
-    void adopt(int locked);
+    // The descriptor it held before, which the caller closes (-1 for none).
+    int adopt(int locked);
 
 private:
     CacheOwner(const std::string& path, int fd) : path(path), fd(fd) {}
@@ -152,6 +153,27 @@ private:
     const std::string bytes;
     dev_t device = 0;
     ino_t inode = 0;
+};
+
+// What a fold replaced, kept open until this ends: the last close of a
+// replaced file frees what the system caches of it (tens of milliseconds
+// for one of a hundred megabytes), so the folder thread lets go of it with
+// the session's lock free, where no reader or change waits for it.
+class ReplacedFiles {
+public:
+    ReplacedFiles() = default;
+    ReplacedFiles(const ReplacedFiles&) = delete;
+    ReplacedFiles& operator=(const ReplacedFiles&) = delete;
+    // Closes what it holds.
+    ~ReplacedFiles();
+
+    void hold(std::shared_ptr<const StoredFile> file);
+    // A descriptor it closes; nothing for -1.
+    void hold(int fd);
+
+private:
+    std::vector<std::shared_ptr<const StoredFile>> files;
+    std::vector<int> descriptors;
 };
 
 // The journal beside a cache file: changes appended since the file was

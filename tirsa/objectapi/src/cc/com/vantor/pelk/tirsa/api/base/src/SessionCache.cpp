@@ -1426,13 +1426,18 @@ void AnyClassDefSession::eachStoredLine(Visit visit) const
             visit(held->stored);
 }
 
-void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
+void AnyClassDefSession::fold(StateLock& lock, bool throw_error, ReplacedFiles* replaced) const
 {
     StackTrack mark("fold()", CLASS_NAME, NAMESPACE_NAME, __LINE__);
     // A batch's pieces are in the journal alone until its commit: asked
     // again at a write after it.
     if (!batches.empty())
         return;
+    ReplacedFiles closedHere;
+    ReplacedFiles& retired = replaced != nullptr ? *replaced : closedHere;
+    // Whatever of them this fold replaces.
+    retired.hold(cache_file);
+    retired.hold(journal_file);
     // The journal up to here holds what the lines hold; what is appended
     // while the file is written stays in the journal.
     const std::size_t upto = journal_bytes;
@@ -1580,7 +1585,7 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error) const
         failWrite(throw_error, false, cache_db, failure);
         return;
     }
-    owner->adopt(nextLock.fd);
+    retired.hold(owner->adopt(nextLock.fd));
     nextLock.fd = -1;
     cache_bytes = written;
     cache_file = folded;
@@ -1719,9 +1724,11 @@ void AnyClassDefSession::foldWhenAsked() const
         fold_asked = false;
         hold.unlock();
         try {
+            // Let go of once the lock is free.
+            ReplacedFiles replaced;
             StateLock lock(this);
             if (foldDue())
-                fold(lock, false);
+                fold(lock, false, &replaced);
         } catch (const std::exception& e) {
             logError(e.what());
         }
