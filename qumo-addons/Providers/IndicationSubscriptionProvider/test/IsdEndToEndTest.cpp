@@ -687,8 +687,8 @@ TEST_F(IsdEndToEnd, ASlowADownAndARefusingListenerLeaveAHealthyOneItsPace)
     EXPECT_LT(apart, std::chrono::seconds(40));
     // The deleted subscription's retry ended with it.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(1u, dropped.bodies().size());
-    EXPECT_EQ(2u, refusing.bodies().size());
+    EXPECT_EQ(1u, dropped.count());
+    EXPECT_EQ(2u, refusing.count());
 
     for (const std::string& subscription : subscriptions)
         EXPECT_TRUE(succeeded(server->remove(subscription)));

@@ -104,6 +104,19 @@ inline std::string dtdErrors(const std::string& document)
 }
 
 // %-escapes for the CIMObject header (DSP0200).
+// A value in curl's configuration file: quoted, its quotes and
+// backslashes escaped.
+inline std::string configQuoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 inline std::string headerEscaped(const std::string& text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -408,6 +421,48 @@ public:
         if (r.status == 0)
             noteIfLost("CIM-XML " + cimMethod);
         return r;
+    }
+
+    // CIM-XML requests over HTTP as cimxml makes them, all by one curl on
+    // its kept connection, one after the other: a client that reads many
+    // classes at once. Their answers in the same order.
+    struct Call {
+        std::string cimMethod;
+        std::string cimObject;
+        std::string document;
+    };
+    std::vector<Reply> cimxmlAll(const std::vector<Call>& calls, double limitSeconds = 300) const
+    {
+        wxn_test::ScratchDir scratch;
+        std::string config = "silent\n";
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const std::string at = scratch.path() + "/" + std::to_string(i);
+            cimomtest::writeFile(at + ".request", calls[i].document);
+            config += std::string(i == 0 ? "" : "next\n") + "max-time = " +
+                      std::to_string(static_cast<int>(limitSeconds)) + "\nuser = " + configQuoted(credentials()) +
+                      "\nheader = " + configQuoted("Content-Type: application/xml; charset=\"utf-8\"") +
+                      "\nheader = " + configQuoted("CIMOperation: MethodCall") +
+                      "\nheader = " + configQuoted("CIMMethod: " + calls[i].cimMethod) +
+                      "\nheader = " + configQuoted("CIMObject: " + headerEscaped(calls[i].cimObject)) +
+                      "\ndata-binary = " + configQuoted("@" + at + ".request") +
+                      "\ndump-header = " + configQuoted(at + ".head") + "\noutput = " + configQuoted(at + ".body") +
+                      "\nwrite-out = \"%{http_code}\\n\"\nurl = " + configQuoted(httpUrl() + "/cimom") + "\n";
+        }
+        const std::string file = scratch.path() + "/calls";
+        cimomtest::writeFile(file, config);
+        std::istringstream codes(servertest::run("curl -K " + servertest::quoted(file) + " 2>/dev/null"));
+        std::vector<Reply> replies(calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const std::string at = scratch.path() + "/" + std::to_string(i);
+            std::string code;
+            std::getline(codes, code);
+            replies[i].status = atoi(code.c_str());
+            replies[i].headers = wxn_test::readFile(at + ".head");
+            replies[i].body = wxn_test::readFile(at + ".body");
+            if (replies[i].status == 0)
+                noteIfLost("CIM-XML " + calls[i].cimMethod);
+        }
+        return replies;
     }
 
     bool started = false;

@@ -50,11 +50,29 @@ inline std::string reference(const std::string& name, const std::string& instanc
 }
 
 // The value of a property of the exported instance; "<absent>" when none.
+// The first PROPERTY of that name whose tag is followed, past white space,
+// by one VALUE with no element inside it. Read by a plain scan: tests read
+// it of every one of thousands of exports, again while they wait.
 inline std::string exported(const std::string& body, const std::string& name)
 {
-    std::smatch m;
-    const std::regex re("<PROPERTY NAME=\"" + name + "\"[^>]*>\\s*<VALUE>([^<]*)</VALUE>");
-    return std::regex_search(body, m, re) ? m[1].str() : std::string("<absent>");
+    const std::string lead = "<PROPERTY NAME=\"" + name + "\"";
+    static const std::string open = "<VALUE>";
+    static const std::string close = "</VALUE>";
+    for (size_t at = body.find(lead); at != std::string::npos; at = body.find(lead, at + 1)) {
+        size_t v = body.find('>', at + lead.size());
+        if (v == std::string::npos)
+            break;
+        ++v;
+        while (v < body.size() && std::isspace(static_cast<unsigned char>(body[v])))
+            ++v;
+        if (body.compare(v, open.size(), open) != 0)
+            continue;
+        const size_t from = v + open.size();
+        const size_t end = body.find('<', from);
+        if (end != std::string::npos && body.compare(end, close.size(), close) == 0)
+            return body.substr(from, end - from);
+    }
+    return "<absent>";
 }
 
 // The names of the exported instance's properties, in their order.

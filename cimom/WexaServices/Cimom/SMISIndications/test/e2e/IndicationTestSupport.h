@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,29 +62,29 @@ public:
         }
     }
 
-    // The bodies received so far, in their order of arrival.
+    // The bodies received so far, in their order of arrival. The listener
+    // writes each whole before it names it, so a body once read is kept and
+    // only those come since are read: a test that waits for thousands
+    // reads each once.
     std::vector<std::string> bodies() const
     {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir().c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
-                    names.push_back(name);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
+        const std::lock_guard<std::mutex> hold(readLock);
+        for (const std::string& name : names())
+            if (kept.count(name) == 0)
+                kept.emplace(name, wxn_test::readFile(dir() + "/" + name));
         std::vector<std::string> out;
-        for (const std::string& n : names)
-            out.push_back(wxn_test::readFile(dir() + "/" + n));
+        out.reserve(kept.size());
+        for (const auto& body : kept)
+            out.push_back(body.second);
         return out;
     }
+    // How many bodies have come so far, none of them read.
+    size_t count() const { return names().size(); }
     // Waits up to seconds for count bodies, then settleSeconds longer for
     // any that should not come.
     std::vector<std::string> received(size_t count, int seconds = 60, unsigned settleSeconds = 2) const
     {
-        cimomtest::waitUntil([&] { return bodies().size() >= count; }, seconds);
+        cimomtest::waitUntil([&] { return this->count() >= count; }, seconds);
         if (settleSeconds > 0)
             sleep(settleSeconds);
         return bodies();
@@ -96,8 +98,27 @@ public:
     bool ready = false;
 
 private:
+    // The bodies' file names, in order (the listener numbers them with
+    // leading zeros).
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        if (DIR* d = opendir(dir().c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                    out.push_back(name);
+            }
+            closedir(d);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     wxn_test::ScratchDir _dir;
     pid_t _pid = -1;
+    mutable std::mutex readLock;
+    mutable std::map<std::string, std::string> kept;
 };
 
 // The call of E2E_Source.Id="s".Raise (the test's alert provider) for count

@@ -429,7 +429,7 @@ TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
 
     // The held listener has the first alert and holds its answer.
     ASSERT_TRUE(contains(server.raise(1, "a0"), "<RETURNVALUE")) << server.diagnostics();
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= 1; }, 120))
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.count() >= 1; }, 120))
         << server.diagnostics();
     // One alert at a time, each heard by the live listener before the next.
     const unsigned burst = 5;
@@ -438,7 +438,7 @@ TEST(SmisEndToEnd, AListenerThatHoldsItsAnswersHoldsBackOnlyItself)
         const std::string kind = "a" + std::to_string(i);
         ASSERT_TRUE(contains(server.raise(1, kind), "<RETURNVALUE")) << server.diagnostics();
         expected.push_back(kind + " 1");
-        ASSERT_TRUE(cimomtest::waitUntil([&] { return live.bodies().size() >= expected.size(); },
+        ASSERT_TRUE(cimomtest::waitUntil([&] { return live.count() >= expected.size(); },
                                          120))
             << "the live listener waits for the held one at " << kind << "\n"
             << server.failures();
@@ -495,13 +495,13 @@ TEST(SmisEndToEnd, ASlowListenerAndAFastOneBothReceiveEverythingInOrder)
     for (unsigned i = 1; i <= count; ++i)
         expected.push_back("k " + std::to_string(i));
     // The fast listener has all of them while the slow one holds its first.
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return fast.bodies().size() >= count; }, 300))
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return fast.count() >= count; }, 300))
         << server.failures();
     EXPECT_EQ(expected, alerts(fast.bodies())) << server.failures();
     EXPECT_EQ(std::vector<std::string>{"k 1"}, alerts(slow.bodies()));
 
     cimomtest::writeFile(slow.dir() + "/release", "go");
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return slow.bodies().size() >= count; }, 300))
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return slow.count() >= count; }, 300))
         << server.failures();
     const std::map<std::string, std::string> listed = subscriptionsByHandler(server.subscriptions());
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
@@ -588,7 +588,7 @@ TEST(SmisEndToEnd, AListenerThatNeverAnswersCostsOnlyItsOwnDeliveriesInAFullStor
     // About 1.1 MB for the one that never answers; four of its attempts
     // read what its line holds, at a read each.
     ASSERT_TRUE(contains(server.raise(500, "d" + pad, 10), "<RETURNVALUE")) << server.diagnostics();
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return dead.bodies().size() >= 4; }, 120)) << server.failures();
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return dead.count() >= 4; }, 120)) << server.failures();
     const long before = residentKb(server.pid());
     ASSERT_GT(before, 0);
     // Two bursts of about 360 KB: each within a share of 458,752 bytes,
@@ -601,8 +601,8 @@ TEST(SmisEndToEnd, AListenerThatNeverAnswersCostsOnlyItsOwnDeliveriesInAFullStor
             expected.push_back("b " + std::to_string(i));
         // Every alert, or a loss of the answering listener's.
         cimomtest::waitUntil(
-            [&] { return live.bodies().size() >= expected.size() || !lossLines(server, "live").empty(); }, 300);
-        ASSERT_EQ(expected.size(), live.bodies().size())
+            [&] { return live.count() >= expected.size() || !lossLines(server, "live").empty(); }, 300);
+        ASSERT_EQ(expected.size(), live.count())
             << "burst " << b << "\n" << ::testing::PrintToString(lossLines(server, "live"));
     }
     const long after = residentKb(server.pid());

@@ -184,7 +184,7 @@ TEST(SmisRestartEndToEnd, WhatWaitsForAListenerAtTheStopReachesItAfterTheNextSta
     // the store when the server stops.
     const unsigned burst = 12;
     ASSERT_TRUE(contains(server.raise(burst), "<RETURNVALUE")) << server.diagnostics();
-    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= 1; }, 120))
+    ASSERT_TRUE(cimomtest::waitUntil([&] { return held.count() >= 1; }, 120))
         << server.diagnostics();
     ASSERT_TRUE(cimomtest::waitUntil(
         [&] {
@@ -203,7 +203,7 @@ TEST(SmisRestartEndToEnd, WhatWaitsForAListenerAtTheStopReachesItAfterTheNextSta
     std::vector<std::string> expected{"1"};
     for (unsigned i = 1; i <= burst; ++i)
         expected.push_back(std::to_string(i));
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return held.bodies().size() >= expected.size(); }, 300))
+    EXPECT_TRUE(cimomtest::waitUntil([&] { return held.count() >= expected.size(); }, 300))
         << server.diagnostics();
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
     // The one on its way at the stop comes again, then the rest in order.

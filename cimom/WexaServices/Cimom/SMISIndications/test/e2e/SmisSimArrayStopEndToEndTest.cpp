@@ -405,7 +405,8 @@ TEST_P(SmisSimArrayHost, WhatAKilledHostStoredIsRaisedByTheNextWithTheServerUp)
     ASSERT_NE(0, run->hostAfter(hosts[0])) << run->diagnostics();
 
     const std::vector<std::string> devices = volumesOf(job);
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= 3 * VOLUMES; }, 120))
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return counting.count() >= 3 * VOLUMES && heard(counting).firsts.size() >= 3 * VOLUMES; }, 120))
         << heard(counting).firsts.size() << "\n" << run->diagnostics();
     const Heard h = heard(counting);
     EXPECT_EQ(3 * VOLUMES, h.firsts.size());
@@ -439,7 +440,8 @@ TEST_P(SmisSimArrayShare, ListenersThatNeverAnswerGiveUpTheirOwnAndNoOtherLoses)
     ASSERT_EQ("", subscribe(counting, "counting", true)) << run->diagnostics();
     const std::vector<std::string> devices = create();
     ASSERT_EQ(VOLUMES, devices.size()) << run->diagnostics();
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= VOLUMES; }, 300));
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return counting.count() >= VOLUMES && heard(counting).firsts.size() >= VOLUMES; }, 300));
     const Heard h = heard(counting);
     EXPECT_EQ(VOLUMES, h.firsts.size());
     EXPECT_EQ(0u, h.twice);
@@ -564,7 +566,8 @@ TEST_P(SmisSimArrayOrder, ChangesWaitingBehindALargeEndAreHeardInTheOrderStored)
 
     // Everything heard: both large ends, the clients' volumes, the return.
     const size_t all = 3 * (first + second + clients) + 3;
-    EXPECT_TRUE(cimomtest::waitUntil([&] { return heard(counting).firsts.size() >= all; }, 300))
+    EXPECT_TRUE(cimomtest::waitUntil(
+        [&] { return counting.count() >= all && heard(counting).firsts.size() >= all; }, 300))
         << heard(counting).firsts.size() << " of " << all << "\n" << run->diagnostics();
     const std::vector<std::string> events = volumeEvents(counting);
     // Device ids of one width: their text's order is their order.

@@ -472,7 +472,7 @@ TEST(SimArrayVolumeIndications, AJobsEndDoesNotWaitForAListenerThatHoldsItsAnswe
         std::unique_lock<std::mutex> guard(lock);
         inTime = answered.wait_for(guard, std::chrono::seconds(60), [&] { return read; });
     }
-    const size_t keptMeanwhile = listener.bodies().size();
+    const size_t keptMeanwhile = listener.count();
     cimomtest::writeFile(listener.dir() + "/release", "");
     reader.join();
     EXPECT_TRUE(inTime) << "the job's end waited for the listener";

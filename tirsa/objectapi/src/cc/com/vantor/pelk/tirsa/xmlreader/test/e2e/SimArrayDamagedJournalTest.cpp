@@ -344,7 +344,12 @@ protected:
         const std::vector<std::string> raised = raisedBut(devices, lost);
         size_t twice = 0;
         EXPECT_TRUE(
-            cimomtest::waitUntil([&] { return heardFrom(listener, since, twice).size() >= raised.size(); }, 120))
+            cimomtest::waitUntil(
+                [&] {
+                    return listener.count() >= since + raised.size() &&
+                           heardFrom(listener, since, twice).size() >= raised.size();
+                },
+                120))
             << run->diagnostics();
         EXPECT_EQ(raised, heardFrom(listener, since, twice));
         EXPECT_EQ(0u, twice);
@@ -366,7 +371,7 @@ protected:
         const std::string damaged = damagedAt(text, (changed->payloadAt + changed->end) / 2);
         std::vector<Framed> readable(end.records.begin(), end.records.end());
         readable.erase(readable.begin() + (changed - end.records.begin()));
-        const size_t since = listener.bodies().size();
+        const size_t since = listener.count();
         ASSERT_TRUE(startAgain(damaged)) << run->diagnostics();
         expectTold(named() + " is damaged at offset " + std::to_string(end.batch.at) + ": the change stored there ("
                        + held(readable, job, true, 1) + ") is left out, with all that follows it ("
@@ -389,6 +394,8 @@ protected:
         ASSERT_EQ(3u, made.size()) << run->diagnostics();
         size_t twice = 0;
         const auto endsWithMarker = [&] {
+            if (listener.count() < since + made.size())
+                return false;
             const std::vector<std::string> heard = heardFrom(listener, since, twice);
             return heard.size() >= made.size() && std::equal(made.begin(), made.end(), heard.end() - made.size());
         };
@@ -430,7 +437,7 @@ TEST_F(SimArrayDamagedJournal, ADamagedAnnouncementCostsItselfAndADamagedEndTheE
     const std::vector<Framed> alone = keptAlone(first);
     ASSERT_EQ(3 * FOLDED, alone.size());
     const std::string damagedFirst = damagedAt(first, (alone[lostFolded].payloadAt + alone[lostFolded].end) / 2);
-    size_t since = listener.bodies().size();
+    size_t since = listener.count();
     ASSERT_TRUE(startAgain(damagedFirst)) << run->diagnostics();
     expectEveryButOne(folded, FOLDED, lostFolded, since);
     expectTold(named() + " is damaged at offset " + std::to_string(alone[lostFolded].at)
@@ -449,7 +456,7 @@ TEST_F(SimArrayDamagedJournal, ADamagedAnnouncementCostsItselfAndADamagedEndTheE
     const std::vector<Framed> announced = announcementsOf(end);
     ASSERT_EQ(3 * WHOLE, announced.size()) << second.size() << " bytes of journal";
     const std::string damagedSecond = damagedAt(second, (announced[lostWhole].payloadAt + announced[lostWhole].end) / 2);
-    since = listener.bodies().size();
+    since = listener.count();
     ASSERT_TRUE(startAgain(damagedSecond)) << run->diagnostics();
     expectEveryButOne(whole, WHOLE, lostWhole, since);
     expectTold(named() + " is damaged at offset " + std::to_string(end.batch.at) + ": 1 of the "

@@ -182,6 +182,14 @@ public:
     {
         return cimxml(name, NS, tirsae2e::imethodCall(NS, name, params), std::string(), false, limitSeconds);
     }
+    // Intrinsic calls (each its name and parameters) by one curl, in order.
+    std::vector<Reply> intrinsics(const std::vector<std::pair<std::string, std::string>>& calls) const
+    {
+        std::vector<Call> made;
+        for (const auto& call : calls)
+            made.push_back(Call{call.first, NS, tirsae2e::imethodCall(NS, call.first, call.second)});
+        return cimxmlAll(made);
+    }
     Reply enumerate(const std::string& cls, double limitSeconds = 300) const
     {
         return intrinsic("EnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className(cls)),

@@ -124,7 +124,7 @@ TEST_F(SimArrayJobCrash, AJobCreatedBeforeTheHostDiedEndsFailedOnTheNewHostAndMa
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string job = outReference(made, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
-    const size_t seen = listener.bodies().size();
+    const size_t seen = listener.count();
 
     ASSERT_NE(0, killHost()) << run->diagnostics();
 
@@ -148,7 +148,7 @@ TEST_F(SimArrayJobCrash, AHostKilledDuringAJobsEndLeavesTheJobFailedWithNothingM
     ASSERT_EQ("4096", returnValue(made)) << made.body;
     const std::string job = outReference(made, "Job");
     ASSERT_EQ("QX_ConcreteJob", classOf(job)) << made.body;
-    const size_t seen = listener.bodies().size();
+    const size_t seen = listener.count();
     const pid_t host = run->hosts().at(0);
     const std::string volumeMade = "makeAVolume ";
     ASSERT_EQ(0u, count(run->hostLog(), volumeMade));

@@ -57,10 +57,15 @@ inline std::map<std::string, std::vector<std::string>> wholeArray(const SimRun& 
         failure = "only " + std::to_string(names.size()) + " classes";
         return all;
     }
-    for (const std::string& cls : names) {
-        const servertest::Reply r =
-            run.intrinsic("EnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className(cls)) +
-                                                    tirsae2e::iparam("DeepInheritance", "<VALUE>FALSE</VALUE>"));
+    // One client reading class after class on one connection.
+    std::vector<std::pair<std::string, std::string>> calls;
+    for (const std::string& cls : names)
+        calls.emplace_back("EnumerateInstances", tirsae2e::iparam("ClassName", tirsae2e::className(cls)) +
+                                                     tirsae2e::iparam("DeepInheritance", "<VALUE>FALSE</VALUE>"));
+    const std::vector<servertest::Reply> replies = run.intrinsics(calls);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& cls = names[i];
+        const servertest::Reply& r = replies[i];
         if (error(r) != "0") {
             failure += "EnumerateInstances " + cls + ": " + r.body.substr(0, 1000) + "\n";
             continue;
