@@ -1048,7 +1048,9 @@ TEST(CacheJournal, AFileLargerThanManyWriteOutsFoldsWhole)
 }
 
 // The descriptors of the process open on a file that no name holds any
-// more (the link count 0) and that was (device, inode).
+// more (the link count 0) and that was (device, inode). Each is looked at
+// through its link in /proc, not by its number: the folder thread opens
+// and closes descriptors meanwhile.
 unsigned openAndRemoved(const struct stat& was)
 {
     unsigned open = 0;
@@ -1059,7 +1061,8 @@ unsigned openAndRemoved(const struct stat& was)
         if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == ::dirfd(fds))
             continue;
         struct stat st;
-        if (::fstat(std::atoi(entry->d_name), &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::stat(link.c_str(), &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino
             && st.st_nlink == 0)
             ++open;
     }
