@@ -119,7 +119,9 @@ TcpStream UrtTcpAcceptor::accept()
     // queued) is acted on here as it leaves: the listener would otherwise
     // stay open, and whoever connects next would wait unanswered. One asked
     // before this thread got here is final: opening the listener again
-    // would wait for good on a listener no one closes.
+    // would wait for good on a listener no one closes. The listener is
+    // opened under the same lock, so that a close asked just after cannot
+    // be carried out by that opening's look and the listener reopened.
     struct Accepting {
         UrtTcpAcceptor& self;
         explicit Accepting(UrtTcpAcceptor& a) : self(a)
@@ -127,6 +129,8 @@ TcpStream UrtTcpAcceptor::accept()
             std::lock_guard<std::mutex> hold(self.acceptLock);
             if (self.shut)
                 throw IpcException("the listener is closed");
+            if (!self.listener->isOpen())
+                self.openListener();
             self.accepting = true;
         }
         ~Accepting()
@@ -140,8 +144,6 @@ TcpStream UrtTcpAcceptor::accept()
         }
     } mark(*this);
     try {
-        if (!listener->isOpen())
-            openListener();
         CI_FlowPhysical_U* connection = listener->awaitConnection();
         std::unique_ptr<CI_FlowHead_U> head(CI_Flow_U::create<CI_FlowHead_U>());
         connection->insertBelow(head.get(), CI_Flow_U::NONE);
