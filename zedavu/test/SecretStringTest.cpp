@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -479,6 +484,82 @@ TEST_F(SecretTest, LazyGetIsRetriedAfterAFailure)
     ptr.update(CI_String("test application"));
     EXPECT_EQ(str(ptr.keyFile()), sub);
     EXPECT_NE(access((_dir + "/elsewhere.dat").c_str(), F_OK), 0);
+}
+
+// The number of descriptors this process holds open.
+size_t openDescriptors()
+{
+    size_t n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = d != nullptr ? readdir(d) : nullptr)
+        n += e->d_name[0] != '.';
+    if (d != nullptr)
+        closedir(d);
+    return n;
+}
+
+// From here on every fsync of this process fails with EIO, as on a failing
+// disk; false where the kernel takes no filter.
+bool fsyncFailsFromNowOn()
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(SecretTest, AKeyThatCannotBeSyncedIsRefusedAndLeavesNothingOpen)
+{
+    // In a child: the filter stays with the process that sets it.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(out[0]);
+        std::string report;
+        if (!fsyncFailsFromNowOn()) {
+            report = "no filter";
+        } else {
+            // The first attempt opens whatever the first use opens for good
+            // (the log); each after it must leave the count as it was.
+            std::vector<std::string> failures;
+            size_t before = 0;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                if (attempt == 1)
+                    before = openDescriptors();
+                CI_CryptoPtr_U ptr(CI_String("test application"));
+                std::string why = thrownText([&] { ptr.get(); });
+                failures.push_back(why.find("Input/output error") != std::string::npos ? "EIO" : why);
+            }
+            report = "failures:";
+            for (const std::string& f : failures)
+                report += " " + f;
+            report += "; left open: " + std::to_string(openDescriptors() - before);
+            report += "; entries: " + std::to_string(entries().size());
+        }
+        (void)!::write(out[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        report.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (report == "no filter")
+        GTEST_SKIP() << "this kernel takes no seccomp filter, so no fsync can be made to fail";
+    EXPECT_EQ(report, "failures: EIO EIO EIO; left open: 0; entries: 0");
+    EXPECT_NE(access(_key.c_str(), F_OK), 0);
 }
 
 TEST_F(SecretTest, KeyFileWithoutKeyKeepsClearText)

@@ -240,13 +240,16 @@ void create(CI_String const& path)
         throw;
     }
     explicit_bzero(text, sizeof text);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        cleanup.fd = -1;
+    // Closed whether or not the sync took: the first failure is the one told.
+    int failure = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    cleanup.fd = -1;
+    if (failure != 0) {
         CI_ExError e(CI_EBLACKSTRING_OPEN, path);
-        e.chain(errno);
+        e.chain(failure);
         e.throwThis();
     }
-    cleanup.fd = -1;
     // The same inode takes the name, so the lock holds; an existing name
     // means another process made the key first.
     if (::link(tmp.data(), path.data()) != 0) {
