@@ -400,13 +400,8 @@ TEST_F(SecretTest, TwoProcessesMakingTheKeyShareOneFile)
         int status = 0;
         ASSERT_EQ(waitpid(kids[k], &status, 0), kids[k]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::string h;
-        char buf[256];
-        ssize_t n;
-        while ((n = ::read(outs[k], buf, sizeof buf)) > 0)
-            h.append(buf, static_cast<size_t>(n));
+        stored.push_back(zvtest::readToEnd(outs[k]));
         close(outs[k]);
-        stored.push_back(h);
     }
     for (int fd : {ready[0], ready[1], go[0], go[1]})
         close(fd);
@@ -486,18 +481,6 @@ TEST_F(SecretTest, LazyGetIsRetriedAfterAFailure)
     EXPECT_NE(access((_dir + "/elsewhere.dat").c_str(), F_OK), 0);
 }
 
-// The number of descriptors this process holds open.
-size_t openDescriptors()
-{
-    size_t n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    while (dirent* e = d != nullptr ? readdir(d) : nullptr)
-        n += e->d_name[0] != '.';
-    if (d != nullptr)
-        closedir(d);
-    return n;
-}
-
 // From here on every fsync of this process fails with EIO, as on a failing
 // disk; false where the kernel takes no filter.
 bool fsyncFailsFromNowOn()
@@ -529,10 +512,10 @@ TEST_F(SecretTest, AKeyThatCannotBeSyncedIsRefusedAndLeavesNothingOpen)
             // The first attempt opens whatever the first use opens for good
             // (the log); each after it must leave the count as it was.
             std::vector<std::string> failures;
-            size_t before = 0;
+            int before = 0;
             for (int attempt = 0; attempt < 3; ++attempt) {
                 if (attempt == 1)
-                    before = openDescriptors();
+                    before = zvtest::countFds();
                 CI_CryptoPtr_U ptr(CI_String("test application"));
                 std::string why = thrownText([&] { ptr.get(); });
                 failures.push_back(why.find("Input/output error") != std::string::npos ? "EIO" : why);
@@ -540,18 +523,14 @@ TEST_F(SecretTest, AKeyThatCannotBeSyncedIsRefusedAndLeavesNothingOpen)
             report = "failures:";
             for (const std::string& f : failures)
                 report += " " + f;
-            report += "; left open: " + std::to_string(openDescriptors() - before);
+            report += "; left open: " + std::to_string(zvtest::countFds() - before);
             report += "; entries: " + std::to_string(entries().size());
         }
         (void)!::write(out[1], report.data(), report.size());
         _exit(0);
     }
     close(out[1]);
-    std::string report;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
-        report.append(buf, static_cast<size_t>(n));
+    const std::string report = zvtest::readToEnd(out[0]);
     close(out[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

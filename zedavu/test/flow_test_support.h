@@ -3,7 +3,6 @@
 #ifndef FLOW_TEST_SUPPORT_H
 #define FLOW_TEST_SUPPORT_H
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +26,7 @@
 #include "CI_Flow_U.h"
 #include "CI_String.h"
 #include "net/CI_FlowTiming.h"
+#include "zedavu_test_util.h"
 
 extern char** environ;
 
@@ -97,18 +97,7 @@ E raised(F f)
     return E();
 }
 
-inline int countFds()
-{
-    int n = 0;
-    DIR* d = opendir("/proc/self/fd");
-    if (d == nullptr)
-        return -1;
-    while (struct dirent* e = readdir(d))
-        if (e->d_name[0] != '.')
-            ++n;
-    closedir(d);
-    return n - 1;  // the directory's own descriptor
-}
+using zvtest::countFds;
 
 // Sockets in CLOSE_WAIT whose local port is port.
 inline int closeWaitCount(unsigned short port)

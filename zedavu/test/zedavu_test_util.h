@@ -2,6 +2,7 @@
 #ifndef ZEDAVU_TEST_UTIL_H
 #define ZEDAVU_TEST_UTIL_H
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -27,6 +28,32 @@ dv_err_t codeOf(F f)
     return 0;
 }
 
+// What fd holds from where it stands to its end (a pipe: until every
+// writer has closed it).
+inline std::string readToEnd(int fd)
+{
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+// The descriptors this process holds open.
+inline int countFds()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr)
+        return -1;
+    while (struct dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+            ++n;
+    closedir(d);
+    return n - 1;  // the directory's own descriptor
+}
+
 // Runs f with descriptor fd (1 or 2) on a temporary file and returns what
 // was written.
 template <class F>
@@ -44,12 +71,8 @@ std::string capturedOutput(int fd, F f)
     fflush(fd == 1 ? stdout : stderr);
     dup2(saved, fd);
     close(saved);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
     lseek(tmp, 0, SEEK_SET);
-    while ((n = read(tmp, buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
+    std::string out = readToEnd(tmp);
     close(tmp);
     return out;
 }
