@@ -430,8 +430,13 @@ private:
     // outweighs half of it.
     bool foldDue() const;
     // Empties a journal that holds nothing but announcements handed on and
-    // their marks: the file holds all the rest. Under the state lock.
+    // their marks: the file holds all the rest. Under the state lock; while
+    // a fold is under way, left to its end.
     void emptyIfAllHandedOn() const;
+    // Whether the journal at its path is the file this session last read
+    // or wrote, of the length it knows: else another session over the same
+    // files has written to it or replaced it since. Under the files' lock.
+    bool journalAsKnown() const;
     // Reads the journal beside the cache file over the records read, as
     // far as damage lets it (journal::Survey); false at a whole record that
     // is not one of the journal's. Damage is said, and the journal kept

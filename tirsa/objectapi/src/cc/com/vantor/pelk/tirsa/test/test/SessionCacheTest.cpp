@@ -1443,6 +1443,19 @@ TEST(CacheJournal, AChangeStoredInPiecesIsReadWholeOrNotAtAll)
         << said[0];
 }
 
+// Caches count disks whose labels are size letters each ('a' + id % 26),
+// all persistent, and flushes them: their labels by id.
+std::map<uint32_t, std::string> flushLettered(const FileSession& s, uint32_t count, std::size_t size)
+{
+    std::map<uint32_t, std::string> labels;
+    for (uint32_t id = 0; id < count; ++id) {
+        labels[id] = std::string(size, static_cast<char>('a' + id % 26));
+        s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
+    }
+    s->flushCachedInstances();
+    return labels;
+}
+
 // A large change's announcements, kept past the fold its records made,
 // leave nothing beside the file once all are handed on: the journal is
 // emptied with the last mark, the file not written again; one that is
@@ -1463,11 +1476,7 @@ TEST(CacheJournal, AnnouncementsAllHandedOnLeaveNoJournal)
     {
         FileSession s("a1", path);
         auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
-        for (uint32_t id = 0; id < RECORDS; ++id) {
-            labels[id] = std::string(1000, static_cast<char>('a' + id % 26));
-            s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
-        }
-        s->flushCachedInstances();
+        labels = flushLettered(s, RECORDS, 1000);
         ASSERT_TRUE(foldedTo(path, RECORDS));
         // Records that outgrow the file, and three groups that come to less
         // than half of it.
@@ -1554,11 +1563,7 @@ TEST(CacheJournal, AnnouncementsHandedOnWhileTheFileIsWrittenLeaveNoJournal)
     {
         FileSession s("w1", path);
         auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
-        for (uint32_t id = 0; id < RECORDS; ++id) {
-            labels[id] = std::string(4000, static_cast<char>('a' + id % 26));
-            s->cacheInstance(newDisk(s.ref(), id, labels[id]), true, 1);
-        }
-        s->flushCachedInstances();
+        labels = flushLettered(s, RECORDS, 4000);
         ASSERT_TRUE(foldedTo(path, RECORDS));
         Value::InstanceVector announced;
         for (std::size_t i = 0; i < 5 * GROUP; ++i)
@@ -1575,6 +1580,54 @@ TEST(CacheJournal, AnnouncementsHandedOnWhileTheFileIsWrittenLeaveNoJournal)
         })) << sizeOf(journalOf(path)) << " bytes left in the journal";
     }
     FileSession back("w2", path);
+    EXPECT_EQ(labels, cachedLabels(back.ref()));
+    EXPECT_TRUE(pendingLabels(back.ref()).empty());
+}
+
+// A journal that holds nothing but announcements a fold copied ahead of
+// it, marked handed on while the next fold writes the file whole and
+// copies them again: the journal is left to that fold, which then empties
+// it, and a change written after the last mark is kept. Nothing is said,
+// nothing is raised again, and a start reads every change.
+TEST(CacheJournal, AnnouncementsAllHandedOnWhileTheFileIsWrittenAreDroppedByTheFold)
+{
+    const std::size_t GROUP = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
+    const uint32_t RECORDS = 250;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    std::map<uint32_t, std::string> labels;
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    {
+        FileSession s("e1", path);
+        auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*s.ref());
+        labels = flushLettered(s, RECORDS, 4000);
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        // Three groups, each the file's size, and no change of the cache:
+        // the journal outgrows the file, and the fold keeps them alone.
+        const std::string told(sizeOf(path) / GROUP, 't');
+        Value::InstanceVector announced;
+        for (std::size_t i = 0; i < 3 * GROUP; ++i)
+            announced.push_back(newDisk(s.ref(), 100000 + static_cast<uint32_t>(i), told));
+        ino_t before = inodeOf(path);
+        const uint64_t first = base.flushCachedInstances(announced);
+        ASSERT_NE(0u, first);
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before; })) << "folded";
+        ASSERT_EQ(3u, pendingLabels(s.ref()).size());
+        // The first group handed on outweighs half the file: folded again.
+        before = inodeOf(path);
+        base.handedOn(first);
+        ASSERT_TRUE(waitForFiles(path, [&] { return writingWhole(path) || inodeOf(path) != before; })) << "no fold";
+        base.handedOn(first + 1);
+        base.handedOn(first + 2);
+        labels[RECORDS] = "after the last mark";
+        s->cacheInstance(newDisk(s.ref(), RECORDS, labels[RECORDS]), true, 1);
+        s->flushCachedInstances();
+        ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before; })) << "folded";
+        EXPECT_TRUE(pendingLabels(s.ref()).empty());
+        EXPECT_EQ(labels, cachedLabels(s.ref()));
+    }
+    EXPECT_EQ("", log.fresh());
+    FileSession back("e2", path);
     EXPECT_EQ(labels, cachedLabels(back.ref()));
     EXPECT_TRUE(pendingLabels(back.ref()).empty());
 }
@@ -1929,6 +1982,56 @@ TEST(CacheOnDisk, ARecordPutBackAfterAFoldIsReadWhereTheFoldMovedIt)
     }
     FileSession back("m2", path);
     EXPECT_EQ("cold", labelOf(dynamic_cast<api::base::AnyClassDefSession&>(*back.ref()).searchCache(cold, nullptr)));
+}
+
+// Two sessions of the process over the same files: the second's records
+// kept on disk are read from the bytes it read them from, though the
+// first's fold has since written the file again and emptied the journal
+// they were in; nothing is said of them, and a start reads every change.
+TEST(CacheOnDisk, ARecordIsReadWhereItWasReadThoughAnotherSessionFolds)
+{
+    const uint32_t RECORDS = 20;
+    TempDir dir;
+    const std::string path = dir.file("cache");
+    const std::string journal = journalOf(path);
+    std::map<uint32_t, std::string> expected;
+    LogCapture log(com::vantor::pelk::bexl::log::Severity_WARNING);
+    {
+        FileSession first("d1", path);
+        for (uint32_t id = 0; id < RECORDS; ++id) {
+            first->cacheInstance(newDisk(first.ref(), id, "made"), true, 1);
+            expected[id] = "made";
+        }
+        first->flushCachedInstances();
+        ASSERT_TRUE(foldedTo(path, RECORDS));
+        // Half of them in the journal alone, which stays shorter than the file.
+        for (uint32_t id = 0; id < RECORDS / 2; ++id) {
+            first->cacheInstance(newDisk(first.ref(), id, "changed"), true, 1);
+            expected[id] = "changed";
+        }
+        first->flushCachedInstances();
+        ASSERT_LT(0u, sizeOf(journal));
+        ASSERT_LT(sizeOf(journal), sizeOf(path));
+        {
+            FileSession second("d2", path);
+            auto& base = dynamic_cast<api::base::AnyClassDefSession&>(*second.ref());
+            EXPECT_EQ(expected, cachedLabels(second.ref()));
+            for (uint32_t id = 0; id < RECORDS; ++id)
+                ASSERT_TRUE(base.keepOnDisk(newDisk(second.ref(), id))) << id;
+            const ino_t before = inodeOf(path);
+            const std::string big(2 * sizeOf(path), 'b');
+            first->cacheInstance(newDisk(first.ref(), RECORDS, big), true, 1);
+            first->flushCachedInstances();
+            ASSERT_TRUE(waitForFiles(path, [&] { return inodeOf(path) != before && sizeOf(journal) == 0; }))
+                << "folded";
+            EXPECT_EQ(expected, cachedLabels(second.ref())) << "read where the second session read them";
+            expected[RECORDS] = big;
+        }
+        EXPECT_EQ(expected, cachedLabels(first.ref()));
+    }
+    EXPECT_EQ("", log.fresh());
+    FileSession back("d3", path);
+    EXPECT_EQ(expected, cachedLabels(back.ref()));
 }
 
 // ---- one owner process per cache file

@@ -490,7 +490,12 @@ bool StoredFile::readAll(std::string& out) const
 bool StoredFile::isFileOf(int other) const
 {
     struct stat st;
-    return fd >= 0 && ::fstat(other, &st) == 0 && st.st_dev == device && st.st_ino == inode;
+    return ::fstat(other, &st) == 0 && isFileAt(st);
+}
+
+bool StoredFile::isFileAt(const struct stat& named) const
+{
+    return fd >= 0 && named.st_dev == device && named.st_ino == inode;
 }
 
 namespace journal {
@@ -754,14 +759,12 @@ bool keep(const std::string& path, std::size_t from, std::size_t to,
           std::shared_ptr<const StoredFile>& kept, const Ranges& first)
 {
     kept.reset();
-    if (from >= to && first.empty())
-        return truncate(path, 0);
-    const std::shared_ptr<const StoredFile> old = StoredFile::open(path);
-    if (!old)
-        return false;
     Ranges all(first);
     if (from < to)
         all.emplace_back(from, to - from);
+    const std::shared_ptr<const StoredFile> old = StoredFile::open(path);
+    if (!old)
+        return all.empty() && errno == ENOENT;
     CacheFile next(path);
     bool ok = next.open();
     std::string piece;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace com::vantor::pelk::bexl::mt {
@@ -140,8 +141,10 @@ public:
     bool read(uint64_t offset, std::size_t length, std::string& out) const;
     // The whole file into out, as read would give it.
     bool readAll(std::string& out) const;
-    // Whether fd is open on this very file.
+    // Whether fd is open on this very file; whether named, what stat gave
+    // of a path, is this very file.
     bool isFileOf(int fd) const;
+    bool isFileAt(const struct stat& named) const;
     // The name it was opened by, for messages.
     const std::string& name() const { return path; }
 
@@ -292,13 +295,16 @@ uint32_t checksum(const char* data, std::size_t size, uint32_t before = 0);
 // Cuts the journal at path to length and syncs it; true when there is no
 // journal. False with errno set on failure.
 bool truncate(const std::string& path, std::size_t length);
-// Keeps the bytes from..to of the journal at path and no others: emptied
-// when there are none, else replaced as a CacheFile replaces its target
-// (copied a piece at a time), so that a crash leaves the old journal or
-// the new one; kept is then the new journal, open for reading, where a
+// Keeps the bytes from..to of the journal at path and no others: the
+// journal is replaced as a CacheFile replaces its target (copied a piece
+// at a time), by an empty file where there are none, so that a crash
+// leaves the old journal or the new one, and whoever still reads the old
+// one (a fold with its lock let go, another session over the same files)
+// reads it whole; kept is then the new journal, open for reading, where a
 // record of the old one at offset from + n is at n. With first, the bytes
 // of those ranges (offset, length) of the old journal come before them, in
-// the order given, and the offsets after by as many bytes. False with
+// the order given, and the offsets after by as many bytes. Where there is
+// no journal and none are to be kept, none is made (kept null). False with
 // errno set on failure.
 typedef std::vector<std::pair<std::size_t, std::size_t>> Ranges;
 bool keep(const std::string& path, std::size_t from, std::size_t to,

@@ -836,12 +836,20 @@ bool AnyClassDefSession::foldDue() const
 
 void AnyClassDefSession::emptyIfAllHandedOn() const
 {
+    // A fold with its lock let go still copies from the journal it found,
+    // and keeps what was appended after where it read: it empties the
+    // journal itself once it has settled it.
+    if (fold_from != SIZE_MAX)
+        return;
     if (!outbox.empty() || journal_bytes == 0 || journal_bytes == SIZE_MAX || handed_bytes != journal_bytes)
         return;
     std::shared_ptr<const StoredFile> kept;
     bool emptied = false;
     {
         const std::lock_guard<std::mutex> files(cacheFilesLock(cache_db));
+        // What another session wrote there is not this one's to drop.
+        if (!journalAsKnown())
+            return;
         emptied = journal::keep(journalPath(), journal_bytes, journal_bytes, kept);
     }
     if (!emptied) {
@@ -1569,12 +1577,10 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error, ReplacedFiles* 
         return;
     }
     std::unique_lock<std::mutex> files(cacheFilesLock(cache_db));
-    // Another session over the same files has written to the journal: its
-    // records are not among these lines, and the file stays as it is.
-    struct stat st;
-    const std::size_t onDisk =
-        ::stat(journalPath().c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    if (letGo && onDisk != journal_bytes) {
+    // Another session over the same files has written to the journal or
+    // replaced it: its records are not among these lines, and the file
+    // stays as it is.
+    if (letGo && !journalAsKnown()) {
         later();
         return;
     }
@@ -1693,7 +1699,16 @@ void AnyClassDefSession::fold(StateLock& lock, bool throw_error, ReplacedFiles* 
     handed_bytes = letGo ? handed_kept + (earlyBytes - earlyLive) : 0;
     files.unlock();
     // All that was appended meanwhile may be marks of groups handed on.
+    fold_from = SIZE_MAX;
     emptyIfAllHandedOn();
+}
+
+bool AnyClassDefSession::journalAsKnown() const
+{
+    struct stat st;
+    if (::stat(journalPath().c_str(), &st) != 0)
+        return journal_bytes == 0;
+    return static_cast<std::size_t>(st.st_size) == journal_bytes && (!journal_file || journal_file->isFileAt(st));
 }
 
 bool AnyClassDefSession::askFold() const
