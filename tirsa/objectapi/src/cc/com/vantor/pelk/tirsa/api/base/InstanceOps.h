@@ -96,12 +96,14 @@ private:
 // so that its drop puts back what the part changed and nothing else; the
 // part is written through while it is open, the drafts it was made from
 // are not. Which writes are drafted follows the drafts passed, never the
-// thread that writes. What a thread reads follows its Reading: while one
-// lives, its reads of an instance the drafts change see the draft (the
-// change reads its own writes); with none, the values published. Safe
-// across threads: a change handed to another thread drafts that thread's
-// writes too, under the drafts' own lock; publish and drop come after
+// thread that writes; what a read sees follows the ReadToken of the work
+// it belongs to (below), never the thread that reads. Safe across
+// threads: a change handed to another thread drafts that thread's writes
+// too, under the drafts' own lock, and that thread reads the change's
+// drafts where it enters the change's token; publish and drop come after
 // every write has ended.
+class ReadToken;
+
 class ValueDrafts {
 private:
     struct Set;
@@ -129,31 +131,75 @@ public:
     // is refused (LogicException), before anything moves.
     void adopt(ValueDrafts& other);
 
-    // While one lives, the calling thread's reads see these drafts (the
-    // latest made first); made and ended on that thread.
-    class Reading {
-    public:
-        explicit Reading(const ValueDrafts& drafts);
-        Reading(const Reading&) = delete;
-        Reading& operator=(const Reading&) = delete;
-        ~Reading();
-
-    private:
-        friend class InstanceOps;
-        std::shared_ptr<Set> set;
-        mutable const Reading* below;
-    };
-
 private:
     friend class InstanceOps;
+    friend class ReadToken;
     void end(bool publish);
 
-    // Shared by the change and its parts, and read by the Readings.
+    // Shared by the change and its parts, and read through the tokens.
     std::shared_ptr<Set> set;
     bool outermost;
     // A part's: where its part of the drafts' log begins; whether it ended.
     std::size_t mark = 0;
     bool ended = false;
+};
+
+// What a reader reads by: the values published, or over them the drafts of
+// the change whose work it is (and of those it is within), the latest
+// first; and who reads, for the session's locks (a read, a change's work):
+// the same reader whichever thread holds the token. A value, copied with
+// the work it belongs to: a change's token handed to another thread and
+// entered there makes that thread's reads the change's own (its drafts, no
+// wait for its lock). Reads through interfaces that carry no token (an
+// instance's properties, a session's lookups) follow the token entered for
+// the scope of the work (Entered); with none, the values published.
+class ReadToken {
+public:
+    // What is published; no reader.
+    ReadToken() = default;
+    // A reader of its own within below's work: a read, or, given drafts, a
+    // change's work, which reads those drafts over what below reads.
+    ReadToken(const ReadToken& below, const ValueDrafts* drafts);
+
+    // Whether it is none: no reader, nothing but what is published.
+    bool none() const { return !node; }
+    // Who reads: the same for every copy.
+    const void* reader() const { return node.get(); }
+    // Whether it is reader's or within reader's work (a change opened
+    // within a read is within that read).
+    bool within(const void* reader) const;
+
+    // The token of the work under way on the calling thread: the one last
+    // entered and not yet left; none outside any.
+    static ReadToken current();
+
+    class Entered;
+
+private:
+    friend class InstanceOps;
+    struct Node {
+        std::shared_ptr<ValueDrafts::Set> drafts;
+        std::shared_ptr<const Node> below;
+        // Whether it or any below it reads drafts.
+        bool drafted;
+    };
+    std::shared_ptr<const Node> node;
+};
+
+// For its scope, what the calling thread reads through interfaces that
+// carry no token follows token; made and ended on one thread.
+class ReadToken::Entered {
+public:
+    explicit Entered(ReadToken token);
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+    ~Entered();
+
+private:
+    friend class ReadToken;
+    friend class InstanceOps;
+    const ReadToken held;
+    mutable const Entered* below;
 };
 
 class InstanceOps : public virtual api::Instance {
@@ -203,7 +249,7 @@ protected:
     // A null session: "Unable to operate on nil Session reference.".
     explicit InstanceOps(api::SessionRef session);
     // The copy has the source's session, name, properties and sparseness
-    // (the values as this thread sees them, its draft too, shared until
+    // (the values as the work under way sees them, its draft too, shared until
     // either is written), its own lock and no constraints.
     InstanceOps(const InstanceOps& other);
     InstanceOps& operator=(const InstanceOps& other);
@@ -245,15 +291,15 @@ private:
     std::string calculateInstanceName() const;
     std::string keptName() const;  // the name made so far, empty if none
     void setSparse(bool sparse);
-    // The values as this thread reads them: the draft of a change it reads
-    // (ValueDrafts::Reading), else those published (handed out: changed in
-    // place no more).
+    // The values as the work under way reads them: the draft of the change
+    // its token reads (ReadToken::Entered), else those published (handed
+    // out: changed in place no more).
     std::shared_ptr<const InstanceValues> visible() const;
-    // The draft of a change the thread reads; null for none.
+    // The draft of the change the work under way reads; null for none.
     std::shared_ptr<const InstanceValues> readDraft() const;
-    // Whether the values this thread reads are sparse, holding nothing.
+    // Whether the values the work under way reads are sparse, holding nothing.
     bool sparseNow() const;
-    // Whether this thread reads a draft of the values.
+    // Whether the work under way reads a draft of the values.
     bool drafted() const;
     // Fills a sparse instance once; readers that meet it sparse wait here.
     void populate() const;

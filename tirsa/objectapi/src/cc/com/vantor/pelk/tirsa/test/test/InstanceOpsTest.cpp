@@ -758,17 +758,24 @@ TEST_F(InstanceOpsTest, AReaderSeesOneStateOfTheValuesWhateverChangesThemMeanwhi
 
     for (const bool published : {true, false}) {
         SCOPED_TRACE(published ? "published" : "dropped");
-        std::string during, meanwhile;
+        std::string during, meanwhile, handed;
         {
             base::ValueDrafts drafts;
-            const base::ValueDrafts::Reading reads(drafts);
+            const base::ReadToken token(base::ReadToken(), &drafts);
+            const base::ReadToken::Entered reads(token);
             item->changeProperty(&drafts, "Label", Value("drafted", Type::TYPE_STRING));
             item->changeProperty(&drafts, "Size", Value(Value::uint64(9), Type::TYPE_UINT64));
             onOtherThread([&] {
                 during = both(*item);
                 item->privileged("Owner", Value(published ? "first" : "second", Type::TYPE_STRING));
             });
+            // The change's work handed on reads what the change wrote.
+            onOtherThread([&] {
+                const base::ReadToken::Entered there(token);
+                handed = both(*item);
+            });
             EXPECT_EQ("drafted 9", both(*item)) << "the change's own draft, read where it reads it";
+            EXPECT_EQ("drafted 9", handed) << "the change's draft, read by the work it handed on";
             EXPECT_EQ(0u, item->contentVersion()) << "nothing is kept of a draft";
             if (published)
                 drafts.publish();
@@ -798,7 +805,7 @@ TEST_F(InstanceOpsTest, AFailedPartOfTheDraftsPutsBackItsOwnChangesAlone)
     std::string seen;
     {
         base::ValueDrafts change;
-        const base::ValueDrafts::Reading reads(change);
+        const base::ReadToken::Entered reads(base::ReadToken(base::ReadToken(), &change));
         set(change, *item, "before", 1);
         com::vantor::pelk::bexl::mem::RcoRef<Item> made(new Item(session));
         made->keys(5, "made");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "Kept.h"
 #include "Session.h"
@@ -40,21 +39,31 @@ void forgetFrom(Map& noted, std::size_t mark)
     }
 }
 
-// Whether a change may open now on the calling thread: none is open, and
-// no other thread reads (a read of its own would wait for it).
-bool changeMayOpen(const std::map<std::thread::id, unsigned>& reads, bool open)
+// Whether a change may open now for the work of by: none is open, and no
+// other work reads (a read within by's work would wait for it).
+bool changeMayOpen(const std::map<const void*, unsigned>& reads, bool open, const api::base::ReadToken& by)
 {
-    return !open && (reads.empty() || reads.count(std::this_thread::get_id()) != 0);
+    if (open)
+        return false;
+    for (const auto& read : reads)
+        if (by.within(read.first))
+            return true;
+    return reads.empty();
 }
 
 }  // namespace
 
-ChangeLock::ChangeLock(Session& session) : session(session)
+ChangeLock::ChangeLock(Session& session) : session(session), by(api::base::ReadToken::current(), nullptr)
 {
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        if (session.changeOpen && by.within(session.changeHolder))
+            return;
+    }
+    // What runs under it reads and locks as its work.
+    own.reset(new api::base::ReadToken::Entered(by));
     std::unique_lock<std::mutex> gate(session.changeGateLock);
-    if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
-        return;
-    const auto free = [&session] { return changeMayOpen(session.readsIn, session.changeOpen); };
+    const auto free = [this] { return changeMayOpen(this->session.readsIn, this->session.changeOpen, by); };
     if (!free()) {
         if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
             xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
@@ -67,17 +76,36 @@ ChangeLock::ChangeLock(Session& session) : session(session)
     take();
 }
 
-ChangeLock::ChangeLock(Session& session, std::try_to_lock_t) : session(session)
+ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by) : session(session), by(by)
+{
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
+    if (session.changeOpen && by.within(session.changeHolder))
+        return;
+    const auto free = [this] { return changeMayOpen(this->session.readsIn, this->session.changeOpen, this->by); };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a change of " + session.getConfigInstanceId()
+                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
+        ++session.changesWaiting;
+        session.changeGateFree.wait(gate, free);
+        --session.changesWaiting;
+    }
+    take();
+}
+
+ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by, std::try_to_lock_t)
+    : session(session), by(by)
 {
     const std::lock_guard<std::mutex> gate(session.changeGateLock);
-    if (changeMayOpen(session.readsIn, session.changeOpen))
+    if (changeMayOpen(session.readsIn, session.changeOpen, by))
         take();
 }
 
 void ChangeLock::take()
 {
     session.changeOpen = true;
-    session.changeOpener = std::this_thread::get_id();
+    session.changeHolder = by.reader();
     holds = true;
 }
 
@@ -89,24 +117,31 @@ void ChangeLock::release()
     {
         const std::lock_guard<std::mutex> gate(session.changeGateLock);
         session.changeOpen = false;
-        session.changeOpener = std::thread::id();
+        session.changeHolder = nullptr;
     }
     // Reads and changes wait alike.
     session.changeGateFree.notify_all();
 }
 
-ReadLock::ReadLock(const Session& owner) : session(const_cast<Session&>(owner))
+ReadLock::ReadLock(const Session& owner) : ReadLock(owner, api::base::ReadToken::current()) {}
+
+ReadLock::ReadLock(const Session& owner, const api::base::ReadToken& by) : session(const_cast<Session&>(owner))
 {
-    std::unique_lock<std::mutex> gate(session.changeGateLock);
-    const std::thread::id self = std::this_thread::get_id();
-    if (session.changeOpen && session.changeOpener == self)
-        return;
-    holds = true;
-    const auto in = session.readsIn.find(self);
-    if (in != session.readsIn.end()) {
-        ++in->second;
-        return;
+    {
+        const std::lock_guard<std::mutex> gate(session.changeGateLock);
+        if (session.changeOpen && by.within(session.changeHolder))
+            return;
+        for (auto& read : session.readsIn)
+            if (by.within(read.first)) {
+                ++read.second;
+                counted = read.first;
+                return;
+            }
     }
+    // A reader of its own: what reads under it, and reads again, is it.
+    const api::base::ReadToken mine(by, nullptr);
+    own.reset(new api::base::ReadToken::Entered(mine));
+    std::unique_lock<std::mutex> gate(session.changeGateLock);
     // A change waiting to open goes first, so that reads one after the
     // other never keep it out.
     const auto free = [this] { return !session.changeOpen && session.changesWaiting == 0; };
@@ -116,17 +151,18 @@ ReadLock::ReadLock(const Session& owner) : session(const_cast<Session&>(owner))
                          "a read of " + session.getConfigInstanceId() + " waits for the change open");
         session.changeGateFree.wait(gate, free);
     }
-    session.readsIn.emplace(self, 1);
+    counted = mine.reader();
+    session.readsIn.emplace(counted, 1);
 }
 
 ReadLock::~ReadLock()
 {
-    if (!holds)
+    if (counted == nullptr)
         return;
     bool last = false;
     {
         const std::lock_guard<std::mutex> gate(session.changeGateLock);
-        const auto in = session.readsIn.find(std::this_thread::get_id());
+        const auto in = session.readsIn.find(counted);
         if (in != session.readsIn.end() && --in->second == 0) {
             session.readsIn.erase(in);
             last = session.changesWaiting != 0;
@@ -140,26 +176,30 @@ CallStores::CallStores(Session& session, Open)
     : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions())
 {
     values.reset(new api::base::ValueDrafts);
-    openerReads.reset(new api::base::ValueDrafts::Reading(*values));
+    token = api::base::ReadToken(api::base::ReadToken::current(), values.get());
+    openerReads.reset(new api::base::ReadToken::Entered(token));
 }
 
 CallStores::CallStores(Session& session) : CallStores(session, Open())
 {
     {
         const std::lock_guard<std::mutex> gate(session.changeGateLock);
-        if (session.changeOpen && session.changeOpener == std::this_thread::get_id())
+        if (session.changeOpen && token.within(session.changeHolder))
             refuse("A change of " + session.getConfigInstanceId()
-                   + " is opened within the one this thread has open: it takes a part of that one.");
+                   + " is opened within the one its work has open: it takes a part of that one.");
     }
-    holding.reset(new ChangeLock(session));
+    holding.reset(new ChangeLock(session, token));
 }
 
 std::unique_ptr<CallStores> CallStores::openIfFree(Session& session)
 {
-    std::unique_ptr<ChangeLock> free(new ChangeLock(session, std::try_to_lock));
-    if (!free->held())
-        return nullptr;
     std::unique_ptr<CallStores> made(new CallStores(session, Open()));
+    std::unique_ptr<ChangeLock> free(new ChangeLock(session, made->token, std::try_to_lock));
+    if (!free->held()) {
+        // Nothing of it to write or take back.
+        made->done = true;
+        return nullptr;
+    }
     made->holding = std::move(free);
     return made;
 }

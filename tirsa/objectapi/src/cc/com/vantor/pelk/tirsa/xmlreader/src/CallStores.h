@@ -13,12 +13,12 @@
 // The session takes one change at a time, as a storage array's
 // configuration lock does: a change holds the session's change lock from
 // its opening to its end, so that nothing waiting to be written belongs to
-// two changes. A read of another thread (ReadLock) sees none of it until
+// two changes. A read of other work (ReadLock) sees none of it until
 // it is stored, or taken back: it waits for the change to end, and a
 // change waits for the reads in progress. Opening one waits for the change
-// open on another thread to end; opening one on the thread that opened the
-// change open now is refused (LogicException): work within a change takes
-// that change or a part of it.
+// of other work to end; opening one within the work of the change open now
+// (its token entered, on any thread) is refused (LogicException): work
+// within a change takes that change or a part of it.
 //
 // What a write takes: a change. Its writes of the instance cache and of the
 // lists' mirrors wait for its end, where the lists are mirrored once and
@@ -41,8 +41,9 @@
 //
 // What is safe across threads: a change may be handed to other threads for
 // work of its own while its opener waits for that work; their writes are
-// noted in it and their values drafted in it, under its own lock. The work
-// is over before the change ends (commit, abandon or its scope's end, which
+// noted in it and their values drafted in it, under its own lock, and where
+// they enter its token (reads()) their reads are the change's. The work is
+// over before the change ends (commit, abandon or its scope's end, which
 // belong to the thread that made it).
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CALLSTORES_H
@@ -74,16 +75,22 @@ class Session;
 
 // The session's change lock, until the end of its scope or release: a
 // change's (CallStores), or that of work no change may run beside (the
-// session's instances let go). Waits for a change open on another thread to
-// end, and for the reads of other threads in progress; on the thread whose
-// change holds it, it takes nothing more. Taken within a read of its own
-// thread (a lookup that stores what it made), it waits for no read, which
-// would wait for it.
+// session's instances let go). Held for the work of a reader (its
+// api::base::ReadToken), not for a thread: work that holds the token of
+// the change that has it (the change's own, on whichever thread it was
+// handed to) takes nothing more. It waits for a change of other work to
+// end, and for the reads of other work in progress; taken within a read
+// of its own work (a lookup that stores what it made), it waits for no
+// read, which would wait for it.
 class ChangeLock {
 public:
+    // For work of its own within the token entered now, entered for the
+    // lock's scope.
     explicit ChangeLock(Session& session);
-    // Taken only when no change is open, on any thread.
-    ChangeLock(Session& session, std::try_to_lock_t);
+    // For the work of by (a change's token).
+    ChangeLock(Session& session, const api::base::ReadToken& by);
+    // The same, taken only when no change is open.
+    ChangeLock(Session& session, const api::base::ReadToken& by, std::try_to_lock_t);
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
     ~ChangeLock() { release(); }
@@ -95,34 +102,43 @@ private:
     void take();
 
     Session& session;
+    const api::base::ReadToken by;
+    std::unique_ptr<api::base::ReadToken::Entered> own;
     bool holds = false;
 };
 
 // A read of the session's kept state (its maps, lists and records) by a
 // client's request, until the end of its scope: it reads what the changes
 // stored so far left, never a part of one still open, whether that one is
-// then stored or taken back. It waits for a change open on another thread
-// to end, and for one waiting to open; a change waits for it. On the
-// thread whose change is open it takes nothing, as that change's code
-// reads its own writes, and within a read of its thread nothing more. It
-// is held while the session is read, not while what was read is handed
-// on, so that a slow taker of the answer keeps no change waiting.
+// then stored or taken back. It waits for a change of other work open now
+// to end, and for one waiting to open; a change waits for it. The reader
+// is the token's (api::base::ReadToken), whatever thread holds it: work
+// within the open change's token takes nothing, as that change's code
+// reads its own writes, and within a read of the same reader nothing more;
+// a read of none of those is a reader of its own, its token entered for
+// the scope. It is held while the session is read, not while what was
+// read is handed on, so that a slow taker of the answer keeps no change
+// waiting.
 class ReadLock {
 public:
+    // By the token entered now.
     explicit ReadLock(const Session& session);
+    ReadLock(const Session& session, const api::base::ReadToken& by);
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
     ~ReadLock();
 
 private:
     Session& session;
-    bool holds = false;
+    // The reader counted in the session's reads; null where nothing is.
+    const void* counted = nullptr;
+    std::unique_ptr<api::base::ReadToken::Entered> own;
 };
 
 class CallStores final : public Change {
 public:
     // Opens a change of the session, until commit or the destructor; waits
-    // for a change open on another thread to end.
+    // for a change of other work to end.
     explicit CallStores(Session& session);
     // A part of outer's change, until its end.
     explicit CallStores(CallStores& outer);
@@ -148,6 +164,11 @@ public:
     bool noting() const override;
     void note(std::function<void()> undo) override;
     api::base::ValueDrafts* drafts() override { return values.get(); }
+    // What the change's work reads by: its drafts over what its opener
+    // read. Work handed to another thread enters it there (ReadToken::
+    // Entered) to read the change's writes and the session as the change
+    // does, waiting for no lock the change holds.
+    const api::base::ReadToken& reads() const { return root.token; }
 
     // What the change announces: the indications it raised, as made, kept
     // with it and handed on together (Session::announce) once it is kept
@@ -202,10 +223,11 @@ private:
     CallStores* openPart = nullptr;
     // The outermost's hold of the session's change lock.
     std::unique_ptr<ChangeLock> holding;
-    // The drafts of this part (the outermost's are the change's), and the
-    // opener's thread reading them.
+    // The drafts of this part (the outermost's are the change's); the
+    // outermost's token, entered for the opener's work.
     std::unique_ptr<api::base::ValueDrafts> values;
-    std::unique_ptr<api::base::ValueDrafts::Reading> openerReads;
+    api::base::ReadToken token;
+    std::unique_ptr<api::base::ReadToken::Entered> openerReads;
     bool done = false;
     int exceptionsAtOpen = 0;
     // A part: where its part of the outermost's notes begins.

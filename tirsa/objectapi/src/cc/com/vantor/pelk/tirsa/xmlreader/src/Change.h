@@ -16,11 +16,13 @@
 //   job takes them over (ValueDrafts::adopt) and puts them in place.
 // A change may be handed to another thread for work of its own (its writes
 // are noted and drafted in it, under its own lock), as long as that work is
-// over before the change ends; the opener's thread reads the change's
-// drafts, any other the values published. Such work reads what it is
-// handed: a lookup or a listing of the session there waits for the change
-// to end, as any other thread's does (ReadLock, CallStores.h). A load is the thread's that
-// made it.
+// over before the change ends. What that work reads follows the token it
+// holds (api::base::ReadToken), not its thread: entered there, the change's
+// token (CallStores::reads) makes its reads the change's, its drafts and its
+// lookups and listings of the session, which wait for none of its locks;
+// without it, it reads as other work does, what was stored before the
+// change, once the change has ended (ReadLock, CallStores.h). A load is the
+// thread's that made it.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_CHANGE_H
 

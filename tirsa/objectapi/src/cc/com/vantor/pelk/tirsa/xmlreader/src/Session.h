@@ -1201,13 +1201,14 @@ private:
     void noteCachedRecord(Change& change, const api::InstanceRef& instance);
 
     // One change at a time (CallStores, ChangeLock): whether one is open,
-    // and the thread that opened it; the reads in progress (ReadLock), by
-    // thread, and the changes waiting for them; under changeGateLock.
+    // and the reader whose work holds it (its ReadToken's); the reads in
+    // progress (ReadLock), by reader, and the changes waiting for them;
+    // under changeGateLock.
     std::mutex changeGateLock;
     std::condition_variable changeGateFree;
     bool changeOpen = false;
-    std::thread::id changeOpener;
-    std::map<std::thread::id, unsigned> readsIn;
+    const void* changeHolder = nullptr;
+    std::map<const void*, unsigned> readsIn;
     unsigned changesWaiting = 0;
 
     // What a change stored in pieces has put in the containers above and

@@ -33,6 +33,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertyDef.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 #include "support/ExpectFailure.h"
 #include "support/FixtureClasses.h"
 #include "support/LogCapture.h"
@@ -759,6 +760,52 @@ TEST(SessionEnumeration, AReadWhileAChangeIsOpenSeesNoneOfIt)
     mayEnd.set_value();
     changing.join();
     EXPECT_EQ(before, meanwhile.get());
+    EXPECT_EQ(before, read()) << "taken back";
+}
+
+// A change's work handed to another thread, where it enters the change's
+// token, reads the session as the change's opener does: the volume the
+// change took out is gone and the size it wrote is there, and its lookups
+// wait for no lock the change holds. Other work's read meanwhile waits,
+// and sees none of it once the change is taken back.
+TEST(SessionEnumeration, AChangesWorkHandedToAnotherThreadReadsItAsItsOpenerDoes)
+{
+    Array array("80", {}, "h70b:handed");
+    const api::ClassDef& volumes = array.cls("CIM_StorageVolume");
+    const auto read = [&] {
+        std::string out = joined(array.names("CIM_StorageVolume")) + " /";
+        for (const std::string& name : {V1, V2, V3}) {
+            const api::InstanceRef found = array->findInstance(name, api::PropertySet());
+            out += " " + (found ? array.label(found.get()) + "=" + text(found, "BlockSize") : std::string("(none)"));
+        }
+        return out;
+    };
+    const std::string before = read();
+    std::string opener, handed, other;
+    bool answered = false;
+    {
+        xr::CallStores change(*array);
+        const api::InstanceRef gone = array->deleteInstance(change, volumes);
+        ASSERT_TRUE(gone);
+        const api::InstanceRef kept = array.at(array.label(gone.get()) == "V1" ? V2 : V1);
+        ASSERT_TRUE(kept);
+        change.set(kept, "BlockSize", api::Value(api::Value::uint64(4096), Type::TYPE_UINT64));
+        opener = read();
+        std::future<std::string> work = std::async(std::launch::async, [&] {
+            const api::base::ReadToken::Entered in(change.reads());
+            return read();
+        });
+        answered = work.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        std::future<std::string> meanwhile = std::async(std::launch::async, read);
+        // Let go, whatever the work did, so that nothing waits past the test.
+        change.abandon();
+        handed = work.get();
+        other = meanwhile.get();
+    }
+    EXPECT_TRUE(answered) << "the change's own work waited for the change";
+    EXPECT_NE(before, opener);
+    EXPECT_EQ(opener, handed);
+    EXPECT_EQ(before, other);
     EXPECT_EQ(before, read()) << "taken back";
 }
 

@@ -151,18 +151,23 @@ struct ValueDrafts::Set {
 
 namespace {
 
-// The drafts the calling thread reads, the latest first; none outside a
-// change's Reading. It decides what a read sees, never where a write goes.
-thread_local const ValueDrafts::Reading* reading = nullptr;
+// The token each thread's work reads by, the last entered first; none
+// outside any. It carries the token across the interfaces that carry none;
+// what a read sees is the token's, never the thread's.
+thread_local const ReadToken::Entered* entered = nullptr;
 
 }  // namespace
 
-// The values of the instance as the drafts the thread reads have them;
-// null where none drafts it.
+// The values of the instance as the drafts the entered token reads have
+// them; null where none drafts it.
 std::shared_ptr<const InstanceValues> InstanceOps::readDraft() const
 {
-    for (const ValueDrafts::Reading* view = reading; view != nullptr; view = view->below) {
-        ValueDrafts::Set& set = *view->set;
+    if (entered == nullptr || !entered->held.node || !entered->held.node->drafted)
+        return nullptr;
+    for (const ReadToken::Node* at = entered->held.node.get(); at != nullptr && at->drafted; at = at->below.get()) {
+        if (!at->drafts)
+            continue;
+        ValueDrafts::Set& set = *at->drafts;
         const std::lock_guard<std::recursive_mutex> hold(set.lock);
         if (const Draft* draft = set.draftOf(this))
             return draft->work;
@@ -391,19 +396,42 @@ void ValueDrafts::end(bool publish)
     }
 }
 
-ValueDrafts::Reading::Reading(const ValueDrafts& drafts) : set(drafts.set), below(reading)
+ReadToken::ReadToken(const ReadToken& below, const ValueDrafts* drafts)
 {
-    reading = this;
+    std::shared_ptr<ValueDrafts::Set> set = drafts != nullptr ? drafts->set : nullptr;
+    const bool drafted = !!set || (below.node && below.node->drafted);
+    node = std::make_shared<const Node>(Node{std::move(set), below.node, drafted});
 }
 
-ValueDrafts::Reading::~Reading()
+bool ReadToken::within(const void* reader) const
 {
-    // Out of the thread's list wherever it is in it.
-    if (reading == this) {
-        reading = below;
+    if (reader == nullptr)
+        return false;
+    for (const Node* at = node.get(); at != nullptr; at = at->below.get())
+        if (at == reader)
+            return true;
+    return false;
+}
+
+ReadToken ReadToken::current()
+{
+    return entered != nullptr ? entered->held : ReadToken();
+}
+
+ReadToken::Entered::Entered(ReadToken token) : held(std::move(token)), below(entered)
+{
+    entered = this;
+}
+
+ReadToken::Entered::~Entered()
+{
+    // Out of the thread's list wherever it is in it: a lock's token may be
+    // left before a change's entered above it.
+    if (entered == this) {
+        entered = below;
         return;
     }
-    for (const Reading* above = reading; above != nullptr; above = above->below)
+    for (const Entered* above = entered; above != nullptr; above = above->below)
         if (above->below == this) {
             above->below = below;
             return;
@@ -515,15 +543,14 @@ std::shared_ptr<const InstanceValues> InstanceOps::visible() const
 
 bool InstanceOps::sparseNow() const
 {
-    if (reading != nullptr)
-        if (const std::shared_ptr<const InstanceValues> draft = readDraft())
-            return draft->sparse;
+    if (const std::shared_ptr<const InstanceValues> draft = readDraft())
+        return draft->sparse;
     return sparse_now.load(std::memory_order_acquire);
 }
 
 bool InstanceOps::drafted() const
 {
-    return reading != nullptr && readDraft() != nullptr;
+    return readDraft() != nullptr;
 }
 
 void InstanceOps::setSparse(bool sparse)
