@@ -521,6 +521,8 @@ void produceDisks(api::InstanceCollector& out, const api::SessionRef& session,
     const TestSession& ses = dynamic_cast<const TestSession&>(*session);
     const Settings& s = ses.settings();
     const bool sub = type.isA(bigDiskClass());
+    if (!sub)
+        theProbe.readBy(base::ReadToken::current());
     if (!sub && s.nested) {
         api::Session::InstanceIteratorRef inner =
             session->getInstances(bigDiskClass(), api::PropertySet::EMPTY);

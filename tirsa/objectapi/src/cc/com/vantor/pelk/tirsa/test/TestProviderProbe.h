@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+
 namespace tirsatest::provider {
 
 struct Probe {
@@ -52,6 +54,18 @@ struct Probe {
     std::atomic<int> nestedAsync{-1};
     // Calls of a session's findClass by name across namespaces.
     std::atomic<long> classLookups{0};
+
+    // What the TST_Disk producer last read by.
+    void readBy(const com::vantor::pelk::tirsa::api::base::ReadToken& token)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        producerReads = token;
+    }
+    com::vantor::pelk::tirsa::api::base::ReadToken lastReadBy()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return producerReads;
+    }
 
     void record(const std::string& event)
     {
@@ -84,6 +98,7 @@ private:
     std::mutex lock;
     std::vector<std::string> events;
     std::map<std::string, unsigned> starts;
+    com::vantor::pelk::tirsa::api::base::ReadToken producerReads;
 };
 
 typedef Probe* (*ProbeAccess_f)();

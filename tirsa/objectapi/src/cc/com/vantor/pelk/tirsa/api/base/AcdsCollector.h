@@ -4,7 +4,10 @@
 // caller reads them through an AcdsAsyncIterator while they are produced.
 // The end, an error of the producer and the reader's departure (which
 // cancels the producer with "Collection cancelled.") travel through the
-// queue. The task holds a count on its session. Two threads share a task:
+// queue. The producer's work is the caller's read: it reads by the token
+// the caller read by (ReadToken), a change's drafts and its hold of the
+// session's locks too, on the worker. The task holds a count on its
+// session. Two threads share a task:
 // the worker writes status and error before it completes or shuts the
 // queue down, the reader reads them after the queue woke it.
 #ifndef COM_VANTOR_PELK_TIRSA_API_BASE_ACDSCOLLECTOR_H
@@ -23,6 +26,7 @@
 #include "com/vantor/pelk/tirsa/api/Iterator.h"
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
 
 namespace com::vantor::pelk::tirsa::api {
 class ClassDef;
@@ -66,6 +70,7 @@ private:
 
     const AnyClassDefSession& sess;
     const api::PropertySet cons;
+    const ReadToken reads;
     bexl::mt::QueueT<QueueElem> queue;
     std::atomic<std::exception*> error;
     std::atomic<int> status;

@@ -120,6 +120,27 @@ TEST_F(AsyncCollectionTest, ACollectionInsideAProducerOnAWorkerIsSynchronous)
     EXPECT_EQ(0, p.nestedAsync.load());
 }
 
+// The pooled producer's work is its caller's read: on the worker it reads
+// by the caller's token (a change's drafts and locks, were it a change's),
+// and by none where the caller read by none.
+TEST_F(AsyncCollectionTest, APooledProducerReadsByItsCallersToken)
+{
+    api::SessionRef s = open("i1", {{"count", "3"}, {"async_collection", "true"}});
+    const api::ClassDef& disk = providerClass(s, "TST_Disk");
+    const base::ReadToken caller(base::ReadToken(), nullptr);
+    {
+        const base::ReadToken::Entered in(caller);
+        api::Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
+        ASSERT_TRUE(pooled(it));
+        EXPECT_EQ(3u, drain(*it));
+    }
+    EXPECT_TRUE(p.lastReadBy().within(caller.reader()));
+    api::Session::InstanceIteratorRef it = s->getInstances(disk, api::PropertySet::EMPTY);
+    ASSERT_TRUE(pooled(it));
+    EXPECT_EQ(3u, drain(*it));
+    EXPECT_TRUE(p.lastReadBy().none());
+}
+
 TEST_F(AsyncCollectionTest, TheProducerWaitsWhileSixtyInstancesAreQueued)
 {
     api::SessionRef s = open("i1", {{"count", "100"}, {"async_collection", "true"}});

@@ -302,7 +302,7 @@ AcdsCollectorTask::QueueElem::~QueueElem() {}
 
 AcdsCollectorTask::AcdsCollectorTask(const AnyClassDefSession& session,
                                      const api::PropertySet& constraints)
-    : bexl::mt::Task(nullptr, CLASS_NAME), sess(session), cons(constraints),
+    : bexl::mt::Task(nullptr, CLASS_NAME), sess(session), cons(constraints), reads(ReadToken::current()),
       queue(QUEUE_CAPACITY), error(nullptr), status(status_INITED)
 {
     sess.acquireRef();
@@ -317,6 +317,7 @@ AcdsCollectorTask::~AcdsCollectorTask() noexcept
 void AcdsCollectorTask::run()
 {
     markWorkerPool(sess.workers.get());
+    const ReadToken::Entered asTheCaller(reads);
     try {
         AcdsAsyncCollector collector(*this);
         invoke(collector, sess, cons);
