@@ -12,9 +12,11 @@
 // while the provider's buffer holds HELD_BACK_AT or more and some of them
 // are that thread's; another thread of the provider adds its batch and
 // goes on (a request's few indications wait behind no large burst). flush
-// waits until every buffer is sent (a stop's last step); flush of a mark
-// only until what the marking thread buffered since is (a request's
-// answer). A sender's hand-off share (api::ind::HandOff) is kept with its
+// waits until every buffer is sent (a stop's last step); flush of what a
+// request raised (api::ind::Raised) only until no part of it is left on
+// its way (a request's answer): a batch keeps the share of its hand-off,
+// else of the record entered where it was raised, until it is settled.
+// A sender's hand-off share (api::ind::HandOff) is kept with its
 // batch until the peer has answered the request that carried the batch's
 // last indication; it is told an indication dropped (larger than a
 // message may be, dropped by the peer, whose answer names it), and to
@@ -57,6 +59,7 @@
 #include "com/vantor/pelk/tirsa/api/Value.h"
 #include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationReceiver.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 
 class CI_Closure;
 
@@ -113,18 +116,10 @@ public:
     // Waits until every buffered indication has been sent (or its sending
     // failed), or the drain is closed.
     void flush();
-    // Where the calling thread's batches begin from now on: what a request
-    // raises in its own thread (the provider's interface carries no
-    // request, only its thread).
-    struct Mark {
-        uint64_t from = 0;
-        std::thread::id by;
-    };
-    Mark mark() const;
-    // Waits until every batch the mark's thread buffered since the mark has
-    // been sent (or its sending failed), or the drain is closed; at once
-    // when it buffered none.
-    void flush(const Mark& since);
+    // Waits until no part of what the request raised is left on its way
+    // (buffered here or elsewhere), or the drain is closed or not open; at
+    // once when it raised nothing.
+    void flush(const api::ind::Raised& raised);
     // Raises a request of the peer in this process as one batch
     // (IndicationQueue::sendAll), in the calling thread, and waits until
     // every destination has handed it on; returns its outcome here (what
@@ -142,15 +137,16 @@ private:
     class Sender;
     typedef std::vector<bexl::mem::RcoRef<api::ind::HandOff>> HandOffs;
     // A batch as buffered: how many indications it holds, the senders'
-    // shares kept until they are sent, the thread that raised it, its
-    // number among the drain's batches, and whether this is its last part
-    // (a batch larger than a request goes in parts).
+    // shares kept until they are sent, the thread that raised it (which a
+    // backlog holds back), whether this is its last part (a batch larger
+    // than a request goes in parts), and the last part's share of the
+    // request that raised it within its call, kept until it is settled.
     struct Pending {
         std::size_t count;
         HandOffs handOffs;
         std::thread::id from;
-        uint64_t ticket;
         bool last;
+        api::ind::Raised::ShareRef raised;
     };
     // What one request carries: the indications, and the batches (or the
     // part of one) they are, whose shares it settles.
@@ -178,10 +174,9 @@ private:
     // drain is not open; false when the pool refuses it.
     bool startSending(const std::string& provider);
     // Under locker: the next request's indications of the provider, taken
-    // from its buffer, once the batches done have settled; empty (and
-    // the provider's task done) when there are none or the drain is
-    // closing.
-    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through, const std::vector<uint64_t>& done);
+    // from its buffer; empty (and the provider's task done) when there are
+    // none or the drain is closing.
+    Outgoing nextBatch(const std::string& provider, OOPPSessionRef& through);
     // Buffers what one session raised together; the caller holds nothing.
     void admit(const api::ind::ConstInstanceVector& raised, const bexl::mem::RcoRef<api::ind::HandOff>& handOff);
     // Under locker: logs the provider's burst of drops, if any, once.
@@ -218,10 +213,6 @@ private:
     std::mutex sent_mu;
     std::condition_variable sent;
     std::atomic<uint64_t> sent_count{0};
-    // Under locker: the batches buffered or on their way, by number, with
-    // the thread that raised each; and the next number.
-    std::map<uint64_t, std::thread::id> unsettled;
-    std::atomic<uint64_t> next_ticket{1};
     // Waits until a send task takes a batch or ends past seen, a close, or
     // a short while.
     void awaitSent(uint64_t seen);

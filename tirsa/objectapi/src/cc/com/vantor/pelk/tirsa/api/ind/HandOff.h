@@ -15,7 +15,12 @@
 // share it: once one of them is to be retried, the line is broken, and a
 // destination that keeps order hands none of the later ones on
 // (behindARefusal), so that the sender's retry brings them in the order
-// sent. Counted; any thread.
+// sent.
+//
+// A hand-off may carry a share of what a request raised (Raised.h): it
+// goes with the hand-off, when every destination has let go of its share,
+// or at once when the batch is to be retried, as a batch waiting for its
+// retry holds no answer. Counted; any thread.
 #ifndef COM_VANTOR_PELK_TIRSA_API_IND_HANDOFF_H
 #define COM_VANTOR_PELK_TIRSA_API_IND_HANDOFF_H
 
@@ -28,6 +33,7 @@
 
 #include "com/vantor/pelk/bexl/mem/RcoRef.h"
 #include "com/vantor/pelk/bexl/mem/RefCntObject.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
@@ -53,7 +59,8 @@ public:
         std::atomic<bool> refused{false};
     };
 
-    explicit HandOff(Done done, std::shared_ptr<Line> line = std::shared_ptr<Line>());
+    explicit HandOff(Done done, std::shared_ptr<Line> line = std::shared_ptr<Line>(),
+                     Raised::ShareRef raised = Raised::ShareRef());
     HandOff(const HandOff&) = delete;
     HandOff& operator=(const HandOff&) = delete;
 
@@ -84,6 +91,7 @@ private:
     std::vector<std::string> droppedIds;
     std::string retryWhy;
     std::string dropWhy;
+    Raised::ShareRef raised;
 };
 
 typedef bexl::mem::RcoRef<HandOff> HandOffRef;

@@ -181,18 +181,13 @@ public:
         while (!batch.indications.empty()) {
             Outgoing behind = takeBehindRefusals();
             send();
-            std::vector<uint64_t> sent;
-            for (const Outgoing* done : {&batch, &behind})
-                for (const Pending& piece : done->pieces)
-                    if (piece.last)
-                        sent.push_back(piece.ticket);
             // Let go of outside the lock: the last count of an instance, a
             // session or a sender's share may be ours.
             batch = Outgoing();
             behind = Outgoing();
             sess.clear();
             Holder hold(drain->locker.acquire());
-            batch = drain->nextBatch(provider, sess, sent);
+            batch = drain->nextBatch(provider, sess);
         }
     }
 
@@ -540,31 +535,22 @@ void IndicationDrain::admit(const api::ind::ConstInstanceVector& raised, const a
         handOff->retryLater(lost);
     if (taken == 0)
         return;
-    const uint64_t ticket = next_ticket.fetch_add(1);
-    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self, ticket, true});
+    // Raised within a request's call, on its thread or one it handed its
+    // work to: its answer waits for this batch too.
+    buffer->second.batches.push_back(Pending{taken, handOff ? HandOffs{handOff} : HandOffs(), self, true,
+                                             api::ind::Raised::shareOfCurrent()});
     buffer->second.waitingOf[self] += taken;
-    unsettled.emplace(ticket, self);
     // Sent at once, or in the next request of the task under way.
     if (sending.count(provider) == 0)
         startSending(provider);
 }
 
-IndicationDrain::Mark IndicationDrain::mark() const
+void IndicationDrain::flush(const api::ind::Raised& raised)
 {
-    Mark m;
-    m.from = next_ticket.load();
-    m.by = std::this_thread::get_id();
-    return m;
-}
-
-void IndicationDrain::flush(const Mark& since)
-{
-    awaitUntil([&] {
-        for (auto batch = unsettled.lower_bound(since.from); batch != unsettled.end(); ++batch)
-            if (batch->second == since.by)
-                return false;
-        return true;
-    });
+    // Bounded: a close is seen at the next look.
+    while (opened.load() && !closed.load())
+        if (raised.awaitSettled(std::chrono::milliseconds(100)))
+            return;
 }
 
 void IndicationDrain::flush()
@@ -618,11 +604,8 @@ void IndicationDrain::reportDrops(const std::string& provider, Backlog& backlog)
     backlog.dropped_seen = 0;
 }
 
-IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through,
-                                                     const std::vector<uint64_t>& done)
+IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider, OOPPSessionRef& through)
 {
-    for (const uint64_t ticket : done)
-        unsettled.erase(ticket);
     {
         std::lock_guard<std::mutex> told(sent_mu);
         ++sent_count;
@@ -654,7 +637,7 @@ IndicationDrain::Outgoing IndicationDrain::nextBatch(const std::string& provider
         Pending& front = backlog.batches.front();
         front.count -= bound;
         leftBuffer(backlog.waitingOf, front.from, bound);
-        out.pieces.push_back(Pending{bound, front.handOffs, front.from, front.ticket, false});
+        out.pieces.push_back(Pending{bound, front.handOffs, front.from, false, api::ind::Raised::ShareRef()});
     }
     const auto end = static_cast<std::ptrdiff_t>(n);
     api::Value::InstanceVector& batch = out.indications;
@@ -673,7 +656,7 @@ bool IndicationDrain::startSending(const std::string& provider)
     if (!opened.load() || closed.load() || sending.count(provider) != 0)
         return true;
     OOPPSessionRef through;
-    Outgoing out = nextBatch(provider, through, std::vector<uint64_t>());
+    Outgoing out = nextBatch(provider, through);
     if (out.indications.empty())
         return true;
     // Kept for a refusal of the pool: the task then lets go of nothing.
@@ -845,7 +828,6 @@ void IndicationDrain::close()
                 retryAll(pending.handOffs, "the drain closed before they were sent");
         }
         unsent.swap(indications);
-        unsettled.clear();
         sending.clear();
         oopp_session.clear();
         loop = timer;

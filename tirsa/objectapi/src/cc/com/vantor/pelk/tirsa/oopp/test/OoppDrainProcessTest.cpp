@@ -364,6 +364,42 @@ TEST(OoppDrainProcess, StoppingTheHostsBackgroundWorkBringsAllItRaisedHereFirst)
     EXPECT_EQ(static_cast<std::size_t>(raised) + 1, here.recorder->await(raised + 1, 10 * HOST_CYCLE_MS).size());
 }
 
+// What was seen while this process held the host's delivery to the
+// recorder: the raising call's first indication held here, another
+// request answered meanwhile (and the item it read), and the raising call
+// not answered then.
+struct WhileHeld {
+    bool held = false;
+    bool readAnswered = false;
+    bool raiseHeld = false;
+    std::string read;
+};
+
+// Starts the raising call (raise gives its future) with the recorder's
+// gate closed, and opens it once seen is filled in.
+template <typename Raise>
+auto holdingDelivery(Recorder& recorder, Raise raise, WhileHeld& seen) -> decltype(raise())
+{
+    recorder.gate(false);
+    struct Reopen {
+        Recorder& r;
+        ~Reopen() { r.gate(true); }
+    } reopen{recorder};
+    auto raised = raise();
+    seen.held = recorder.holding(10 * HOST_CYCLE_MS);
+    if (!seen.held)
+        return raised;
+    std::future<std::string> read = std::async(std::launch::async, [] {
+        const api::InstanceRef item = hostItem();
+        return item ? item->instanceName() : std::string();
+    });
+    seen.readAnswered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    seen.raiseHeld = raised.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    recorder.gate(true);
+    seen.read = read.get();
+    return raised;
+}
+
 // What the host's drain still has to send holds back only the answer of the
 // request that raised it: while this process holds the host's delivery,
 // another request is answered and the raising call is not; let go, the
@@ -371,26 +407,56 @@ TEST(OoppDrainProcess, StoppingTheHostsBackgroundWorkBringsAllItRaisedHereFirst)
 TEST(OoppDrainProcess, AnAnswerWaitsOnlyForWhatItsOwnRequestRaised)
 {
     Listening here(world->remote, "behind");
-    here.recorder->gate(false);
-    struct Reopen {
-        Recorder& r;
-        ~Reopen() { r.gate(true); }
-    } reopen{*here.recorder};
-    std::future<void> raised = std::async(std::launch::async, [] { raiseInHost(2500, "behind", 2500); });
-    ASSERT_TRUE(here.recorder->holding(10 * HOST_CYCLE_MS));
-    std::future<std::string> read = std::async(std::launch::async, [] {
-        const api::InstanceRef item = hostItem();
-        return item ? item->instanceName() : std::string();
-    });
-    const bool readAnswered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    WhileHeld seen;
+    std::future<void> raised = holdingDelivery(
+        *here.recorder, [] { return std::async(std::launch::async, [] { raiseInHost(2500, "behind", 2500); }); },
+        seen);
+    ASSERT_TRUE(seen.held);
+    EXPECT_TRUE(seen.readAnswered);
     // The raising call is answered only once the server has what it raised.
-    const bool raiseHeld = raised.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-    here.recorder->gate(true);
-    EXPECT_TRUE(readAnswered);
-    EXPECT_TRUE(raiseHeld);
+    EXPECT_TRUE(seen.raiseHeld);
     raised.get();
-    EXPECT_NE("", read.get());
+    EXPECT_NE("", seen.read);
     EXPECT_EQ(numbered("behind", 1, 2500), here.recorder->await(2500, 10 * HOST_CYCLE_MS));
+}
+
+// What a request's provider hands on from a thread of its own holds the
+// answer as what the request's thread raises does, whether that thread
+// takes the request with it or hands the alerts over with a hand-off that
+// carries the request's share (as the simulated array's outbox does):
+// while this process holds the host's delivery the call is not answered
+// though another request is; let go, the alerts come, then the answer.
+TEST(OoppDrainProcess, AnAnswerWaitsForWhatItsRequestRaisedOnAnotherThread)
+{
+    for (const unsigned carried : {0u, 1u}) {
+        SCOPED_TRACE(carried == 0 ? "the thread takes the request" : "a hand-off carries the request's share");
+        const std::string lead = "aside" + std::to_string(carried);
+        Listening here(world->remote, lead);
+        const auto raise = [&here, &lead, carried] {
+            return std::async(std::launch::async, [&here, &lead, carried] {
+                const api::InstanceRef target = hostItem();
+                if (!target)
+                    return std::vector<std::string>{"no item"};
+                const api::MethodDef& method = target->getClass().getMethod("RaiseAlertAside", false);
+                api::ParameterSet params;
+                params.add(api::Parameter(method.getParameter("Count"), Value(3u, Type::TYPE_UINT32)));
+                params.add(api::Parameter(method.getParameter("Identifier"), Value(lead, Type::TYPE_STRING)));
+                params.add(api::Parameter(method.getParameter("Carried"), Value(carried, Type::TYPE_UINT32)));
+                const std::string count = target->invokeMethod("RaiseAlertAside", params).toString();
+                // What was here as the answer came.
+                std::vector<std::string> got = here.recorder->all();
+                got.insert(got.begin(), count);
+                return got;
+            });
+        };
+        WhileHeld seen;
+        std::future<std::vector<std::string>> raised = holdingDelivery(*here.recorder, raise, seen);
+        ASSERT_TRUE(seen.held);
+        EXPECT_TRUE(seen.readAnswered);
+        EXPECT_TRUE(seen.raiseHeld) << "answered while this process held what it raised";
+        EXPECT_NE("", seen.read);
+        EXPECT_EQ((std::vector<std::string>{"3", lead + "-1", lead + "-2", lead + "-3"}), raised.get());
+    }
 }
 
 // A request that raised one alert is answered once this process has it,

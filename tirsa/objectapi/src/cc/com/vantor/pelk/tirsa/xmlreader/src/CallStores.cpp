@@ -173,7 +173,8 @@ ReadLock::~ReadLock()
 }
 
 CallStores::CallStores(Session& session, Open)
-    : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions())
+    : session(session), root(*this), exceptionsAtOpen(std::uncaught_exceptions()),
+      request(api::ind::Raised::current())
 {
     values.reset(new api::base::ValueDrafts);
     token = api::base::ReadToken(api::base::ReadToken::current(), values.get());
@@ -448,7 +449,7 @@ void CallStores::end()
     }
     // Queued as the group stored before the next change may begin, so that
     // none stored after it is announced first.
-    Outbox::Place announcing = session.announce(std::move(announced), group);
+    Outbox::Place announcing = session.announce(std::move(announced), group, request);
     release();
     kept.clear();
     noted.clear();

@@ -64,6 +64,7 @@
 #include "com/vantor/pelk/tirsa/api/Exception.h"
 #include "com/vantor/pelk/tirsa/api/base/AnyClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/base/InstanceOps.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 
 namespace com::vantor::pelk::tirsa::api::ind {
 class IndicationBase;
@@ -249,6 +250,9 @@ private:
     std::vector<std::function<void()>> after;
     int64_t waitMilliseconds = 0;
     std::unique_ptr<api::base::AnyClassDefSession::BatchCommit> batch;
+    // The outermost's: the request within whose call it opened, whose
+    // answer waits for what it announces.
+    api::ind::RaisedRef request;
 };
 
 }  // namespace com::vantor::pelk::tirsa::xmlreader

@@ -87,6 +87,8 @@ struct Outbox::State {
         // Read back from the files: made the indications they were before
         // they go.
         bool fromFiles = false;
+        // Until its first hand-off takes it.
+        api::ind::Raised::ShareRef raised;
     };
     // A group handed on, until its hand-off is settled.
     struct InFlight {
@@ -171,6 +173,8 @@ struct Outbox::State {
             g.indications.clear();
             g.inFiles = true;
             g.fromFiles = false;
+            // It waits for a retry: no answer waits for it.
+            g.raised.clear();
         }
     }
 
@@ -333,6 +337,8 @@ struct Outbox::State {
             const std::shared_ptr<HandOff::Line> line = s.line;
             const bool fromFiles = next.fromFiles;
             api::Value::InstanceVector batch = next.indications;
+            api::ind::Raised::ShareRef raised = next.raised;
+            next.raised.clear();
             // In flight from now on: handOnKept takes it as known.
             s.inFlight.push_back(InFlight{id, std::move(next), false, HandOff::Settled()});
             // What waits behind this one may have room now.
@@ -341,7 +347,8 @@ struct Outbox::State {
             if (fromFiles)
                 for (api::InstanceRef& indication : batch)
                     indication = raisedAgain(indication);
-            handOnGroup(self, batch, id, line, Group());
+            handOnGroup(self, batch, id, line, Group(), raised);
+            raised.clear();
             batch.clear();
             hold.lock();
             s.handing = false;
@@ -353,13 +360,14 @@ struct Outbox::State {
     // One group handed on, settled as its hand-off tells: a stored one by
     // its number among those in flight, one not stored (id 0) alone.
     static void handOnGroup(const std::shared_ptr<State>& self, const api::Value::InstanceVector& indications,
-                            uint64_t id, const std::shared_ptr<HandOff::Line>& line, Group unstored)
+                            uint64_t id, const std::shared_ptr<HandOff::Line>& line, Group unstored,
+                            const api::ind::Raised::ShareRef& raised)
     {
         const std::shared_ptr<State> shared = self;
         const std::shared_ptr<Group> alone = std::make_shared<Group>(std::move(unstored));
         api::ind::HandOffRef handOff(new HandOff(
             [shared, id, alone](const HandOff::Settled& outcome) { shared->settled(id, outcome, std::move(*alone)); },
-            line));
+            line, raised));
         try {
             api::ind::IndicationQueue::sendAll(indications, handOff);
         } catch (const std::exception& e) {
@@ -413,7 +421,7 @@ void Outbox::close()
         worker.join();
 }
 
-Outbox::Place Outbox::queue(api::Value::InstanceVector indications, uint64_t group)
+Outbox::Place Outbox::queue(api::Value::InstanceVector indications, uint64_t group, const api::ind::RaisedRef& raised)
 {
     Place place;
     if (indications.empty())
@@ -425,6 +433,7 @@ Outbox::Place Outbox::queue(api::Value::InstanceVector indications, uint64_t gro
         // Nothing stores them, or nothing here hands them on any more: the
         // caller does, in its place.
         place.own = std::move(indications);
+        place.raised = raised;
         return place;
     }
     const std::size_t size = api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP;
@@ -436,10 +445,13 @@ Outbox::Place Outbox::queue(api::Value::InstanceVector indications, uint64_t gro
         g.change = place.change;
         g.count = static_cast<std::size_t>(end - begin);
         // Behind a retry a group waits in the files alone.
-        if (state->retryWaiting)
+        if (state->retryWaiting) {
             g.inFiles = true;
-        else
+        } else {
             g.indications.assign(begin, end);
+            if (raised)
+                g.raised = raised->share();
+        }
         state->queue.push_back(std::move(g));
     }
     if (state->retryWaiting && !state->kept)
@@ -473,6 +485,8 @@ void Outbox::handOn(Place& place)
     hold.unlock();
     api::Value::InstanceVector own;
     own.swap(place.own);
+    const api::ind::RaisedRef raised = place.raised;
+    place.raised.clear();
     for (std::size_t from = 0; from < own.size(); from += api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP) {
         State::Group g;
         const auto begin = own.begin() + static_cast<std::ptrdiff_t>(from);
@@ -480,7 +494,7 @@ void Outbox::handOn(Place& place)
                                            std::min(own.size(), from + api::base::AnyClassDefSession::ANNOUNCEMENT_GROUP));
         g.count = static_cast<std::size_t>(end - begin);
         State::handOnGroup(state, api::Value::InstanceVector(begin, end), 0, std::shared_ptr<HandOff::Line>(),
-                           std::move(g));
+                           std::move(g), raised ? raised->share() : api::ind::Raised::ShareRef());
     }
 }
 

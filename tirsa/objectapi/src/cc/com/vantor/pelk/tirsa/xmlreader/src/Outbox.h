@@ -22,7 +22,12 @@
 // hands on what the files hold from before (a stop, a crash), each
 // indication with the identifier it was first raised with: a listener
 // tells a repeat by it. After leave no group is marked (the session's
-// instances go). Any thread.
+// instances go).
+// What a request raised (api::ind::Raised) goes with its groups: each
+// stored group holds a share until its first hand-off, whose share it
+// becomes; one queued behind a refusal, or let go of to the files to wait
+// for a retry, holds none, so that no answer waits for a backoff. Any
+// thread.
 #ifndef COM_VANTOR_PELK_TIRSA_XMLREADER_OUTBOX_H
 #define COM_VANTOR_PELK_TIRSA_XMLREADER_OUTBOX_H
 
@@ -32,6 +37,7 @@
 #include <memory>
 
 #include "com/vantor/pelk/tirsa/api/Value.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 
 namespace com::vantor::pelk::tirsa::api::base {
 class AnyClassDefSession;
@@ -55,8 +61,9 @@ public:
         // 0: nothing queued.
         uint64_t change = 0;
         // Handed on by the caller itself: nothing stored them, or the
-        // outbox has closed.
+        // outbox has closed; with the request that raised them.
         api::Value::InstanceVector own;
+        api::ind::RaisedRef raised;
     };
 
     explicit Outbox(api::base::AnyClassDefSession& store);
@@ -67,8 +74,9 @@ public:
     // The indications of one change, stored as the groups numbered from
     // group (0: not stored), queued behind every change queued before: for
     // the caller that still holds the change's lock, so it waits for
-    // nothing.
-    Place queue(api::Value::InstanceVector indications, uint64_t group);
+    // nothing. raised: the request whose call made the change, if any.
+    Place queue(api::Value::InstanceVector indications, uint64_t group,
+                const api::ind::RaisedRef& raised = api::ind::RaisedRef());
     // After the change's lock is free. Stored, the change waits only while
     // the changes before it, beside the one being handed on, hold more
     // than QUEUED_MOST indications in memory; not stored, it is handed on

@@ -743,8 +743,10 @@ public:
     // What a change raised, queued as the group it was stored as (0: none)
     // while the change still holds its lock, so that no change after it is
     // announced first; handed on together once the lock is free, the
-    // change's caller waiting as Outbox::handOn says (CallStores).
-    Outbox::Place announce(api::Value::InstanceVector indications, uint64_t group);
+    // change's caller waiting as Outbox::handOn says (CallStores); with the
+    // request whose call made the change, if any.
+    Outbox::Place announce(api::Value::InstanceVector indications, uint64_t group,
+                           const api::ind::RaisedRef& raised = api::ind::RaisedRef());
     void handOnAnnounced(Outbox::Place& place) { outbox.handOn(place); }
     // Made for the session: announced by the change once it is kept, sent
     // now by a load; previous only for a modification, and only when not

@@ -40,11 +40,12 @@ uint64_t Session::writeChange(const api::Value::InstanceVector& announced, bool 
     return AnyClassDefSession::flushCachedInstances(announced);
 }
 
-Outbox::Place Session::announce(api::Value::InstanceVector indications, uint64_t group)
+Outbox::Place Session::announce(api::Value::InstanceVector indications, uint64_t group,
+                                const api::ind::RaisedRef& raised)
 {
     if (indications.empty())
         return Outbox::Place();
-    return outbox.queue(std::move(indications), group);
+    return outbox.queue(std::move(indications), group, raised);
 }
 
 void Session::stopBackgroundWork()

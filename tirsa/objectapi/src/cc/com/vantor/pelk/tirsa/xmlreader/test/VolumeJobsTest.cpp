@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "com/vantor/pelk/bexl/sys/system_error.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 
 #include "CallStores.h"
 #include "Outbox.h"
@@ -1114,6 +1115,121 @@ TEST(VolumeJobTest, ARefusedEndGoesAgainSoonWithWhatWasStoredAfterItBehindIt)
     ASSERT_TRUE(std::regex_match(warned[0], group, refused)) << warned[0];
     EXPECT_EQ(Strings{"INFO : Group " + group[1].str() + " of h71b:retry was handed on again, after 1 refusal"},
               tirsatest::LogCapture::select(lines, "INFO : Group "));
+}
+
+// The listener's deliveries, each held in its sender's thread until it is
+// let pass or the gate opens.
+class Gate {
+public:
+    explicit Gate(Listener& listener) : listener(listener)
+    {
+        listener.onReceive = [this](const api::InstanceRef&) {
+            std::unique_lock<std::mutex> hold(lock);
+            const std::size_t mine = arrived++;
+            changed.notify_all();
+            changed.wait(hold, [&] { return opened || mine < passing; });
+        };
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    ~Gate()
+    {
+        open();
+        listener.onReceive = nullptr;
+    }
+    // Whether that many deliveries have come within half a minute.
+    bool arrivedAt(std::size_t count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [&] { return arrived >= count; });
+    }
+    // The next one held goes on.
+    void passOne()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ++passing;
+        changed.notify_all();
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        opened = true;
+        changed.notify_all();
+    }
+
+private:
+    Listener& listener;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t arrived = 0;
+    std::size_t passing = 0;
+    bool opened = false;
+};
+
+// The pool's modification announced by a change of its own, opened where
+// the request is entered, on a thread of the test's.
+std::future<void> modifyWithin(Array& array, const api::ind::RaisedRef& request, const std::string& pool)
+{
+    return std::async(std::launch::async, [&array, request, pool] {
+        const api::ind::Raised::Entered within(request);
+        xr::CallStores change(*array.session);
+        xr::Session::sendIndication(change, xr::Session::LifeCycle::Modification, array.ref, array.at(pool));
+        change.commit();
+    });
+}
+
+// What a change announces is the request's whose call opened it until its
+// listener has it, whether the outbox's thread hands it on (stored) or the
+// change's caller does (nothing stores it): while the listener holds it,
+// the request has a part on its way; let go, none.
+TEST(VolumeJobTest, WhatAChangeAnnouncesIsItsRequestsUntilTheListenerHasIt)
+{
+    for (const char* persist : {"yes", "no"}) {
+        SCOPED_TRACE(std::string("persist_to_disk ") + persist);
+        bexltest::TempDir files;
+        Array array({{"persist_to_disk", persist}}, "volumes_prg.xml", "h71b:raised", files.path());
+        const api::ind::RaisedRef request(new api::ind::Raised);
+        // Ended after the gate opens.
+        std::future<void> changed;
+        Gate gate(*array.listener);
+        changed = modifyWithin(array, request, CORV_POOL);
+        ASSERT_TRUE(gate.arrivedAt(1));
+        const bool onItsWay = !request->settled();
+        gate.open();
+        changed.get();
+        EXPECT_TRUE(onItsWay) << "the request had nothing on its way while the listener held it";
+        EXPECT_TRUE(request->awaitSettled(std::chrono::seconds(30)));
+        array->stopBackgroundWork();
+        EXPECT_EQ(Strings{"TIRSA_InstModification " + CORV_POOL}, array.listener->all());
+    }
+}
+
+// A group that waits behind a refusal holds no request's answer: the
+// request's group, stored behind one its listener refuses, is no longer
+// its part on its way once the refusal is told, while the refused group's
+// retry is still held; all goes on once let go, each once more.
+TEST(VolumeJobTest, AGroupWaitingBehindARefusalHoldsNoRequest)
+{
+    bexltest::TempDir files;
+    Array array({{"persist_to_disk", "yes"}}, "volumes_prg.xml", "h71b:behind", files.path());
+    array.listener->refusing = true;
+    Gate gate(*array.listener);
+    modifyWithin(array, api::ind::RaisedRef(), CORV_POOL).get();
+    ASSERT_TRUE(gate.arrivedAt(1));
+    const api::ind::RaisedRef request(new api::ind::Raised);
+    modifyWithin(array, request, THIN_POOL).get();
+    const bool queued = !request->settled();
+    // The first goes on, refused; its retry is held.
+    gate.passOne();
+    ASSERT_TRUE(gate.arrivedAt(2));
+    EXPECT_TRUE(queued) << "the request's group held nothing while queued";
+    EXPECT_TRUE(request->awaitSettled(std::chrono::seconds(30))) << "the group behind a refusal held it";
+    array.listener->refusing = false;
+    gate.open();
+    array->stopBackgroundWork();
+    EXPECT_EQ((Strings{"TIRSA_InstModification " + CORV_POOL, "TIRSA_InstModification " + CORV_POOL,
+                       "TIRSA_InstModification " + THIN_POOL}),
+              array.listener->all());
 }
 
 // A destination that drops an indication for good settles its group: the

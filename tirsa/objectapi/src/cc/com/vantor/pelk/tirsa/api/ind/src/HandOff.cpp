@@ -7,14 +7,20 @@
 
 namespace com::vantor::pelk::tirsa::api::ind {
 
-HandOff::HandOff(Done done, std::shared_ptr<Line> line) : done(std::move(done)), line(std::move(line)) {}
+HandOff::HandOff(Done done, std::shared_ptr<Line> line, Raised::ShareRef raised)
+    : done(std::move(done)), line(std::move(line)), raised(std::move(raised))
+{
+}
 
 void HandOff::retryLater(const std::string& why)
 {
+    Raised::ShareRef going;
     {
         std::lock_guard<std::mutex> hold(lock);
         if (retryWhy.empty())
             retryWhy = why;
+        going = raised;
+        raised.clear();
     }
     retry.store(true, std::memory_order_release);
     if (line)

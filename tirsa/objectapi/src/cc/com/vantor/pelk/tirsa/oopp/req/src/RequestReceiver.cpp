@@ -11,6 +11,7 @@
 #include "com/vantor/pelk/tirsa/api/PropertySet.h"
 #include "com/vantor/pelk/tirsa/api/Session.h"
 #include "com/vantor/pelk/tirsa/api/Transaction.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 #include "com/vantor/pelk/tirsa/oopp/OOPPSession.h"
 #include "com/vantor/pelk/tirsa/oopp/OoppSeam.h"
 #include "com/vantor/pelk/tirsa/oopp/SoftwareException.h"
@@ -106,13 +107,15 @@ api::SessionRef RequestReceiver::findSession(const std::string& id) const
 void RequestReceiver::respond(Responder& responder, const v1::req_type& req, bool has_session, int64_t n)
 {
     OOPP_LOG(TRACE, "executing...");
-    // In a host, what the request raises in its own thread reaches the
-    // server before its answer, so that a client never hears of it after a
-    // subscription it made next; it waits for nothing else.
+    // In a host, what the request raises reaches the server before its
+    // answer, so that a client never hears of it after a subscription it
+    // made next; it waits for nothing else. Its record is entered for the
+    // call, whose provider interfaces carry no request.
     IndicationDrainRef drain;
     if (!!oopp_session && !oopp_session->isParent())
         drain = oopp_session->getIndicationDrain();
-    const IndicationDrain::Mark raised = !!drain ? drain->mark() : IndicationDrain::Mark();
+    const api::ind::RaisedRef raised(!!drain ? new api::ind::Raised : nullptr);
+    std::unique_ptr<api::ind::Raised::Entered> entered(new api::ind::Raised::Entered(raised));
     if (has_session && req.trns().present()) {
         api::PropertySet props;
         convertProperties(req.trns()->prop(), props, api::SessionRef());
@@ -127,8 +130,9 @@ void RequestReceiver::respond(Responder& responder, const v1::req_type& req, boo
         responder.execute();
     }
     OOPP_LOG(TRACE, "execution completed successfully!");
+    entered.reset();
     if (!!drain)
-        drain->flush(raised);
+        drain->flush(*raised);
     if (GetInstancesResponder* instances = dynamic_cast<GetInstancesResponder*>(&responder))
         if (repliesWrittenDirectly()) {
             sendWired(*instances, n);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -33,11 +34,13 @@
 #include "com/vantor/pelk/tirsa/api/base/SessionManager.h"
 #include "com/vantor/pelk/tirsa/api/base/StaticClassDefSession.h"
 #include "com/vantor/pelk/tirsa/api/CIM_System.h"
+#include "com/vantor/pelk/tirsa/api/ind/HandOff.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFactory.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationFilter.h"
 #include "com/vantor/pelk/tirsa/api/ind/IndicationQueue.h"
 #include "com/vantor/pelk/tirsa/api/ind/Indications.h"
 #include "com/vantor/pelk/tirsa/api/ind/InstPopulator.h"
+#include "com/vantor/pelk/tirsa/api/ind/Raised.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassDef.h"
 #include "com/vantor/pelk/tirsa/api/meta/ClassRegistrar.h"
 #include "com/vantor/pelk/tirsa/api/meta/MethodDef.h"
@@ -84,7 +87,8 @@ struct ItemDefs {
           in6(api::getInQualifierDef(), yes()), in7(api::getInQualifierDef(), yes()),
           in8(api::getInQualifierDef(), yes()), in9(api::getInQualifierDef(), yes()),
           in10(api::getInQualifierDef(), yes()), in11(api::getInQualifierDef(), yes()),
-          in12(api::getInQualifierDef(), yes()),
+          in12(api::getInQualifierDef(), yes()), in13(api::getInQualifierDef(), yes()),
+          in14(api::getInQualifierDef(), yes()), in15(api::getInQualifierDef(), yes()),
           textIn(api::getInQualifierDef(), yes()), textInOut(outQualifierDef(), yes(), &textIn),
           productOut(outQualifierDef(), yes()), countOut(outQualifierDef(), yes()),
           remoteOut(outQualifierDef(), yes()),
@@ -109,6 +113,9 @@ struct ItemDefs {
           backgroundMs("Milliseconds", Type::TYPE_UINT32, &in10, nullptr),
           backgroundIdentifier("Identifier", Type::TYPE_STRING, &in11, &backgroundMs),
           backgroundBatch("Batch", Type::TYPE_UINT32, &in12, &backgroundIdentifier),
+          asideCarried("Carried", Type::TYPE_UINT32, &in15, nullptr),
+          asideIdentifier("Identifier", Type::TYPE_STRING, &in13, &asideCarried),
+          asideCount("Count", Type::TYPE_UINT32, &in14, &asideIdentifier),
           readRemote("ReadRemote", Type::TYPE_UINT32, nullptr, &remoteProvider, nullptr),
           created("CreatedCount", Type::TYPE_UINT32, nullptr, &createdCount, &readRemote),
           transform("Transform", Type::TYPE_UINT32, nullptr, &transformFactor, &created),
@@ -116,17 +123,18 @@ struct ItemDefs {
           sleep("Sleep", Type::TYPE_UINT32, nullptr, &sleepMs, &fail),
           raiseAlert("RaiseAlert", Type::TYPE_UINT32, nullptr, &alertCount, &sleep),
           raiseInBackground("RaiseInBackground", Type::TYPE_UINT32, nullptr, &backgroundBatch, &raiseAlert),
-          cls(&api::Instance::classDef(), fq(ITEM), nullptr, &id, &raiseInBackground, &collectNone, nullptr,
+          raiseAside("RaiseAlertAside", Type::TYPE_UINT32, nullptr, &asideCount, &raiseInBackground),
+          cls(&api::Instance::classDef(), fq(ITEM), nullptr, &id, &raiseAside, &collectNone, nullptr,
               &makeInstance, nullptr, CREATABLE)
     {
     }
     const meta::Qualifier key, writeInterval, writePattern, in1, in2, in3, in4, in5, in6, in7, in8, in9, in10,
-        in11, in12, textIn, textInOut, productOut, countOut, remoteOut;
+        in11, in12, in13, in14, in15, textIn, textInOut, productOut, countOut, remoteOut;
     const meta::PropertyDef pattern, timeStamp, interval, sequence, id;
     const meta::ParameterDef alertBatch, alertIdentifier, alertCount, sleepMs, failMessage, failFamily,
         transformText, transformProduct, transformFactor, createdCount, remoteText, remoteName, remoteProvider,
-        backgroundMs, backgroundIdentifier, backgroundBatch;
-    const meta::MethodDef readRemote, created, transform, fail, sleep, raiseAlert, raiseInBackground;
+        backgroundMs, backgroundIdentifier, backgroundBatch, asideCarried, asideIdentifier, asideCount;
+    const meta::MethodDef readRemote, created, transform, fail, sleep, raiseAlert, raiseInBackground, raiseAside;
     const meta::ClassDef cls;
 };
 
@@ -541,16 +549,10 @@ public:
     void raise(const std::string& prefix, const std::string& message, uint64_t first, uint32_t count,
                uint32_t batch)
     {
-        const api::SessionRef self(this);
-        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(self);
-        const api::ClassDef& alertClass = api::ind::AlertIndication::classDef();
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
         api::Value::InstanceVector together;
         for (uint64_t i = first; i < first + count; ++i) {
-            api::PropertySet props;
-            props.add(api::Property(alertClass.getProperty("IndicationIdentifier", false),
-                                    Value(prefix + "-" + std::to_string(i), Type::TYPE_STRING)));
-            props.add(api::Property(alertClass.getProperty("Message", false), Value(message, Type::TYPE_STRING)));
-            api::InstanceRef alert = factory->createAlert(props);
+            api::InstanceRef alert = alertOf(factory, prefix + "-" + std::to_string(i), message);
             api::base::IndicationOps* indication = dynamic_cast<api::base::IndicationOps*>(alert.get());
             if (indication == nullptr)
                 fail(api::ERROR_FAMILY_FAILED, "not an indication: " + alert->instanceName());
@@ -566,6 +568,31 @@ public:
             }
         }
         api::ind::IndicationQueue::sendAll(together);
+    }
+
+    static api::InstanceRef alertOf(const api::ind::IndicationFactoryRef& factory, const std::string& identifier,
+                                    const std::string& message)
+    {
+        const api::ClassDef& alertClass = api::ind::AlertIndication::classDef();
+        api::PropertySet props;
+        props.add(api::Property(alertClass.getProperty("IndicationIdentifier", false),
+                                Value(identifier, Type::TYPE_STRING)));
+        props.add(api::Property(alertClass.getProperty("Message", false), Value(message, Type::TYPE_STRING)));
+        return factory->createAlert(props);
+    }
+
+    // count alerts handed over together with a hand-off of their own,
+    // which carries share.
+    void raiseHandedOff(const std::string& prefix, const std::string& message, uint32_t count,
+                        const api::ind::Raised::ShareRef& share)
+    {
+        const api::ind::IndicationFactoryRef factory = api::ind::getIndicationFactory(api::SessionRef(this));
+        api::Value::InstanceVector together;
+        for (uint32_t i = 1; i <= count; ++i)
+            together.push_back(alertOf(factory, prefix + "-" + std::to_string(i), message));
+        api::ind::IndicationQueue::sendAll(
+            together, api::ind::HandOffRef(new api::ind::HandOff(api::ind::HandOff::Done(),
+                                                                 std::shared_ptr<api::ind::HandOff::Line>(), share)));
     }
 
     // RaiseInBackground: the session's own thread raises one batch every
@@ -925,6 +952,32 @@ Value ItemSession::invoke(Item& target, const std::string& method, api::Paramete
         }
         const uint32_t count = inUint32(parameters, "Count");
         raise(prefix, message, 1, count, inUint32(parameters, "Batch"));
+        return Value(count, Type::TYPE_UINT32);
+    }
+    if (method == "RaiseAlertAside") {
+        const api::FoundProperty id = target.findProperty("Id");
+        const std::string message = "alert from " + (id != nullptr ? id->getValue().toString() : std::string());
+        const std::string prefix = inString(parameters, "Identifier");
+        const uint32_t count = inUint32(parameters, "Count");
+        const bool carried = inUint32(parameters, "Carried") == 1;
+        const api::ind::RaisedRef request = api::ind::Raised::current();
+        std::exception_ptr failed;
+        std::thread aside([&] {
+            try {
+                if (carried) {
+                    const api::ind::Raised::ShareRef share = request ? request->share() : api::ind::Raised::ShareRef();
+                    raiseHandedOff(prefix, message, count, share);
+                } else {
+                    const api::ind::Raised::Entered within(request);
+                    raise(prefix, message, 1, count, count);
+                }
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        aside.join();
+        if (failed)
+            std::rethrow_exception(failed);
         return Value(count, Type::TYPE_UINT32);
     }
     if (method == "Sleep") {

@@ -11,6 +11,15 @@
 //                      Identifier-Count and Message "alert from <Id>", each
 //                      sent alone, or (Batch given) handed over Batch at a
 //                      time (IndicationQueue::sendAll); returns Count
+//                    RaiseAlertAside (in Count UINT32, in Identifier
+//                      STRING, in Carried UINT32): RaiseAlert's Count
+//                      alerts handed over together by a thread of the
+//                      call's own, which takes the request with it
+//                      (api::ind::Raised), as code that hands a call's
+//                      work on does; Carried 1: the thread enters nothing
+//                      and hands them over with a hand-off that carries a
+//                      share of the request, as a sender of its own does
+//                      (the simulated array's outbox); returns Count
 //                    RaiseInBackground (in Batch UINT32, in Identifier
 //                      STRING, in Milliseconds UINT32): the session's own
 //                      thread raises a batch of Batch such alerts
