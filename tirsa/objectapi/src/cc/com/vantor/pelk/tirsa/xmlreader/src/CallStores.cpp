@@ -63,17 +63,7 @@ ChangeLock::ChangeLock(Session& session) : session(session), by(api::base::ReadT
     // What runs under it reads and locks as its work.
     own.reset(new api::base::ReadToken::Entered(by));
     std::unique_lock<std::mutex> gate(session.changeGateLock);
-    const auto free = [this] { return changeMayOpen(this->session.readsIn, this->session.changeOpen, by); };
-    if (!free()) {
-        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
-            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                         "a change of " + session.getConfigInstanceId()
-                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
-        ++session.changesWaiting;
-        session.changeGateFree.wait(gate, free);
-        --session.changesWaiting;
-    }
-    take();
+    takeWhenFree(gate);
 }
 
 ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by) : session(session), by(by)
@@ -81,17 +71,7 @@ ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by) : sessi
     std::unique_lock<std::mutex> gate(session.changeGateLock);
     if (session.changeOpen && by.within(session.changeHolder))
         return;
-    const auto free = [this] { return changeMayOpen(this->session.readsIn, this->session.changeOpen, this->by); };
-    if (!free()) {
-        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
-            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
-                         "a change of " + session.getConfigInstanceId()
-                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
-        ++session.changesWaiting;
-        session.changeGateFree.wait(gate, free);
-        --session.changesWaiting;
-    }
-    take();
+    takeWhenFree(gate);
 }
 
 ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by, std::try_to_lock_t)
@@ -100,6 +80,21 @@ ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by, std::tr
     const std::lock_guard<std::mutex> gate(session.changeGateLock);
     if (changeMayOpen(session.readsIn, session.changeOpen, by))
         take();
+}
+
+void ChangeLock::takeWhenFree(std::unique_lock<std::mutex>& gate)
+{
+    const auto free = [this] { return changeMayOpen(session.readsIn, session.changeOpen, by); };
+    if (!free()) {
+        if (xmlreaderModule().isSeveritySatisfied(blog::Severity_DEBUG))
+            xmlreaderLog(blog::Severity_DEBUG, __FILE__, __LINE__,
+                         "a change of " + session.getConfigInstanceId()
+                             + (session.changeOpen ? " waits for the one open" : " waits for the reads in progress"));
+        ++session.changesWaiting;
+        session.changeGateFree.wait(gate, free);
+        --session.changesWaiting;
+    }
+    take();
 }
 
 void ChangeLock::take()

@@ -100,6 +100,8 @@ public:
     void release();
 
 private:
+    // Under the gate: waits until it may open, then takes it.
+    void takeWhenFree(std::unique_lock<std::mutex>& gate);
     void take();
 
     Session& session;
