@@ -53,17 +53,13 @@ bool changeMayOpen(const std::map<const void*, unsigned>& reads, bool open, cons
 
 }  // namespace
 
-ChangeLock::ChangeLock(Session& session) : session(session), by(api::base::ReadToken::current(), nullptr)
+// Its own token is within the work under way, so that within the open
+// change's work it takes nothing, as that work does.
+ChangeLock::ChangeLock(Session& session)
+    : ChangeLock(session, api::base::ReadToken(api::base::ReadToken::current(), nullptr))
 {
-    {
-        const std::lock_guard<std::mutex> gate(session.changeGateLock);
-        if (session.changeOpen && by.within(session.changeHolder))
-            return;
-    }
     // What runs under it reads and locks as its work.
     own.reset(new api::base::ReadToken::Entered(by));
-    std::unique_lock<std::mutex> gate(session.changeGateLock);
-    takeWhenFree(gate);
 }
 
 ChangeLock::ChangeLock(Session& session, const api::base::ReadToken& by) : session(session), by(by)
