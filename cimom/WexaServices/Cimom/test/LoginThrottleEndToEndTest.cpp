@@ -397,6 +397,7 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     std::vector<Login> withToken;
     std::vector<std::string> typoRetryAfter;
     size_t refusedWithout = 0;
+    size_t letInWithout = 0;
     size_t tried = 0;
     while (throttled && since(start) < 1000L * guessingSeconds - 1500) {
         std::string retry;
@@ -404,7 +405,7 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
         EXPECT_EQ(401, typo.status);
         typoRetryAfter.push_back(retry);
         withToken.push_back(login(server, "127.0.0.1", onlyToken));
-        login(server, "127.0.0.1", "", "", &retry);
+        letInWithout += login(server, "127.0.0.1", "", "", &retry).status == 200 ? 1 : 0;
         refusedWithout += retry.empty() ? 0 : 1;
         ++tried;
     }
@@ -422,7 +423,11 @@ TEST(LoginThrottleEndToEnd, ADeviceTokenLetsTheAdministratorInOnTheGuessersOwnAd
     }
     EXPECT_GT(refusedWithout, 0u) << "without the token it shares the guessers' budget";
     EXPECT_EQ(0u, guessed.other) << guessed.sample;
-    EXPECT_LE(guessed.checked, mostChecked(since(start)));
+    // Without the token the administrator shares the address's budget: let
+    // in at a moment no guess was under way, its success forgets the
+    // address's failures, and the guessers' budget starts again.
+    EXPECT_LE(guessed.checked, mostChecked(since(start)) * (1 + letInWithout))
+        << letInWithout << " logins without the token let in";
     EXPECT_TRUE(letInAgain(server));
     EXPECT_EQ(4, server.stop()) << server.diagnostics();
 }
